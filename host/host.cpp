@@ -1,0 +1,189 @@
+#include "host.h"
+
+#include "plugin_library.h"
+#include "plugin_session.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+namespace host {
+
+class Host::Dispatch {
+public:
+    explicit Dispatch(Host& host) : host_(host) { ++host_.dispatchDepth_; }
+    Dispatch(const Dispatch&) = delete;
+    Dispatch& operator=(const Dispatch&) = delete;
+    ~Dispatch() {
+        if (--host_.dispatchDepth_ == 0) host_.finishPendingUnloads();
+    }
+
+private:
+    Host& host_;
+};
+
+Host::Host() {
+    // The game's own gravity variable, in world units per second squared.
+    console_.registerVariable(hostOwner, VariableSpec{"sv_soccar_gravity", "-650", "Gravity", true, false, 0.0f,
+                                                      false, 0.0f, false});
+    console_.registerCommand(hostOwner, Command{"writeconfig", "Writes the configuration file", 0, hostOwner,
+                                                [this](std::vector<std::string>) { writeConfig(); }});
+}
+
+Host::~Host() { unloadAll(); }
+
+std::optional<std::string> Host::loadPlugin(const std::filesystem::path& path) {
+    auto fail = [this, &path](const std::string& reason) -> std::optional<std::string> {
+        std::string line = fmt::format("Failed to load plugin {}: {}", path.string(), reason);
+        console_.log(line);
+        return line;
+    };
+
+    auto opened = SharedLibrary::open(path);
+    if (auto* reason = std::get_if<std::string>(&opened)) return fail(*reason);
+    SharedLibrary library = std::move(std::get<SharedLibrary>(opened));
+
+    for (const char* name : {"exports", "getPlugin", "deleteMe"}) {
+        if (!library.symbol(name)) return fail(fmt::format("it is no plugin, it does not export \"{}\"", name));
+    }
+    const auto* info = static_cast<const BakkesMod::Plugin::PluginInfo*>(library.symbol("exports"));
+    if (info->sdkBuildNumber != BakkesMod::Plugin::sdkBuildNumber) {
+        return fail(fmt::format("it was built for SDK {}, this host speaks SDK {}", info->sdkBuildNumber,
+                                BakkesMod::Plugin::sdkBuildNumber));
+    }
+    const std::string className = info->className ? info->className : "";
+    if (className.empty()) return fail("its record names no class");
+    if (plugin(className)) return fail(fmt::format("a plugin named {} is already loaded", className));
+
+    auto factory = reinterpret_cast<BakkesMod::Plugin::PluginFactory>(library.symbol("getPlugin"));
+    auto release = reinterpret_cast<BakkesMod::Plugin::PluginRelease>(library.symbol("deleteMe"));
+    const OwnerId owner = nextOwner_++;
+    auto loaded = std::make_unique<LoadedPlugin>(path, std::move(library), info, factory, release,
+                                                 std::make_unique<PluginSession>(*this, owner));
+    Dispatch dispatch(*this);
+    if (!loaded->create()) return fail("getPlugin handed out no plugin object");
+    LoadedPlugin& added = *plugins_.emplace_back(std::move(loaded));
+    added.object()->onLoad();
+    return std::nullopt;
+}
+
+bool Host::unloadPlugin(const std::string& className) {
+    if (!plugin(className)) return false;
+    if (dispatchDepth_ > 0) {
+        if (std::find(pendingUnloads_.begin(), pendingUnloads_.end(), className) == pendingUnloads_.end()) {
+            pendingUnloads_.push_back(className);
+        }
+        return true;
+    }
+    unloadNow(className);
+    return true;
+}
+
+void Host::unloadAll() {
+    while (!plugins_.empty()) unloadNow(plugins_.back()->className());
+}
+
+void Host::unloadNow(const std::string& className) {
+    const auto it = std::find_if(plugins_.begin(), plugins_.end(),
+                                 [&className](const auto& loaded) { return loaded->className() == className; });
+    if (it == plugins_.end()) return;
+    {
+        Dispatch dispatch(*this);
+        (*it)->object()->onUnload();
+    }
+    removeOwner((*it)->owner());
+    // Destroying it calls deleteMe, drops the session and closes the library.
+    std::unique_ptr<LoadedPlugin> gone = std::move(*it);
+    plugins_.erase(it);
+    gone.reset();
+}
+
+void Host::finishPendingUnloads() {
+    while (!pendingUnloads_.empty()) {
+        const std::string className = pendingUnloads_.front();
+        pendingUnloads_.erase(pendingUnloads_.begin());
+        unloadNow(className);
+    }
+}
+
+void Host::removeOwner(OwnerId owner) {
+    console_.removeOwner(owner);
+    std::erase_if(drawables_, [owner](const Drawable& d) { return d.owner == owner; });
+    std::erase_if(queued_, [owner](const Queued& q) { return q.owner == owner; });
+}
+
+std::vector<std::string> Host::loadedPlugins() const {
+    std::vector<std::string> names;
+    for (const auto& loaded : plugins_) names.push_back(loaded->className());
+    return names;
+}
+
+LoadedPlugin* Host::plugin(const std::string& className) {
+    for (const auto& loaded : plugins_) {
+        if (loaded->className() == className) return loaded.get();
+    }
+    return nullptr;
+}
+
+void Host::executeCommand(const std::string& line, bool logged, OwnerId from) {
+    Dispatch dispatch(*this);
+    executed_.push_back(ExecutedLine{line, logged, from});
+    console_.execute(line);
+}
+
+void Host::runFrame() {
+    Dispatch dispatch(*this);
+    ++frames_;
+    std::vector<Queued> closures = std::exchange(queued_, {});
+    for (Queued& queued : closures) {
+        // A plugin unloaded since it queued this closure takes it along (removeOwner).
+        queued.callback(queued.gameWrapper);
+    }
+    canvas_.beginFrame();
+    const std::size_t count = drawables_.size();
+    for (std::size_t i = 0; i < count && i < drawables_.size(); ++i) {
+        pluginsdk::DrawableCallback callback = drawables_[i].callback;
+        callback(CanvasWrapper(&canvas_));
+    }
+}
+
+bool Host::writeConfig() {
+    std::string text = console_.configText();
+    if (!configPath_.empty()) {
+        // A new file beside the old one, then a rename: a crash leaves one or the other whole.
+        std::filesystem::path temporary = configPath_;
+        temporary += ".new";
+        std::error_code error;
+        if (configPath_.has_parent_path()) std::filesystem::create_directories(configPath_.parent_path(), error);
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out << text;
+            out.flush();
+            if (!out) {
+                console_.log(fmt::format("writeconfig: cannot write {}", temporary.string()));
+                return false;
+            }
+        }
+        std::filesystem::rename(temporary, configPath_, error);
+        if (error) {
+            console_.log(fmt::format("writeconfig: cannot replace {}: {}", configPath_.string(), error.message()));
+            std::filesystem::remove(temporary, error);
+            return false;
+        }
+    }
+    savedConfig_ = std::move(text);
+    return true;
+}
+
+void Host::addDrawable(OwnerId owner, pluginsdk::DrawableCallback callback) {
+    drawables_.push_back(Drawable{owner, std::move(callback)});
+}
+
+void Host::queueClosure(OwnerId owner, GameWrapper* gameWrapper, pluginsdk::ExecuteCallback callback) {
+    queued_.push_back(Queued{owner, gameWrapper, std::move(callback)});
+}
+
+}  // namespace host

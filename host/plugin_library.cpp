@@ -1,0 +1,92 @@
+#include "plugin_library.h"
+
+#include <utility>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace host {
+
+std::variant<SharedLibrary, std::string> SharedLibrary::open(const std::filesystem::path& path) {
+#if defined(_WIN32)
+    HMODULE handle = LoadLibraryW(path.wstring().c_str());
+    if (!handle) return std::string("the library cannot be opened (error ") + std::to_string(GetLastError()) + ")";
+    return SharedLibrary(reinterpret_cast<void*>(handle));
+#else
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* reason = dlerror();
+        return std::string(reason ? reason : "the library cannot be opened");
+    }
+    return SharedLibrary(handle);
+#endif
+}
+
+SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+
+SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+}
+
+SharedLibrary::~SharedLibrary() { close(); }
+
+void* SharedLibrary::symbol(const char* name) const {
+    if (!handle_) return nullptr;
+#if defined(_WIN32)
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+#else
+    return dlsym(handle_, name);
+#endif
+}
+
+void SharedLibrary::close() {
+    if (!handle_) return;
+#if defined(_WIN32)
+    FreeLibrary(static_cast<HMODULE>(handle_));
+#else
+    dlclose(handle_);
+#endif
+    handle_ = nullptr;
+}
+
+LoadedPlugin::LoadedPlugin(std::filesystem::path path, SharedLibrary library,
+                           const BakkesMod::Plugin::PluginInfo* info, BakkesMod::Plugin::PluginFactory factory,
+                           BakkesMod::Plugin::PluginRelease release, std::unique_ptr<PluginSession> session)
+    : path_(std::move(path)),
+      library_(std::move(library)),
+      info_(info),
+      factory_(factory),
+      release_(release),
+      session_(std::move(session)) {}
+
+LoadedPlugin::~LoadedPlugin() {
+    release();
+    // The session outlives the object, whose wrappers point at it; the library goes last.
+    session_.reset();
+    library_.close();
+}
+
+bool LoadedPlugin::create() {
+    object_ = BakkesMod::Plugin::pluginInHolder(factory_());
+    if (!object_) return false;
+    object_->cvarManager = std::make_shared<CVarManagerWrapper>(session_.get());
+    object_->gameWrapper = std::make_shared<GameWrapper>(session_.get());
+    settings_ = dynamic_cast<BakkesMod::Plugin::PluginSettingsWindow*>(object_);
+    return true;
+}
+
+void LoadedPlugin::release() {
+    if (!object_) return;
+    object_ = nullptr;
+    settings_ = nullptr;
+    release_();
+}
+
+}  // namespace host

@@ -1,0 +1,73 @@
+// A plugin library opened by path and the plugin object it hands out.
+#pragma once
+
+#include "console.h"
+#include "plugin_session.h"
+
+#include <pluginsdk.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace host {
+
+// An open shared library (dlopen, or LoadLibrary on Windows). Closes it when destroyed.
+class SharedLibrary {
+public:
+    // The library, or the reason it could not be opened.
+    static std::variant<SharedLibrary, std::string> open(const std::filesystem::path& path);
+    SharedLibrary(SharedLibrary&& other) noexcept;
+    SharedLibrary& operator=(SharedLibrary&& other) noexcept;
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+    ~SharedLibrary();
+
+    // The address of an exported name, or null.
+    void* symbol(const char* name) const;
+    void close();
+
+private:
+    explicit SharedLibrary(void* handle) : handle_(handle) {}
+    void* handle_ = nullptr;
+};
+
+// A plugin the host has loaded: its library, its record, its object and its session.
+class LoadedPlugin {
+public:
+    // factory and release are the library's exported getPlugin and deleteMe.
+    LoadedPlugin(std::filesystem::path path, SharedLibrary library, const BakkesMod::Plugin::PluginInfo* info,
+                 BakkesMod::Plugin::PluginFactory factory, BakkesMod::Plugin::PluginRelease release,
+                 std::unique_ptr<PluginSession> session);
+    LoadedPlugin(const LoadedPlugin&) = delete;
+    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
+    ~LoadedPlugin();
+
+    const std::filesystem::path& path() const { return path_; }
+    const BakkesMod::Plugin::PluginInfo& info() const { return *info_; }
+    std::string className() const { return info_->className ? info_->className : ""; }
+    OwnerId owner() const { return session_->owner(); }
+    PluginSession& session() { return *session_; }
+    void* symbol(const char* name) const { return library_.symbol(name); }
+
+    // Calls getPlugin and fills the object's two SDK members. False if it hands out no object.
+    bool create();
+    BakkesMod::Plugin::BakkesModPlugin* object() const { return object_; }
+    // The settings-window part of the object, or null when the plugin has none.
+    BakkesMod::Plugin::PluginSettingsWindow* settingsWindow() const { return settings_; }
+    // Calls deleteMe; the object is gone afterwards (the host keeps no share of it).
+    void release();
+
+private:
+    std::filesystem::path path_;
+    SharedLibrary library_;
+    const BakkesMod::Plugin::PluginInfo* info_;
+    BakkesMod::Plugin::PluginFactory factory_;
+    BakkesMod::Plugin::PluginRelease release_;
+    std::unique_ptr<PluginSession> session_;
+    BakkesMod::Plugin::BakkesModPlugin* object_ = nullptr;
+    BakkesMod::Plugin::PluginSettingsWindow* settings_ = nullptr;
+};
+
+}  // namespace host

@@ -1,0 +1,122 @@
+#include "recording_canvas.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace host {
+
+namespace {
+
+Vector minus(Vector a, Vector b) { return {a.X - b.X, a.Y - b.Y, a.Z - b.Z}; }
+float dot(Vector a, Vector b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
+Vector normalised(Vector v) {
+    const float length = std::sqrt(dot(v, v));
+    return length > 0.0f ? Vector{v.X / length, v.Y / length, v.Z / length} : Vector{1.0f, 0.0f, 0.0f};
+}
+
+std::int32_t toPixel(float value) {
+    if (std::isnan(value)) return 0;
+    return static_cast<std::int32_t>(std::clamp(value, -2147483520.0f, 2147483520.0f));
+}
+
+}  // namespace
+
+Vector2 Camera::project(Vector world) const {
+    const Vector forward = normalised(minus(target, eye));
+    // The game's world is left-handed: looking along +X, +Y lies to the right.
+    const Vector right = normalised(Vector{-forward.Y, forward.X, 0.0f});
+    const Vector up = {forward.Y * right.Z - forward.Z * right.Y, forward.Z * right.X - forward.X * right.Z,
+                       forward.X * right.Y - forward.Y * right.X};
+    const Vector offset = minus(world, eye);
+    float depth = dot(offset, forward);
+    if (std::fabs(depth) < 1e-3f) depth = 1e-3f;
+    const float focal = (static_cast<float>(width) * 0.5f) /
+                        std::tan(horizontalFovDegrees * 0.5f * 3.14159265f / 180.0f);
+    const float x = static_cast<float>(width) * 0.5f + focal * dot(offset, right) / depth;
+    const float y = static_cast<float>(height) * 0.5f - focal * dot(offset, up) / depth;
+    return Vector2{toPixel(x), toPixel(y)};
+}
+
+std::string describe(const CanvasCall& call) {
+    switch (call.kind) {
+        case CanvasCall::Kind::SetColor:
+            return fmt::format("SetColor {} {} {} {}", call.red, call.green, call.blue, call.alpha);
+        case CanvasCall::Kind::SetPosition:
+            return fmt::format("SetPosition {} {}", call.position.X, call.position.Y);
+        case CanvasCall::Kind::DrawString:
+            return fmt::format("DrawString \"{}\" {} {} {} {}", call.text, call.xScale, call.yScale,
+                               call.dropShadow ? 1 : 0, call.wrapText ? 1 : 0);
+        case CanvasCall::Kind::DrawLine:
+            return fmt::format("DrawLine {} {} {} {}", call.from.X, call.from.Y, call.to.X, call.to.Y);
+        case CanvasCall::Kind::Project:
+            return fmt::format("Project {} {} {} -> {} {}", call.world.X, call.world.Y, call.world.Z, call.to.X,
+                               call.to.Y);
+    }
+    return {};
+}
+
+std::vector<DrawnText> RecordingCanvas::texts() const {
+    std::vector<DrawnText> out;
+    CanvasCall colour;
+    Vector2F position{};
+    for (const CanvasCall& call : calls_) {
+        if (call.kind == CanvasCall::Kind::SetColor) colour = call;
+        if (call.kind == CanvasCall::Kind::SetPosition) position = call.position;
+        if (call.kind == CanvasCall::Kind::DrawString) {
+            out.push_back(DrawnText{call.text, position, call.xScale, call.yScale, colour.red, colour.green,
+                                    colour.blue, colour.alpha});
+        }
+    }
+    return out;
+}
+
+void RecordingCanvas::setColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha) {
+    CanvasCall call;
+    call.kind = CanvasCall::Kind::SetColor;
+    call.red = red;
+    call.green = green;
+    call.blue = blue;
+    call.alpha = alpha;
+    calls_.push_back(call);
+}
+
+void RecordingCanvas::setPosition(Vector2F position) {
+    CanvasCall call;
+    call.kind = CanvasCall::Kind::SetPosition;
+    call.position = position;
+    calls_.push_back(call);
+}
+
+void RecordingCanvas::drawString(const std::string& text, float xScale, float yScale, bool dropShadow,
+                                 bool wrapText) {
+    CanvasCall call;
+    call.kind = CanvasCall::Kind::DrawString;
+    call.text = text;
+    call.xScale = xScale;
+    call.yScale = yScale;
+    call.dropShadow = dropShadow;
+    call.wrapText = wrapText;
+    calls_.push_back(std::move(call));
+}
+
+void RecordingCanvas::drawLine(Vector2 from, Vector2 to) {
+    CanvasCall call;
+    call.kind = CanvasCall::Kind::DrawLine;
+    call.from = from;
+    call.to = to;
+    calls_.push_back(call);
+}
+
+Vector2 RecordingCanvas::project(Vector worldPoint) {
+    CanvasCall call;
+    call.kind = CanvasCall::Kind::Project;
+    call.world = worldPoint;
+    call.to = camera.project(worldPoint);
+    calls_.push_back(call);
+    return call.to;
+}
+
+}  // namespace host

@@ -1,0 +1,68 @@
+// The host's canvas: it records every call of a frame in order, and projects world points
+// through a camera.
+#pragma once
+
+#include <pluginsdk.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// A pinhole camera looking from `eye` at `target`, world +Z up.
+struct Camera {
+    Vector eye = {0.0f, 2300.0f, 1100.0f};
+    Vector target = {0.0f, 2000.0f, 1000.0f};
+    float horizontalFovDegrees = 90.0f;
+    int width = 1280;
+    int height = 720;
+
+    // The screen point of a world point. Points behind the camera are mirrored, as a plain
+    // projection does; coordinates are clamped to the 32-bit range.
+    Vector2 project(Vector world) const;
+};
+
+struct CanvasCall {
+    enum class Kind { SetColor, SetPosition, DrawString, DrawLine, Project };
+    Kind kind = Kind::SetColor;
+    std::uint8_t red = 0, green = 0, blue = 0, alpha = 0;  // SetColor
+    Vector2F position = {};                                // SetPosition
+    std::string text;                                      // DrawString
+    float xScale = 0.0f, yScale = 0.0f;
+    bool dropShadow = false, wrapText = false;
+    Vector2 from = {}, to = {};  // DrawLine; Project's result in `to`
+    Vector world = {};           // Project
+};
+
+// One line per call, as the sandbox prints them: numbers in their shortest exact form.
+std::string describe(const CanvasCall& call);
+
+// A DrawString with the colour and position in force when it was drawn.
+struct DrawnText {
+    std::string text;
+    Vector2F position;
+    float xScale, yScale;
+    std::uint8_t red, green, blue, alpha;
+};
+
+class RecordingCanvas : public pluginsdk::CanvasBackend {
+public:
+    Camera camera;
+
+    // Forgets the previous frame's calls.
+    void beginFrame() { calls_.clear(); }
+    const std::vector<CanvasCall>& calls() const { return calls_; }
+    std::vector<DrawnText> texts() const;
+
+    void setColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha) override;
+    void setPosition(Vector2F position) override;
+    void drawString(const std::string& text, float xScale, float yScale, bool dropShadow, bool wrapText) override;
+    void drawLine(Vector2 from, Vector2 to) override;
+    Vector2 project(Vector worldPoint) override;
+
+private:
+    std::vector<CanvasCall> calls_;
+};
+
+}  // namespace host

@@ -1,0 +1,102 @@
+// The plugin's page in the host's settings window, drawn with Dear ImGui on the host's context.
+//
+// Immediate mode: every call draws the whole page from the console variables as they are now,
+// writes a changed value straight back, and hands any console command to GameWrapper::Execute
+// so that it runs on the game thread, never inside the GUI frame. A missing variable ends the
+// page at its widget. Between calls the page keeps only the combo box's shown item.
+#include "plugin/Quelmara.h"
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// The item the training-mode combo box shows. Only a pick in the box changes it; it is never
+// read back from the variable.
+std::int32_t settingsModeSelection = 0;
+
+// The item names in Dear ImGui's zero-separated form; the index is the training mode.
+constexpr char trainingModeItems[] = "Default Pack\0Endless Random\0Endless Wheels Down\0Endless Wheels Up\0";
+
+constexpr char helpText[] =
+    "Align the front of your car with the yellow arrow, wheels toward orange.        \n"
+    "The target 2D lines are a little confusing at first but make more sense on repetition, ball cam may help.";
+
+constexpr char startCommand[] = "quelmara";
+constexpr char stopCommand[] = "QLM_disable";
+
+// Queues a closure, holding only the plugin's address, that runs the command on the game thread.
+template <const char* command>
+void queueCommand(Quelmara* plugin) {
+    plugin->gameWrapper->Execute([plugin](GameWrapper*) { plugin->cvarManager->executeCommand(command, true); });
+}
+
+}  // namespace
+
+void Quelmara::RenderSettings() {
+    ImGui::TextUnformatted(helpText);
+
+    CVarWrapper enabledVariable = cvarManager->getCvar("QLM_enabled");
+    if (!enabledVariable) return;
+    bool enabled = enabledVariable.getBoolValue();
+    if (ImGui::Checkbox("Enable plugin", &enabled)) {
+        enabledVariable.setValue(enabled ? 1 : 0);
+        if (enabled) {
+            queueCommand<startCommand>(this);
+        } else {
+            queueCommand<stopCommand>(this);
+        }
+    }
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Toggle Quelmara");
+
+    ImGui::Separator();
+    ImGui::TextUnformatted("");
+
+    ImGui::SetNextItemWidth(150);
+    CVarWrapper modeVariable = cvarManager->getCvar("QLM_training_mode");
+    if (!modeVariable) return;
+    if (ImGui::Combo("Training Mode", &settingsModeSelection, trainingModeItems)) {
+        modeVariable.setValue(settingsModeSelection);
+        if (enabled) queueCommand<startCommand>(this);
+    }
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Select training mode");
+
+    ImGui::SetNextItemWidth(300);
+    CVarWrapper difficultyVariable = cvarManager->getCvar("QLM_difficulty");
+    if (!difficultyVariable) return;
+    int difficulty = difficultyVariable.getIntValue();
+    if (ImGui::SliderInt("Difficulty: % error margin, lower is harder", &difficulty, 5, 25, "%d")) {
+        difficultyVariable.setValue(difficulty);
+    }
+    if (ImGui::IsItemHovered()) {
+        // The built text is the tooltip's format: its "%%" shows as one percent sign.
+        const std::string tooltip = "Error margin is " + std::to_string(difficulty) + "%%";
+        ImGui::SetTooltip(tooltip.c_str());
+    }
+
+    ImGui::TextUnformatted("\nThe following options decide when rounds are replayed");
+
+    ImGui::SetNextItemWidth(200);
+    CVarWrapper limitVariable = cvarManager->getCvar("QLM_round_time_limit");
+    if (!limitVariable) return;
+    int limit = limitVariable.getIntValue();
+    if (ImGui::SliderInt("Replay round untill it's done faster than this", &limit, 1, 8, "%d")) {
+        limitVariable.setValue(limit);
+    }
+    if (ImGui::IsItemHovered()) {
+        const std::string tooltip = "Round limit is " + std::to_string(limit) + "s";
+        ImGui::SetTooltip(tooltip.c_str());
+    }
+
+    CVarWrapper lockVariable = cvarManager->getCvar("QLM_lock_training");
+    if (!lockVariable) return;
+    bool locked = lockVariable.getBoolValue();
+    if (ImGui::Checkbox("Endlessly replay current round", &locked)) {
+        lockVariable.setValue(locked ? 1 : 0);
+    }
+
+    ImGui::Separator();
+    ImGui::TextUnformatted("To reset high scores, open plugin manager, toggle this plugin off and on again");
+}

@@ -1,0 +1,144 @@
+#include "display.h"
+
+#include "round_setup.h"
+#include "training_state.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Colour {
+    std::uint8_t red, green, blue, alpha;
+};
+
+constexpr Colour yellow = {255, 255, 0, 255};
+constexpr Colour replayOrange = {255, 140, 0, 255};
+constexpr Colour headingOrange = {255, 80, 0, 255};
+constexpr Colour newBestGreen = {50, 160, 0, 255};
+// The wedge's green: darker when the wheels hang toward -Y of the tip, as the screen shows it.
+constexpr std::uint8_t wedgeGreenTowardMinusY = 64;
+constexpr std::uint8_t wedgeGreenOtherwise = 128;
+
+// Arrow offsets in the target's own frame, in world units.
+constexpr Vector tipOffset = {80.0f, 0.0f, 0.0f};
+constexpr Vector rearLeftOffset = {-20.0f, 20.0f, 0.0f};
+constexpr Vector rearRightOffset = {-20.0f, -20.0f, 0.0f};
+constexpr Vector wheelMarkOffset = {0.0f, 0.0f, -30.0f};
+constexpr Vector sideLeftOffset = {0.0f, 5.0f, 0.0f};
+constexpr Vector sideRightOffset = {0.0f, -5.0f, 0.0f};
+
+// Notices go off once the new round is this many ticks old.
+constexpr std::int32_t newBestNoticeTicks = 240;
+constexpr std::int32_t replayNoticeTicks = 360;
+// The help line shows until one of the first three rounds is done in five seconds or less.
+constexpr std::int32_t helpLineTicks = 600;
+
+constexpr char helpLine[] = "Align the front of your car with the yellow arrow, wheels toward orange.";
+constexpr char replayNoticeText[] = "Replaying round, your time was ";
+constexpr char tableHeading[] = "Best Times";
+constexpr char newBestText[] = "New Personal Best!";
+constexpr char currentRowMarker[] = "--";
+
+Vector add(const Vector& a, const Vector& b) {
+    return Vector{a.X + b.X, a.Y + b.Y, a.Z + b.Z};
+}
+
+void setColour(const CanvasWrapper& canvas, const Colour& colour) {
+    canvas.SetColor(colour.red, colour.green, colour.blue, colour.alpha);
+}
+
+void drawText(const CanvasWrapper& canvas, float x, float y, const std::string& text, float scale) {
+    canvas.SetPosition(Vector2F{x, y});
+    canvas.DrawString(text, scale, scale, false, false);
+}
+
+}  // namespace
+
+ArrowPoints computeArrowPoints(const Quaternion& target) {
+    ArrowPoints points;
+    points.H = holdPoint;
+    points.T = add(rotateVector(tipOffset, target), holdPoint);
+    points.R1 = add(rotateVector(rearLeftOffset, target), holdPoint);
+    points.R2 = add(rotateVector(rearRightOffset, target), holdPoint);
+    points.W = add(points.T, rotateVector(wheelMarkOffset, target));
+    points.S1 = add(points.T, rotateVector(sideLeftOffset, target));
+    points.S2 = add(points.T, rotateVector(sideRightOffset, target));
+    return points;
+}
+
+std::string secondsText(double seconds) {
+    char buffer[512];
+    const int length = std::snprintf(buffer, sizeof buffer, "%f", seconds);
+    if (length <= 4) return std::string();
+    const std::size_t kept = static_cast<std::size_t>(length) < sizeof buffer ? static_cast<std::size_t>(length) - 4
+                                                                             : sizeof buffer - 1 - 4;
+    return std::string(buffer, kept);
+}
+
+double bestTimeSeconds(std::int32_t ticks) {
+    float seconds = static_cast<float>(ticks) / 120.0f;
+    seconds = seconds * 1000.0f;
+    seconds = std::round(seconds);
+    seconds = seconds / 1000.0f;
+    return static_cast<double>(seconds);
+}
+
+void drawDisplay(const CanvasWrapper& canvas, const ArrowPoints& arrow) {
+    const Vector2 h = canvas.Project(arrow.H);
+    const Vector2 t = canvas.Project(arrow.T);
+    const Vector2 r1 = canvas.Project(arrow.R1);
+    const Vector2 r2 = canvas.Project(arrow.R2);
+    const Vector2 w = canvas.Project(arrow.W);
+    const Vector2 s1 = canvas.Project(arrow.S1);
+    const Vector2 s2 = canvas.Project(arrow.S2);
+
+    setColour(canvas, yellow);
+    canvas.DrawLine(t, h);
+    canvas.DrawLine(t, r1);
+    canvas.DrawLine(t, r2);
+
+    const bool wheelsTowardMinusY = (arrow.W.Y - arrow.T.Y) < 0.0f;
+    canvas.SetColor(255, wheelsTowardMinusY ? wedgeGreenTowardMinusY : wedgeGreenOtherwise, 0, 255);
+    canvas.DrawLine(w, t);
+    canvas.DrawLine(w, s1);
+    canvas.DrawLine(w, s2);
+
+    const BestTimes& best = trainingState.bestTimes;
+    if (best[0] > helpLineTicks && best[1] > helpLineTicks && best[2] > helpLineTicks) {
+        setColour(canvas, yellow);
+        drawText(canvas, 150.0f, 220.0f, helpLine, 2.0f);
+    }
+
+    if (trainingState.roundTicks > newBestNoticeTicks) trainingState.showNewBest = false;
+    if (trainingState.roundTicks > replayNoticeTicks) {
+        trainingState.showReplayNotice = false;
+    } else if (trainingState.showReplayNotice) {
+        setColour(canvas, replayOrange);
+        drawText(canvas, 500.0f, 50.0f,
+                 replayNoticeText + secondsText(static_cast<double>(trainingState.lastRoundSeconds)) + "s", 3.0f);
+    }
+
+    if (trainingState.trainingMode != DefaultPack) return;
+
+    setColour(canvas, headingOrange);
+    drawText(canvas, 1.0f, 260.0f, tableHeading, 2.0f);
+
+    setColour(canvas, yellow);
+    for (std::size_t i = 0; i < best.size(); ++i) {
+        const bool current = static_cast<std::int32_t>(i) == trainingState.packIndex;
+        std::string row = current ? currentRowMarker : "";
+        row += "Orientation ";
+        row += std::to_string(i + 1);
+        row += ": ";
+        row += secondsText(bestTimeSeconds(best[i]));
+        drawText(canvas, 1.0f, 300.0f + 20.0f * static_cast<float>(i), row, 1.0f);
+    }
+
+    if (trainingState.showNewBest) {
+        setColour(canvas, newBestGreen);
+        drawText(canvas, 1.0f, 490.0f, newBestText, 5.0f);
+    }
+}

@@ -1,0 +1,97 @@
+// The per-frame method: the clock and referee of the training.
+#include "best_times_text.h"
+#include "display.h"
+#include "rotation_math.h"
+#include "round_setup.h"
+#include "training_state.h"
+
+#include "plugin/Quelmara.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr Vector still = {0.0f, 0.0f, 0.0f};
+constexpr Vector noseDirection = {1.0f, 0.0f, 0.0f};
+constexpr Vector undersideDirection = {0.0f, 0.0f, -1.0f};
+
+constexpr char difficultyVariable[] = "QLM_difficulty";
+constexpr char bestTimesVariable[] = "QLM_best_times";
+
+// The difficulty is a whole number of percent of a half turn.
+constexpr double pi = 3.141592653589793;
+constexpr double percent = 100.0;
+
+float dot(const Vector& a, const Vector& b) {
+    return ((a.X * b.X) + (a.Y * b.Y)) + (a.Z * b.Z);
+}
+
+// The error margin in radians for a difficulty in percent.
+float marginRadians(int difficulty) {
+    return static_cast<float>((static_cast<double>(difficulty) * pi) / percent);
+}
+
+// Adds one tick, wrapping as 32-bit hardware does instead of overflowing.
+std::int32_t nextTick(std::int32_t ticks) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(ticks) + 1u);
+}
+
+}  // namespace
+
+void Quelmara::render(CanvasWrapper canvas) {
+    if (!gameWrapper->IsInFreeplay()) return;
+    ServerWrapper gameState = gameWrapper->GetCurrentGameState();
+    if (!gameState) return;
+    if (!trainingState.enabled) return;
+    CarWrapper car = gameWrapper->GetLocalCar();
+    if (!car) return;
+
+    // Hold the car in place; its spin is the player's.
+    car.SetLocation(holdPoint);
+    car.SetVelocity(still);
+
+    trainingState.roundTicks = nextTick(trainingState.roundTicks);
+
+    const Quaternion target = rotatorToQuaternion(trainingState.targetRotation);
+    // The arrow of the round being played, even if this frame ends it.
+    const ArrowPoints arrow = computeArrowPoints(target);
+
+    const Quaternion carRotation = rotatorToQuaternion(car.GetRotation());
+    const Vector carNose = rotateVector(noseDirection, carRotation);
+    const Vector carUnderside = rotateVector(undersideDirection, carRotation);
+    const Vector targetNose = rotateVector(noseDirection, target);
+    const Vector targetUnderside = rotateVector(undersideDirection, target);
+
+    // Not clamped: a dot product rounded past 1 gives no number, and no success.
+    const float noseError = std::acos(dot(targetNose, carNose));
+    const float undersideError = std::acos(dot(targetUnderside, carUnderside));
+
+    CVarWrapper difficulty = cvarManager->getCvar(difficultyVariable);
+    if (!difficulty) return;
+    const float margin = marginRadians(difficulty.getIntValue());
+
+    trainingState.checkPhase = !trainingState.checkPhase;
+    const bool done = margin > noseError && trainingState.checkPhase && margin > undersideError;
+
+    if (done) {
+        if (trainingState.trainingMode == DefaultPack) {
+            trainingState.showNewBest = false;
+            const std::int32_t round = trainingState.packIndex;
+            if (round >= 0 && round < static_cast<std::int32_t>(trainingState.bestTimes.size())) {
+                std::int32_t& best = trainingState.bestTimes[static_cast<std::size_t>(round)];
+                if (best > trainingState.roundTicks) {
+                    best = trainingState.roundTicks;
+                    trainingState.showNewBest = true;
+                    CVarWrapper stored = cvarManager->getCvar(bestTimesVariable);
+                    if (!stored) return;
+                    stored.setValue(bestTimesToText(trainingState.bestTimes));
+                    cvarManager->executeCommand("writeconfig", false);
+                }
+            }
+        }
+        reset();
+    }
+
+    drawDisplay(canvas, arrow);
+}

@@ -1,0 +1,3 @@
+#include "training_state.h"
+
+TrainingState trainingState;
