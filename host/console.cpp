@@ -117,6 +117,14 @@ void Console::removeOwner(OwnerId owner) {
     std::erase_if(commands_, [owner](const auto& entry) { return entry.second.owner == owner; });
 }
 
+bool Console::removeVariable(std::string_view name) {
+    const pluginsdk::ObjectId id = find(name);
+    if (id == pluginsdk::noObject) return false;
+    std::erase_if(handlers_, [id](const ChangeHandler& handler) { return handler.variable == id; });
+    std::erase_if(variables_, [id](const Variable& v) { return v.id == id; });
+    return true;
+}
+
 pluginsdk::ObjectId Console::find(std::string_view name) const {
     const Variable* found = variable(name);
     return found ? found->id : pluginsdk::noObject;

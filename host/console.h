@@ -63,6 +63,8 @@ public:
     // Watches a variable; the callback receives the old text and a handle made through `via`.
     void addChangeHandler(pluginsdk::ObjectId variable, OwnerId owner, pluginsdk::ConsoleBackend* via,
                           pluginsdk::ValueChangedCallback callback);
+    // Removes one variable and its change handlers, as if it had never been registered.
+    bool removeVariable(std::string_view name);
     // Removes every variable, command and change handler of the owner.
     void removeOwner(OwnerId owner);
 

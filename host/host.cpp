@@ -12,6 +12,23 @@
 
 namespace host {
 
+namespace {
+
+// Libraries loaded by any host of this process. Opening a library twice gives the same copy, with
+// one set of process-wide state, so a second host must not load it while the first has it.
+std::vector<std::filesystem::path>& librariesInUse() {
+    static std::vector<std::filesystem::path> inUse;
+    return inUse;
+}
+
+std::filesystem::path identity(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    return error ? path : canonical;
+}
+
+}  // namespace
+
 class Host::Dispatch {
 public:
     explicit Dispatch(Host& host) : host_(host) { ++host_.dispatchDepth_; }
@@ -42,6 +59,10 @@ std::optional<std::string> Host::loadPlugin(const std::filesystem::path& path) {
         return line;
     };
 
+    const std::filesystem::path libraryIdentity = identity(path);
+    if (std::find(librariesInUse().begin(), librariesInUse().end(), libraryIdentity) != librariesInUse().end()) {
+        return fail("that library is already loaded");
+    }
     auto opened = SharedLibrary::open(path);
     if (auto* reason = std::get_if<std::string>(&opened)) return fail(*reason);
     SharedLibrary library = std::move(std::get<SharedLibrary>(opened));
@@ -66,6 +87,7 @@ std::optional<std::string> Host::loadPlugin(const std::filesystem::path& path) {
     Dispatch dispatch(*this);
     if (!loaded->create()) return fail("getPlugin handed out no plugin object");
     LoadedPlugin& added = *plugins_.emplace_back(std::move(loaded));
+    librariesInUse().push_back(libraryIdentity);
     added.object()->onLoad();
     return std::nullopt;
 }
@@ -98,7 +120,9 @@ void Host::unloadNow(const std::string& className) {
     // Destroying it calls deleteMe, drops the session and closes the library.
     std::unique_ptr<LoadedPlugin> gone = std::move(*it);
     plugins_.erase(it);
+    const std::filesystem::path libraryIdentity = identity(gone->path());
     gone.reset();
+    std::erase(librariesInUse(), libraryIdentity);
 }
 
 void Host::finishPendingUnloads() {

@@ -21,6 +21,11 @@ class TrainingHost : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(host.loadPlugin(pluginPath).has_value()); }
 
+    // Unloads the plugin and loads it again: a fresh plugin with its start values.
+    void reload() {
+        ASSERT_TRUE(host.unloadPlugin("Quelmara"));
+        ASSERT_FALSE(host.loadPlugin(pluginPath).has_value());
+    }
     // Runs console lines, as typed.
     void run(const std::string& line) { host.executeCommand(line); }
     std::string value(const std::string& name) {
@@ -45,6 +50,42 @@ protected:
             if (t == text) return true;
         }
         return false;
+    }
+    // The world points the last frame projected, in order: H, T, R1, R2, W, S1, S2.
+    std::vector<Vector> projectedPoints() {
+        std::vector<Vector> points;
+        for (const host::CanvasCall& call : host.canvas().calls()) {
+            if (call.kind == host::CanvasCall::Kind::Project) points.push_back(call.world);
+        }
+        return points;
+    }
+    // The target's nose and wheel directions, read off the arrow of the last frame.
+    Vector arrowNose() {
+        const std::vector<Vector> p = projectedPoints();
+        EXPECT_EQ(p.size(), 7u);
+        if (p.size() != 7) return {};
+        return {(p[1].X - p[0].X) / 80.0f, (p[1].Y - p[0].Y) / 80.0f, (p[1].Z - p[0].Z) / 80.0f};
+    }
+    Vector arrowWheels() {
+        const std::vector<Vector> p = projectedPoints();
+        if (p.size() != 7) return {};
+        return {(p[4].X - p[1].X) / 30.0f, (p[4].Y - p[1].Y) / 30.0f, (p[4].Z - p[1].Z) / 30.0f};
+    }
+    // Whether the last frame's table marks row `oneBased` as the round being played.
+    bool marksRow(int oneBased) {
+        const std::string prefix = "--Orientation " + std::to_string(oneBased) + ":";
+        for (const std::string& t : texts()) {
+            if (t.rfind(prefix, 0) == 0) return true;
+        }
+        return false;
+    }
+    // Plays frames with the car away from the target until the round is `ticks` old, then
+    // matches row 0's target on the last one.
+    void finishRow0After(int ticks) {
+        turnCar({0, 0, 0});
+        frames(ticks - 1);
+        turnCar(matchesRow0);
+        frames(1);
     }
     // How many times a line was run through the console since the load.
     int timesRun(const std::string& line) {
