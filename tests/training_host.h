@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -70,6 +74,23 @@ protected:
         const std::vector<Vector> p = projectedPoints();
         if (p.size() != 7) return {};
         return {(p[4].X - p[1].X) / 30.0f, (p[4].Y - p[1].Y) / 30.0f, (p[4].Z - p[1].Z) / 30.0f};
+    }
+    // A car rotation that matches the arrow of the last frame, worked out as a player reads it:
+    // the nose along the dart, the wheels toward the wedge.
+    Rotator rotationFromArrow() {
+        const Vector nose = arrowNose();
+        const Vector wheels = arrowWheels();
+        const double pitch = std::asin(std::clamp<double>(nose.Z, -1.0, 1.0));
+        const double yaw = std::atan2(nose.Y, nose.X);
+        const double roofY = -wheels.Y, roofX = -wheels.X, roofZ = -wheels.Z;
+        const double rightDot = roofX * -std::sin(yaw) + roofY * std::cos(yaw);
+        const double upDot = roofX * -std::sin(pitch) * std::cos(yaw) + roofY * -std::sin(pitch) * std::sin(yaw) +
+                             roofZ * std::cos(pitch);
+        const double roll = std::atan2(rightDot, upDot);
+        const double units = 32768.0 / 3.141592653589793;
+        return Rotator{static_cast<std::int32_t>(std::lround(pitch * units)),
+                       static_cast<std::int32_t>(std::lround(yaw * units)),
+                       static_cast<std::int32_t>(std::lround(roll * units))};
     }
     // Whether the last frame's table marks row `oneBased` as the round being played.
     bool marksRow(int oneBased) {
