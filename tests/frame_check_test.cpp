@@ -99,12 +99,7 @@ TEST_F(FrameCheck, RandomModesKeepNoBestTimes) {
         run(std::string("QLM_training_mode ") + mode);
         start();
         frames(1);
-        const Rotator aimed = rotationFromArrow();
-        turnCar(aimed);
-        frames(2);
-        const Rotator now = host.game().car.rotation;
-        EXPECT_FALSE(now.Pitch == aimed.Pitch && now.Yaw == aimed.Yaw && now.Roll == aimed.Roll)
-            << "the round ended and the next one gave the car its start rotation";
+        EXPECT_TRUE(finishRoundByArrow()) << "the round ended and the next one gave the car its start rotation";
         EXPECT_EQ(value("QLM_best_times"), "1080,1080,1080,1080,1080,1080,1080,1080,1080,1080");
         EXPECT_EQ(timesRun("writeconfig"), 0);
         EXPECT_FALSE(drew("Best Times"));

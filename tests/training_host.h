@@ -92,6 +92,20 @@ protected:
                        static_cast<std::int32_t>(std::lround(yaw * units)),
                        static_cast<std::int32_t>(std::lround(roll * units))};
     }
+    // Turns the car to the arrow of the last frame and runs frames until the round ends. An exact
+    // match can fail (a dot product that rounds past 1), so it nudges the car as a player would.
+    bool finishRoundByArrow() {
+        const Rotator aim = rotationFromArrow();
+        for (const Rotator nudge : {Rotator{0, 0, 0}, Rotator{0, 0, 1}, Rotator{1, 0, 0}, Rotator{0, 1, 0},
+                                    Rotator{1, 1, 1}, Rotator{-2, 3, -1}}) {
+            const Rotator tried = {aim.Pitch + nudge.Pitch, aim.Yaw + nudge.Yaw, aim.Roll + nudge.Roll};
+            turnCar(tried);
+            frames(2);  // one of them turns the phase flag true
+            const Rotator now = host.game().car.rotation;
+            if (now.Pitch != tried.Pitch || now.Yaw != tried.Yaw || now.Roll != tried.Roll) return true;
+        }
+        return false;
+    }
     // Whether the last frame's table marks row `oneBased` as the round being played.
     bool marksRow(int oneBased) {
         const std::string prefix = "--Orientation " + std::to_string(oneBased) + ":";
