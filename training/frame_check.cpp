@@ -3,12 +3,14 @@
 #include "display.h"
 #include "rotation_math.h"
 #include "round_setup.h"
+#include "training_scene.h"
 #include "training_state.h"
 
 #include "plugin/Quelmara.h"
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -40,12 +42,9 @@ std::int32_t nextTick(std::int32_t ticks) {
 }  // namespace
 
 void Quelmara::render(CanvasWrapper canvas) {
-    if (!gameWrapper->IsInFreeplay()) return;
-    ServerWrapper gameState = gameWrapper->GetCurrentGameState();
-    if (!gameState) return;
-    if (!trainingState.enabled) return;
-    CarWrapper car = gameWrapper->GetLocalCar();
-    if (!car) return;
+    const std::optional<TrainingScene> scene = trainingScene(*gameWrapper);
+    if (!scene) return;
+    const CarWrapper& car = scene->car;
 
     // Hold the car in place; its spin is the player's.
     car.SetLocation(holdPoint);

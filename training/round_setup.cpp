@@ -2,12 +2,14 @@
 
 #include "best_times_text.h"
 #include "default_pack.h"
+#include "training_scene.h"
 #include "training_state.h"
 
 #include "plugin/Quelmara.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <random>
 
 namespace {
@@ -75,13 +77,10 @@ void forgetFrameCallback() {
 }
 
 void Quelmara::reset() {
-    if (!gameWrapper->IsInFreeplay()) return;
-    ServerWrapper gameState = gameWrapper->GetCurrentGameState();
-    if (!gameState) return;
-    if (!trainingState.enabled) return;
-    CarWrapper car = gameWrapper->GetLocalCar();
-    if (!car) return;
-    BallWrapper ball = gameState.GetBall();
+    const std::optional<TrainingScene> scene = trainingScene(*gameWrapper);
+    if (!scene) return;
+    const CarWrapper& car = scene->car;
+    BallWrapper ball = scene->gameState.GetBall();
     if (!ball) return;
 
     if (!trainingState.bestTimesLoaded) {
