@@ -1,0 +1,55 @@
+#include "settings_window.h"
+
+#include "host.h"
+#include "plugin_library.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdint>
+
+namespace host {
+
+void SettingsWindow::draw(ImGuiContext* context, std::string* pageText) {
+    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(900.0f, 640.0f), ImGuiCond_FirstUseEver);
+    if (!ImGui::Begin("Plugins")) {
+        ImGui::End();
+        return;
+    }
+    LoadedPlugin* shown = nullptr;
+    for (const std::string& name : host_.loadedPlugins()) {
+        LoadedPlugin* loaded = host_.plugin(name);
+        if (!loaded || !loaded->settingsWindow()) continue;
+        if (selected_.empty() || !host_.plugin(selected_)) selected_ = name;
+        const std::string title = loaded->settingsWindow()->GetSettingsTitle();
+        if (ImGui::Selectable(title.c_str(), selected_ == name)) selected_ = name;
+        if (selected_ == name) shown = loaded;
+    }
+    ImGui::Separator();
+    if (shown) {
+        shown->settingsWindow()->AttachGuiContext(reinterpret_cast<std::uintptr_t>(context));
+        if (pageText) {
+            // Dear ImGui ends a log when any top-level window ends, a tooltip's included, and then
+            // hands the text to the clipboard: catch it there. A tooltip therefore ends the text.
+            pageText->clear();
+            ImGuiIO& io = ImGui::GetIO();
+            const auto previousFunction = io.SetClipboardTextFn;
+            void* const previousData = io.ClipboardUserData;
+            io.SetClipboardTextFn = [](void* target, const char* text) { *static_cast<std::string*>(target) += text; };
+            io.ClipboardUserData = pageText;
+            ImGui::LogToClipboard();
+            shown->settingsWindow()->RenderSettings();
+            ImGui::LogFinish();
+            io.SetClipboardTextFn = previousFunction;
+            io.ClipboardUserData = previousData;
+        } else {
+            shown->settingsWindow()->RenderSettings();
+        }
+    } else {
+        ImGui::TextUnformatted("No plugin with a settings page is loaded.");
+    }
+    ImGui::End();
+}
+
+}  // namespace host

@@ -1,0 +1,30 @@
+// The host's plugin settings window: the loaded plugins listed by their settings titles, and
+// the chosen plugin's page, drawn by the plugin itself on the host's Dear ImGui context.
+#pragma once
+
+#include <string>
+
+struct ImGuiContext;
+
+namespace host {
+
+class Host;
+
+class SettingsWindow {
+public:
+    explicit SettingsWindow(Host& host) : host_(host) {}
+
+    // Draws the window into the current frame of `context`; call between ImGui::NewFrame and
+    // ImGui::Render. With `pageText`, the page's text as Dear ImGui logs it is stored there, up
+    // to and including the first tooltip shown.
+    void draw(ImGuiContext* context, std::string* pageText = nullptr);
+
+    // The class name of the plugin whose page is shown; the first plugin by default.
+    const std::string& selected() const { return selected_; }
+
+private:
+    Host& host_;
+    std::string selected_;
+};
+
+}  // namespace host

@@ -1,0 +1,159 @@
+// Drives the host's settings window on a real, headless Dear ImGui context, as a user would:
+// the mouse moved, pressed and released over widgets across frames, keys typed.
+#pragma once
+
+#include "host/gui_context.h"
+#include "host/host.h"
+#include "host/settings_window.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace testing_support {
+
+class GuiDriver {
+public:
+    explicit GuiDriver(host::Host& host) : window_(host) {}
+
+    // One GUI frame with the current input. Returns the page's text as Dear ImGui logs it.
+    std::string frame() {
+        gui_.makeCurrent();
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = mouse;
+        io.MouseDown[0] = down;
+        io.KeyCtrl = ctrl;
+        io.KeysDown[ImGuiKey_Enter] = enter;
+        for (char c : typed) io.AddInputCharacter(static_cast<unsigned>(c));
+        typed.clear();
+        ImGui::NewFrame();
+        std::string text;
+        window_.draw(gui_.context(), &text);
+        ImGui::Render();
+        lastText = text;
+        return text;
+    }
+
+    // The host's "Plugins" window, as drawn by the last frame.
+    ImGuiWindow* pluginsWindow() {
+        gui_.makeCurrent();
+        return ImGui::FindWindowByName("Plugins");
+    }
+    // The Dear ImGui identity of a widget of the page: its label within the window.
+    ImGuiID idOf(const char* label) { return ImHashStr(label, 0, pluginsWindow()->ID); }
+    ImGuiID hoveredId() {
+        gui_.makeCurrent();
+        return ImGui::GetCurrentContext()->HoveredId;
+    }
+
+    // Sweeps the mouse down the window's left edge and then across, and returns where the widget
+    // with that label reacts to the mouse: its centre and its width. Nothing if it is not there.
+    struct Place {
+        ImVec2 centre;
+        float width;
+    };
+    std::optional<Place> locate(const char* label) {
+        if (!pluginsWindow()) frame();
+        ImGuiWindow* w = pluginsWindow();
+        const ImGuiID id = idOf(label);
+        const float x = w->Pos.x + w->WindowPadding.x + 3.0f;
+        float top = -1.0f, bottom = -1.0f;
+        for (float y = w->Pos.y; y < w->Pos.y + w->Size.y; y += 1.0f) {
+            mouse = ImVec2(x, y);
+            frame();
+            if (hoveredId() == id) {
+                if (top < 0.0f) top = y;
+                bottom = y;
+            }
+        }
+        if (top < 0.0f) return std::nullopt;
+        const float y = (top + bottom) * 0.5f;
+        float left = -1.0f, right = -1.0f;
+        for (float sweep = w->Pos.x; sweep < w->Pos.x + w->Size.x; sweep += 1.0f) {
+            mouse = ImVec2(sweep, y);
+            frame();
+            if (hoveredId() == id) {
+                if (left < 0.0f) left = sweep;
+                right = sweep;
+            }
+        }
+        return Place{ImVec2((left + right) * 0.5f, y), right - left + 1.0f};
+    }
+
+    // Moves there, presses and releases the left button, one frame each.
+    void clickAt(ImVec2 at) {
+        mouse = at;
+        down = false;
+        frame();
+        down = true;
+        frame();
+        down = false;
+        frame();
+    }
+    bool click(const char* label) {
+        const std::optional<Place> place = locate(label);
+        if (!place) return false;
+        clickAt(place->centre);
+        return true;
+    }
+    // Hovers the widget for two frames and returns the page text of the second.
+    std::string hover(const char* label) {
+        const std::optional<Place> place = locate(label);
+        if (!place) return {};
+        mouse = place->centre;
+        frame();
+        return frame();
+    }
+
+    // Picks item `index` of the open combo box's list.
+    bool pickOpenComboItem(int index) {
+        gui_.makeCurrent();
+        ImGuiWindow* popup = ImGui::FindWindowByName("##Combo_00");
+        if (!popup || !popup->Active) return false;
+        std::vector<std::pair<ImGuiID, float>> items;
+        for (float y = popup->Pos.y; y < popup->Pos.y + popup->Size.y; y += 1.0f) {
+            mouse = ImVec2(popup->Pos.x + popup->Size.x * 0.5f, y);
+            frame();
+            const ImGuiID id = hoveredId();
+            if (id != 0 && (items.empty() || items.back().first != id)) items.emplace_back(id, y);
+        }
+        if (index < 0 || index >= static_cast<int>(items.size())) return false;
+        clickAt(ImVec2(popup->Pos.x + popup->Size.x * 0.5f, items[static_cast<std::size_t>(index)].second + 2.0f));
+        return true;
+    }
+
+    // Control-clicks a slider, types the text and presses Enter.
+    bool typeIntoSlider(const char* label, const std::string& text) {
+        const std::optional<Place> place = locate(label);
+        if (!place) return false;
+        ctrl = true;
+        clickAt(place->centre);
+        ctrl = false;
+        frame();
+        typed = text;
+        frame();
+        enter = true;
+        frame();
+        enter = false;
+        frame();
+        return true;
+    }
+
+    ImVec2 mouse = ImVec2(-100.0f, -100.0f);
+    bool down = false;
+    bool ctrl = false;
+    bool enter = false;
+    std::string typed;
+    std::string lastText;
+
+private:
+    host::GuiContext gui_;
+    host::SettingsWindow window_;
+};
+
+}  // namespace testing_support
