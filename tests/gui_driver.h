@@ -62,27 +62,26 @@ public:
         ImGuiWindow* w = pluginsWindow();
         const ImGuiID id = idOf(label);
         const float x = w->Pos.x + w->WindowPadding.x + 3.0f;
-        float top = -1.0f, bottom = -1.0f;
-        for (float y = w->Pos.y; y < w->Pos.y + w->Size.y; y += 1.0f) {
-            mouse = ImVec2(x, y);
-            frame();
-            if (hoveredId() == id) {
-                if (top < 0.0f) top = y;
-                bottom = y;
-            }
-        }
-        if (top < 0.0f) return std::nullopt;
+        const auto [top, bottom] = sweep(id, w->Pos.y, w->Pos.y + w->Size.y, [x](float y) { return ImVec2(x, y); });
+        if (top > bottom) return std::nullopt;
         const float y = (top + bottom) * 0.5f;
-        float left = -1.0f, right = -1.0f;
-        for (float sweep = w->Pos.x; sweep < w->Pos.x + w->Size.x; sweep += 1.0f) {
-            mouse = ImVec2(sweep, y);
-            frame();
-            if (hoveredId() == id) {
-                if (left < 0.0f) left = sweep;
-                right = sweep;
-            }
-        }
+        const auto [left, right] = sweep(id, w->Pos.x, w->Pos.x + w->Size.x, [y](float sx) { return ImVec2(sx, y); });
         return Place{ImVec2((left + right) * 0.5f, y), right - left + 1.0f};
+    }
+
+    // Moves the mouse along a line, one frame a pixel, and returns the first and last steps at
+    // which the widget `id` is hovered (first > last when it never is).
+    template <typename PointAt>
+    std::pair<float, float> sweep(ImGuiID id, float from, float to, PointAt pointAt) {
+        float first = 1.0f, last = 0.0f;
+        for (float step = from; step < to; step += 1.0f) {
+            mouse = pointAt(step);
+            frame();
+            if (hoveredId() != id) continue;
+            if (first > last) first = step;
+            last = step;
+        }
+        return {first, last};
     }
 
     // Moves there, presses and releases the left button, one frame each.
