@@ -5,7 +5,14 @@
 
 #include <fmt/format.h>
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <system_error>
 #include <utility>
@@ -13,6 +20,14 @@
 namespace host {
 
 namespace {
+
+bool syncToDisk(std::FILE* file) {
+#if defined(_WIN32)
+    return _commit(_fileno(file)) == 0;
+#else
+    return fsync(fileno(file)) == 0;
+#endif
+}
 
 // Libraries loaded by any host of this process. Opening a library twice gives the same copy, with
 // one set of process-wide state, so a second host must not load it while the first has it.
@@ -25,6 +40,15 @@ std::filesystem::path identity(const std::filesystem::path& path) {
     std::error_code error;
     std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
     return error ? path : canonical;
+}
+
+// Writes the file and makes sure it is on disk before it replaces anything.
+bool writeWholeFile(const std::filesystem::path& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool flushed = std::fflush(file) == 0 && syncToDisk(file);
+    return std::fclose(file) == 0 && written && flushed;
 }
 
 }  // namespace
@@ -160,12 +184,22 @@ void Host::executeCommand(const std::string& line, bool logged, OwnerId from) {
 
 void Host::runFrame() {
     Dispatch dispatch(*this);
-    ++frames_;
+    runQueuedClosures();
+    drawFrame();
+}
+
+void Host::runQueuedClosures() {
+    Dispatch dispatch(*this);
     std::vector<Queued> closures = std::exchange(queued_, {});
     for (Queued& queued : closures) {
-        // A plugin unloaded since it queued this closure takes it along (removeOwner).
+        // A plugin unloaded since it queued this closure has taken it along (removeOwner).
         queued.callback(queued.gameWrapper);
     }
+}
+
+void Host::drawFrame() {
+    Dispatch dispatch(*this);
+    ++frames_;
     canvas_.beginFrame();
     const std::size_t count = drawables_.size();
     for (std::size_t i = 0; i < count && i < drawables_.size(); ++i) {
@@ -175,30 +209,39 @@ void Host::runFrame() {
 }
 
 bool Host::writeConfig() {
-    std::string text = console_.configText();
+    std::string text;
     if (!configPath_.empty()) {
-        // A new file beside the old one, then a rename: a crash leaves one or the other whole.
-        std::filesystem::path temporary = configPath_;
-        temporary += ".new";
-        std::error_code error;
-        if (configPath_.has_parent_path()) std::filesystem::create_directories(configPath_.parent_path(), error);
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out << text;
-            out.flush();
-            if (!out) {
-                console_.log(fmt::format("writeconfig: cannot write {}", temporary.string()));
-                return false;
-            }
-        }
-        std::filesystem::rename(temporary, configPath_, error);
-        if (error) {
-            console_.log(fmt::format("writeconfig: cannot replace {}: {}", configPath_.string(), error.message()));
-            std::filesystem::remove(temporary, error);
-            return false;
+        // Lines of variables that are not registered now stay, so that writing while a plugin is
+        // unloaded does not lose its settings.
+        std::ifstream existing(configPath_);
+        std::string line;
+        while (std::getline(existing, line)) {
+            const auto commands = splitCommandLine(line);
+            if (commands.size() == 1 && !console_.variable(commands.front().front())) text += line + "\n";
         }
     }
+    text += console_.configText();
+    if (!configPath_.empty() && !replaceFile(configPath_, text)) return false;
     savedConfig_ = std::move(text);
+    return true;
+}
+
+bool Host::replaceFile(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::path temporary = path;
+    temporary += ".new";
+    std::error_code error;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    if (!writeWholeFile(temporary, text)) {
+        console_.log(fmt::format("writeconfig: cannot write {}", temporary.string()));
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        console_.log(fmt::format("writeconfig: cannot replace {}: {}", path.string(), error.message()));
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
     return true;
 }
 

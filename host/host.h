@@ -64,6 +64,10 @@ public:
     // One frame: the closures queued with Execute since the last frame, in order, then every
     // drawable once with the recording canvas (which forgets the previous frame first).
     void runFrame();
+    // The two halves of a frame, for a host that works between them (the sandbox simulates the
+    // game before drawing). runFrame() is runQueuedClosures() then drawFrame().
+    void runQueuedClosures();
+    void drawFrame();
     std::uint64_t frameCount() const { return frames_; }
     std::size_t drawableCount() const { return drawables_.size(); }
     std::size_t queuedClosureCount() const { return queued_.size(); }
@@ -71,7 +75,9 @@ public:
     // Where writeconfig writes; empty keeps the text in memory only (savedConfig()).
     void setConfigPath(std::filesystem::path path) { configPath_ = std::move(path); }
     const std::filesystem::path& configPath() const { return configPath_; }
-    // Writes the marked variables; false (with a console line) when the file cannot be written.
+    // Writes the marked variables, keeping the file's lines for variables not registered now (a
+    // plugin's, while it is unloaded). Atomic: a new file beside the old one, then a rename.
+    // False, with a console line, when the file cannot be written.
     bool writeConfig();
     const std::string& savedConfig() const { return savedConfig_; }
 
@@ -93,6 +99,7 @@ private:
     class Dispatch;
 
     void removeOwner(OwnerId owner);
+    bool replaceFile(const std::filesystem::path& path, const std::string& text);
     void unloadNow(const std::string& className);
     void finishPendingUnloads();
 

@@ -1,18 +1,126 @@
-// freeplay: plays the training without the game, in the simulated host.
-#include "host/host.h"
+// freeplay: plays the training without the game. The plugin library is loaded into the
+// simulated host, which stands in freeplay with a car and a ball and runs 120 frames to a second
+// of game time.
+//
+//   freeplay [--plugin PATH] [--config PATH] [--headless] [--autopilot] [--rounds N]
+//
+// Headless, console lines come from standard input (';' separates commands, '#' starts a
+// comment) and every console line goes to standard output. With --autopilot --rounds N the
+// program enables the plugin, starts the training and plays N rounds, one line per round.
+#include "sandbox.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <string>
 
-int main(int argc, char** argv) {
-    std::filesystem::path plugin = std::filesystem::path(argv[0]).parent_path() / QUELMARA_DEFAULT_PLUGIN;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string(argv[i]) == "--plugin") plugin = argv[i + 1];
+namespace {
+
+constexpr char usage[] =
+    "usage: freeplay [--plugin PATH] [--config PATH] [--headless] [--autopilot] [--rounds N]\n"
+    "  --plugin PATH  the plugin library (default: the one built beside this program)\n"
+    "  --config PATH  the configuration file (default: ~/.config/quelmara/freeplay.cfg)\n"
+    "  --headless     console lines from standard input, output to standard output\n"
+    "  --autopilot    a simulated player steers the car\n"
+    "  --rounds N     with --autopilot: start the training, play N rounds, then exit\n";
+
+// A round that takes this long means the autopilot cannot finish it.
+constexpr int autopilotGiveUpTicks = 120 * 60;
+
+struct Options {
+    std::filesystem::path plugin;
+    std::filesystem::path config;
+    bool autopilot = false;
+    std::optional<int> rounds;
+};
+
+std::filesystem::path defaultConfigPath() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+        return std::filesystem::path(xdg) / "quelmara" / "freeplay.cfg";
     }
-    host::Host host;
-    host.console().setLogSink([](const std::string& line) { std::printf("%s\n", line.c_str()); });
-    if (host.loadPlugin(plugin)) return 1;
-    host.unloadAll();
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::filesystem::path(home) / ".config" / "quelmara" / "freeplay.cfg";
+    }
+    return "freeplay.cfg";
+}
+
+std::optional<Options> parseOptions(int argc, char** argv) {
+    Options options;
+    options.plugin = std::filesystem::absolute(argv[0]).parent_path() / QUELMARA_DEFAULT_PLUGIN;
+    options.config = defaultConfigPath();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--plugin" && hasValue) {
+            options.plugin = argv[++i];
+        } else if (arg == "--config" && hasValue) {
+            options.config = argv[++i];
+        } else if (arg == "--headless") {
+            // The window comes with a display; without one, headless is all there is.
+        } else if (arg == "--autopilot") {
+            options.autopilot = true;
+        } else if (arg == "--rounds" && hasValue) {
+            const std::string text = argv[++i];
+            int rounds = 0;
+            const auto result = std::from_chars(text.data(), text.data() + text.size(), rounds);
+            if (result.ec != std::errc() || result.ptr != text.data() + text.size() || rounds < 1) {
+                std::fprintf(stderr, "freeplay: --rounds takes a whole number of 1 or more, not \"%s\"\n", text.c_str());
+                return std::nullopt;
+            }
+            options.rounds = rounds;
+        } else {
+            std::fprintf(stderr, "freeplay: unknown or incomplete option \"%s\"\n%s", arg.c_str(), usage);
+            return std::nullopt;
+        }
+    }
+    if (options.rounds && !options.autopilot) {
+        std::fprintf(stderr, "freeplay: --rounds needs --autopilot\n");
+        return std::nullopt;
+    }
+    return options;
+}
+
+int playRounds(sandbox::Sandbox& sandbox, int rounds) {
+    sandbox.onRoundEnd = [](const sandbox::RoundReport& report) {
+        std::printf("%s\n", sandbox::describe(report).c_str());
+        std::fflush(stdout);
+    };
+    sandbox.runLine("QLM_enabled 1");
+    sandbox.runLine("quelmara");
+    sandbox.setAutopilot(true);
+    while (sandbox.roundsEnded() < rounds) {
+        sandbox.runFrame();
+        if (sandbox.roundTicks() > autopilotGiveUpTicks) {
+            std::printf("The autopilot gave up on round %d after %d seconds\n", sandbox.roundsEnded() + 1,
+                        autopilotGiveUpTicks / 120);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Options> options = parseOptions(argc, argv);
+    if (!options) return 2;
+
+    sandbox::Sandbox sandbox(options->config);
+    sandbox.host().console().setLogSink([](const std::string& line) {
+        std::fputs(line.c_str(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    });
+    if (!sandbox.loadPlugin(options->plugin)) return 1;
+    sandbox.loadConfig();
+
+    if (options->rounds) return playRounds(sandbox, *options->rounds);
+
+    sandbox.setAutopilot(options->autopilot);
+    std::string line;
+    while (std::getline(std::cin, line)) sandbox.runLine(line);
     return 0;
 }

@@ -1,0 +1,50 @@
+// The host game's air control, as a player's inputs turn the car in mid-air.
+//
+// Per axis of the car's own frame: angular acceleration = torque × input + damping × angular
+// velocity, where pitch and yaw damping fade with the input on their axis (× (1 − |input|)) and
+// roll damping is always on; the angular speed is scaled back to its limit. Integrated at 120 Hz.
+#pragma once
+
+#include "orientation.h"
+
+namespace sandbox {
+
+// Each from -1 to 1. Pitch +1 lifts the nose, yaw +1 turns it to the car's right (+Y of its
+// frame), roll +1 tips the roof to its right.
+struct AirInput {
+    double pitch = 0.0;
+    double yaw = 0.0;
+    double roll = 0.0;
+};
+
+// Angular accelerations per unit of input, rad/s², from the published model of the game's air
+// control.
+inline constexpr double rollTorqueRadiansPerSecondSquared = 36.07956616966136;
+inline constexpr double pitchTorqueRadiansPerSecondSquared = 12.14599781908070;
+inline constexpr double yawTorqueRadiansPerSecondSquared = 8.91962804287785;
+// Damping per second, from the same model (applied against the angular velocity).
+inline constexpr double rollDampingPerSecond = 4.47166302201591;
+inline constexpr double pitchDampingPerSecond = 2.798194258050845;
+inline constexpr double yawDampingPerSecond = 1.886491900437232;
+// The game's cap on a car's angular speed, rad/s.
+inline constexpr double maxAngularSpeedRadiansPerSecond = 5.5;
+// The game's physics rate.
+inline constexpr double physicsTicksPerSecond = 120.0;
+
+// The car's turn in mid-air: its orientation and its angular velocity (world axes, rad/s,
+// right-handed).
+struct AirState {
+    Quat orientation;
+    Vec3 angularVelocity;
+};
+
+// Rates about the car's own axes in the game's sense: roll, pitch and yaw as the inputs name them.
+struct AxisRates {
+    double roll = 0.0, pitch = 0.0, yaw = 0.0;
+};
+AxisRates axisRates(const AirState& state);
+
+// One physics tick. Inputs outside -1..1 are clamped.
+void stepAirControl(AirState& state, AirInput input, double seconds = 1.0 / physicsTicksPerSecond);
+
+}  // namespace sandbox

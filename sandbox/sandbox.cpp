@@ -1,0 +1,193 @@
+#include "sandbox.h"
+
+#include "host/console.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <utility>
+
+namespace sandbox {
+
+namespace {
+
+// Heights at which car and ball rest on the floor, in world units.
+constexpr float carRestHeight = 17.0f;
+constexpr float ballRestHeight = 93.0f;
+constexpr double secondsPerTick = 1.0 / physicsTicksPerSecond;
+// exec may run files that run files, up to this depth.
+constexpr int maxExecDepth = 8;
+
+constexpr char newBestNotice[] = "New Personal Best!";
+constexpr char replayNoticeStart[] = "Replaying round";
+constexpr char markedRowStart[] = "--Orientation ";
+
+// The part of a line before a '#' that stands outside quotes.
+std::string_view withoutComment(std::string_view line) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        if (line[i] == '#' && !quoted) return line.substr(0, i);
+    }
+    return line;
+}
+
+// Gravity and velocity for an actor that nothing holds; it stops on the floor.
+void fall(Vector& location, Vector& velocity, float gravity, float restHeight) {
+    velocity.Z += static_cast<float>(gravity * secondsPerTick);
+    location.X += static_cast<float>(velocity.X * secondsPerTick);
+    location.Y += static_cast<float>(velocity.Y * secondsPerTick);
+    location.Z += static_cast<float>(velocity.Z * secondsPerTick);
+    if (location.Z < restHeight) {
+        location.Z = restHeight;
+        velocity.Z = 0.0f;
+    }
+}
+
+}  // namespace
+
+std::string secondsText(double seconds) {
+    std::string text = fmt::format("{:f}", seconds);
+    text.resize(text.size() > 4 ? text.size() - 4 : 0);
+    return text;
+}
+
+std::string describe(const RoundReport& report) {
+    std::string line = fmt::format("Round {}: ", report.number);
+    if (report.packRound > 0) line += fmt::format("pack round {}, ", report.packRound);
+    line += secondsText(static_cast<float>(report.ticks) / 120.0f) + " s";
+    if (report.newBest) line += ", new best";
+    if (report.replay) line += ", replay";
+    return line;
+}
+
+Sandbox::Sandbox(std::filesystem::path configPath) {
+    host_.setConfigPath(std::move(configPath));
+    host_.game().freeplay = true;
+    registerCommands();
+}
+
+bool Sandbox::loadPlugin(const std::filesystem::path& path) {
+    return !host_.loadPlugin(path).has_value();
+}
+
+void Sandbox::loadConfig() {
+    const std::filesystem::path& path = host_.configPath();
+    std::error_code error;
+    if (path.empty() || !std::filesystem::exists(path, error)) return;
+    std::ifstream in(path);
+    if (!in) {
+        host_.console().log(fmt::format("Cannot read the configuration file {}", path.string()));
+        return;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const auto commands = host::splitCommandLine(withoutComment(line));
+        if (commands.empty()) continue;
+        const bool setsVariable = commands.size() == 1 && commands.front().size() >= 2 &&
+                                  host_.console().variable(commands.front().front()) != nullptr;
+        if (!setsVariable) {
+            host_.console().log(
+                fmt::format("{}:{}: no known variable is set here, line skipped: {}", path.string(), number, line));
+            continue;
+        }
+        host_.executeCommand(line);
+    }
+}
+
+void Sandbox::runLine(std::string_view line) {
+    const std::string_view command = withoutComment(line);
+    if (host::splitCommandLine(command).empty()) return;
+    host_.executeCommand(std::string(command));
+}
+
+bool Sandbox::runFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    if (!in) {
+        host_.console().log(fmt::format("exec: cannot read {}", path.string()));
+        return false;
+    }
+    if (execDepth_ >= maxExecDepth) {
+        host_.console().log(fmt::format("exec: {} not run, files run each other more than {} deep", path.string(),
+                                        maxExecDepth));
+        return false;
+    }
+    ++execDepth_;
+    std::string line;
+    while (std::getline(in, line)) runLine(line);
+    --execDepth_;
+    return true;
+}
+
+void Sandbox::adoptGivenRotation() {
+    // A rotation given to the car (by the plugin or a command) replaces the simulated one.
+    if (host_.game().rotationWrites() == rotationWritesSeen_) return;
+    rotationWritesSeen_ = host_.game().rotationWrites();
+    air_.orientation = fromRotator(host_.game().car.rotation);
+    roundTicks_ = 0;
+}
+
+void Sandbox::stepGame() {
+    host::GameWorld& game = host_.game();
+    float pull = -650.0f;  // the game's normal gravity, world units per second squared
+    if (const host::Variable* variable = host_.console().variable("sv_soccar_gravity")) {
+        pull = std::strtof(variable->value.c_str(), nullptr);
+    }
+    if (game.carId()) {
+        air_.angularVelocity = toVec3(game.car.angularVelocity);
+        const AirInput input = autopilot_ && arrow_ ? steer(*arrow_, air_) : held_;
+        const Quat before = air_.orientation;
+        stepAirControl(air_, input);
+        game.car.angularVelocity = toVector(air_.angularVelocity);
+        if (before.w != air_.orientation.w || before.x != air_.orientation.x || before.y != air_.orientation.y ||
+            before.z != air_.orientation.z) {
+            game.car.rotation = toRotator(air_.orientation);
+        }
+        fall(game.car.location, game.car.velocity, pull, carRestHeight);
+    }
+    if (game.ballId()) fall(game.ball.location, game.ball.velocity, pull, ballRestHeight);
+}
+
+void Sandbox::runFrame() {
+    adoptGivenRotation();
+    stepGame();
+    host_.runQueuedClosures();
+    adoptGivenRotation();
+    const std::uint64_t writesBefore = host_.game().rotationWrites();
+    host_.drawFrame();
+    ++roundTicks_;
+    observeFrame(host_.game().rotationWrites() != writesBefore);
+}
+
+void Sandbox::observeFrame(bool roundEnded) {
+    bool newBest = false;
+    bool replay = false;
+    int marked = 0;
+    std::vector<Vector> projected;
+    for (const host::CanvasCall& call : host_.canvas().calls()) {
+        if (call.kind == host::CanvasCall::Kind::Project) projected.push_back(call.world);
+        if (call.kind != host::CanvasCall::Kind::DrawString) continue;
+        newBest = newBest || call.text == newBestNotice;
+        replay = replay || call.text.rfind(replayNoticeStart, 0) == 0;
+        if (call.text.rfind(markedRowStart, 0) == 0) marked = host::leadingInt(call.text.substr(sizeof markedRowStart - 1));
+    }
+    if (roundEnded) {
+        RoundReport report;
+        report.number = ++rounds_;
+        report.packRound = markedRow_;
+        report.ticks = roundTicks_;
+        report.newBest = newBest;
+        report.replay = replay;
+        adoptGivenRotation();
+        if (onRoundEnd) onRoundEnd(report);
+    }
+    markedRow_ = marked;
+    arrow_ = arrowFromProjections(projected);
+}
+
+}  // namespace sandbox

@@ -1,0 +1,80 @@
+// Runs the freeplay program as a user or a script would, and captures what it prints.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace testing_support {
+
+inline constexpr char freeplayPath[] = FREEPLAY_PATH;
+
+struct FreeplayResult {
+    int exitCode = -1;
+    std::vector<std::string> lines;
+
+    bool has(const std::string& line) const {
+        for (const std::string& l : lines) {
+            if (l == line) return true;
+        }
+        return false;
+    }
+    int count(const std::string& line) const {
+        int n = 0;
+        for (const std::string& l : lines) n += l == line ? 1 : 0;
+        return n;
+    }
+    // The lines that begin with the prefix.
+    std::vector<std::string> starting(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const std::string& l : lines) {
+            if (l.rfind(prefix, 0) == 0) out.push_back(l);
+        }
+        return out;
+    }
+    std::string all() const {
+        std::string text;
+        for (const std::string& l : lines) text += l + "\n";
+        return text;
+    }
+};
+
+// A scratch folder of its own for each test.
+inline std::filesystem::path scratchFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "quelmara-tests" / (std::string(info->test_suite_name()) + "." + info->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// Runs `freeplay --headless ARGS` with the script on standard input.
+inline FreeplayResult runFreeplay(const std::string& script, const std::string& args) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quelmara-tests";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path input = folder / ("script-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(input) << script;
+    const std::string command = std::string(freeplayPath) + " --headless " + args + " < '" + input.string() + "' 2>&1";
+    FreeplayResult result;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return result;
+    std::string output;
+    char buffer[4096];
+    std::size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
+    const int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
+    std::filesystem::remove(input);
+    return result;
+}
+
+}  // namespace testing_support
