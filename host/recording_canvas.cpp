@@ -24,20 +24,31 @@ std::int32_t toPixel(float value) {
 
 }  // namespace
 
-Vector2 Camera::project(Vector world) const {
+Camera::ViewPoint Camera::view(Vector world) const {
     const Vector forward = normalised(minus(target, eye));
     // The game's world is left-handed: looking along +X, +Y lies to the right.
     const Vector right = normalised(Vector{-forward.Y, forward.X, 0.0f});
     const Vector up = {forward.Y * right.Z - forward.Z * right.Y, forward.Z * right.X - forward.X * right.Z,
                        forward.X * right.Y - forward.Y * right.X};
     const Vector offset = minus(world, eye);
-    float depth = dot(offset, forward);
-    if (std::fabs(depth) < 1e-3f) depth = 1e-3f;
-    const float focal = (static_cast<float>(width) * 0.5f) /
-                        std::tan(horizontalFovDegrees * 0.5f * 3.14159265f / 180.0f);
-    const float x = static_cast<float>(width) * 0.5f + focal * dot(offset, right) / depth;
-    const float y = static_cast<float>(height) * 0.5f - focal * dot(offset, up) / depth;
-    return Vector2{toPixel(x), toPixel(y)};
+    return ViewPoint{dot(offset, right), dot(offset, up), dot(offset, forward)};
+}
+
+float Camera::focalLength() const {
+    return (static_cast<float>(width) * 0.5f) / std::tan(horizontalFovDegrees * 0.5f * 3.14159265f / 180.0f);
+}
+
+Vector2F Camera::screen(ViewPoint point) const {
+    const float focal = focalLength();
+    return Vector2F{static_cast<float>(width) * 0.5f + focal * point.right / point.depth,
+                    static_cast<float>(height) * 0.5f - focal * point.up / point.depth};
+}
+
+Vector2 Camera::project(Vector world) const {
+    ViewPoint point = view(world);
+    if (std::fabs(point.depth) < 1e-3f) point.depth = 1e-3f;
+    const Vector2F at = screen(point);
+    return Vector2{toPixel(at.X), toPixel(at.Y)};
 }
 
 std::string describe(const CanvasCall& call) {

@@ -18,6 +18,16 @@ struct Camera {
     int width = 1280;
     int height = 720;
 
+    // A world point in the camera's frame: to the right, up, and ahead (depth) of the eye.
+    struct ViewPoint {
+        float right, up, depth;
+    };
+    ViewPoint view(Vector world) const;
+    // The screen point of a point in the camera's frame; the depth must not be 0.
+    Vector2F screen(ViewPoint point) const;
+    // Screen pixels per world unit at one unit of depth.
+    float focalLength() const;
+
     // The screen point of a world point. Points behind the camera are mirrored, as a plain
     // projection does; coordinates are clamped to the 32-bit range.
     Vector2 project(Vector world) const;

@@ -11,8 +11,8 @@
 namespace host {
 
 void SettingsWindow::draw(ImGuiContext* context, std::string* pageText) {
-    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(900.0f, 640.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(defaultLeft, defaultTop), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(defaultWidth, defaultHeight), ImGuiCond_FirstUseEver);
     if (!ImGui::Begin("Plugins")) {
         ImGui::End();
         return;

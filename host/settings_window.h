@@ -12,6 +12,12 @@ class Host;
 
 class SettingsWindow {
 public:
+    // Where the window first appears, in screen pixels.
+    static constexpr float defaultLeft = 800.0f;
+    static constexpr float defaultTop = 20.0f;
+    static constexpr float defaultWidth = 460.0f;
+    static constexpr float defaultHeight = 400.0f;
+
     explicit SettingsWindow(Host& host) : host_(host) {}
 
     // Draws the window into the current frame of `context`; call between ImGui::NewFrame and

@@ -3,11 +3,13 @@
 // of game time.
 //
 //   freeplay [--plugin PATH] [--config PATH] [--headless] [--autopilot] [--rounds N]
+//            [--frames N] [--screenshot FILE.png] [--script FILE] [--width W] [--height H]
 //
-// Headless, console lines come from standard input (';' separates commands, '#' starts a
+// With a display (and without --headless) it opens a window. Headless, console lines come from standard input (';' separates commands, '#' starts a
 // comment) and every console line goes to standard output. With --autopilot --rounds N the
 // program enables the plugin, starts the training and plays N rounds, one line per round.
 #include "sandbox.h"
+#include "window_app.h"
 
 #include <charconv>
 #include <cstdio>
@@ -25,7 +27,12 @@ constexpr char usage[] =
     "  --config PATH  the configuration file (default: ~/.config/quelmara/freeplay.cfg)\n"
     "  --headless     console lines from standard input, output to standard output\n"
     "  --autopilot    a simulated player steers the car\n"
-    "  --rounds N     with --autopilot: start the training, play N rounds, then exit\n";
+    "  --rounds N     with --autopilot: start the training, play N rounds, then exit\n"
+    "window only (with a display):\n"
+    "  --frames N     run N frames, one simulation frame to each drawn one, then exit\n"
+    "  --screenshot FILE.png  with --frames: write the window's picture after the last frame\n"
+    "  --script FILE  console lines run as the frames go; \"sandbox_wait N\" lets N frames pass\n"
+    "  --width W, --height H  the window's size (default 1280 x 720)\n";
 
 // A round that takes this long means the autopilot cannot finish it.
 constexpr int autopilotGiveUpTicks = 120 * 60;
@@ -33,9 +40,22 @@ constexpr int autopilotGiveUpTicks = 120 * 60;
 struct Options {
     std::filesystem::path plugin;
     std::filesystem::path config;
+    bool headless = false;
     bool autopilot = false;
     std::optional<int> rounds;
+    sandbox::WindowOptions window;
 };
+
+// A whole number of 1 or more, or nothing (with a message).
+std::optional<int> positiveNumber(const char* option, const std::string& text) {
+    int value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 1) {
+        std::fprintf(stderr, "freeplay: %s takes a whole number of 1 or more, not \"%s\"\n", option, text.c_str());
+        return std::nullopt;
+    }
+    return value;
+}
 
 std::filesystem::path defaultConfigPath() {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
@@ -59,18 +79,20 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         } else if (arg == "--config" && hasValue) {
             options.config = argv[++i];
         } else if (arg == "--headless") {
-            // The window comes with a display; without one, headless is all there is.
+            options.headless = true;
         } else if (arg == "--autopilot") {
             options.autopilot = true;
-        } else if (arg == "--rounds" && hasValue) {
-            const std::string text = argv[++i];
-            int rounds = 0;
-            const auto result = std::from_chars(text.data(), text.data() + text.size(), rounds);
-            if (result.ec != std::errc() || result.ptr != text.data() + text.size() || rounds < 1) {
-                std::fprintf(stderr, "freeplay: --rounds takes a whole number of 1 or more, not \"%s\"\n", text.c_str());
-                return std::nullopt;
-            }
-            options.rounds = rounds;
+        } else if ((arg == "--rounds" || arg == "--frames" || arg == "--width" || arg == "--height") && hasValue) {
+            const std::optional<int> value = positiveNumber(arg.c_str(), argv[++i]);
+            if (!value) return std::nullopt;
+            if (arg == "--rounds") options.rounds = value;
+            if (arg == "--frames") options.window.frames = value;
+            if (arg == "--width") options.window.width = *value;
+            if (arg == "--height") options.window.height = *value;
+        } else if (arg == "--screenshot" && hasValue) {
+            options.window.screenshot = argv[++i];
+        } else if (arg == "--script" && hasValue) {
+            options.window.script = argv[++i];
         } else {
             std::fprintf(stderr, "freeplay: unknown or incomplete option \"%s\"\n%s", arg.c_str(), usage);
             return std::nullopt;
@@ -80,6 +102,11 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         std::fprintf(stderr, "freeplay: --rounds needs --autopilot\n");
         return std::nullopt;
     }
+    if (!options.window.screenshot.empty() && !options.window.frames) {
+        std::fprintf(stderr, "freeplay: --screenshot needs --frames\n");
+        return std::nullopt;
+    }
+    options.window.autopilot = options.autopilot;
     return options;
 }
 
@@ -118,6 +145,11 @@ int main(int argc, char** argv) {
     sandbox.loadConfig();
 
     if (options->rounds) return playRounds(sandbox, *options->rounds);
+
+    const bool wantsWindow = options->window.frames || !options->window.screenshot.empty() || !options->window.script.empty();
+    if (!options->headless && (sandbox::displayAvailable() || wantsWindow)) {
+        return sandbox::runWindow(sandbox, options->window);
+    }
 
     sandbox.setAutopilot(options->autopilot);
     std::string line;

@@ -1,0 +1,32 @@
+// The sandbox's window: the view, the plugin's drawing over it, the host's settings and console
+// windows, keyboard and gamepad. The simulation runs at a fixed 120 frames to a second of game
+// time, whatever the display's refresh rate.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace sandbox {
+
+class Sandbox;
+
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    bool autopilot = false;
+    // Run this many frames, one simulation frame to each drawn one, then stop.
+    std::optional<int> frames;
+    // Written as a PNG after the last frame, when given.
+    std::filesystem::path screenshot;
+    // Console lines run as the frames go; "sandbox_wait N" lets N frames pass.
+    std::filesystem::path script;
+};
+
+// Whether a display is there to open a window on.
+bool displayAvailable();
+
+// Runs the window until it is closed (or the frames are done). Returns the exit status.
+int runWindow(Sandbox& sandbox, const WindowOptions& options);
+
+}  // namespace sandbox
