@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 
 namespace {
 
@@ -193,13 +192,18 @@ TEST(Freeplay, TheAutopilotPlaysThePackWithinTheTimeLimit) {
     }
     ASSERT_EQ(WEXITSTATUS(::pclose(pipe)), 0);
     ASSERT_EQ(rounds.size(), 10u);
-    const std::regex shape(R"(Round (\d+): pack round (\d+), (\d+\.\d\d) s, new best)");
     for (std::size_t i = 0; i < rounds.size(); ++i) {
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(rounds[i], match, shape)) << rounds[i];
-        EXPECT_EQ(std::stoi(match[1]), static_cast<int>(i) + 1);
-        EXPECT_EQ(std::stoi(match[2]), static_cast<int>(i) + 1);
-        EXPECT_LT(std::stod(match[3]), 5.0);
+        int number = 0, packRound = 0;
+        double seconds = 0.0;
+        char rest[64] = {};
+        ASSERT_EQ(std::sscanf(rounds[i].c_str(), "Round %d: pack round %d, %lf s, %63[^\n]", &number, &packRound,
+                              &seconds, rest),
+                  4)
+            << rounds[i];
+        EXPECT_EQ(number, static_cast<int>(i) + 1);
+        EXPECT_EQ(packRound, static_cast<int>(i) + 1);
+        EXPECT_LT(seconds, 5.0);
+        EXPECT_STREQ(rest, "new best") << "no replay";
     }
 }
 

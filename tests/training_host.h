@@ -92,13 +92,14 @@ protected:
                        static_cast<std::int32_t>(std::lround(yaw * units)),
                        static_cast<std::int32_t>(std::lround(roll * units))};
     }
-    // Turns the car to the arrow of the last frame and runs frames until the round ends. An exact
-    // match can fail (a dot product that rounds past 1), so it nudges the car as a player would.
+    // Turns the car to the arrow of the last frame and runs frames until the round ends. A player
+    // is never exact: the car is set a fraction of a degree off, since an exact match can fail (a
+    // dot product that rounds past 1). Each try reads the arrow anew, in case the round ended on
+    // its own (a start rotation that happened to match).
     bool finishRoundByArrow() {
-        const Rotator aim = rotationFromArrow();
-        for (const Rotator nudge : {Rotator{0, 0, 0}, Rotator{0, 0, 1}, Rotator{1, 0, 0}, Rotator{0, 1, 0},
-                                    Rotator{1, 1, 1}, Rotator{-2, 3, -1}}) {
-            const Rotator tried = {aim.Pitch + nudge.Pitch, aim.Yaw + nudge.Yaw, aim.Roll + nudge.Roll};
+        for (const Rotator offBy : {Rotator{40, 40, 40}, Rotator{-40, 40, -40}, Rotator{40, -40, 40}}) {
+            const Rotator aim = rotationFromArrow();
+            const Rotator tried = {aim.Pitch + offBy.Pitch, aim.Yaw + offBy.Yaw, aim.Roll + offBy.Roll};
             turnCar(tried);
             frames(2);  // one of them turns the phase flag true
             const Rotator now = host.game().car.rotation;
