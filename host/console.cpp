@@ -189,6 +189,11 @@ void Console::setValue(pluginsdk::ObjectId id, const std::string& value) {
 }
 
 void Console::execute(std::string_view line) {
+    if (line.size() > maxLineBytes) {
+        log(fmt::format("Console line of {} bytes refused: a line may hold at most {} bytes", line.size(),
+                        maxLineBytes));
+        return;
+    }
     for (const std::vector<std::string>& words : splitCommandLine(line)) runWords(words);
 }
 

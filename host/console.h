@@ -82,6 +82,9 @@ public:
     // the change handlers if the text changed. Unknown ids are ignored.
     void setValue(pluginsdk::ObjectId id, const std::string& value);
 
+    // The longest console line run, in bytes; a longer one is refused with a console line.
+    static constexpr std::size_t maxLineBytes = 64 * 1024;
+
     // Runs one console line. A bare variable name logs NAME "VALUE"; a name with words sets it.
     void execute(std::string_view line);
 

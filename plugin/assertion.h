@@ -4,13 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <source_location>
 
-inline void checkInvariant(bool holds, const char* message,
-                           std::source_location where = std::source_location::current()) {
+// The default arguments name the caller's file and line (both compilers fill them in there).
+inline void checkInvariant(bool holds, const char* message, const char* file = __builtin_FILE(),
+                           int line = __builtin_LINE()) {
     if (!holds) {
-        std::fprintf(stderr, "Quelmara: %s (%s:%u)\n", message, where.file_name(),
-                     static_cast<unsigned>(where.line()));
+        std::fprintf(stderr, "Quelmara: %s (%s:%d)\n", message, file, line);
         std::abort();
     }
 }

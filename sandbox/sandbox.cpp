@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -78,25 +79,38 @@ void Sandbox::loadConfig() {
     const std::filesystem::path& path = host_.configPath();
     std::error_code error;
     if (path.empty() || !std::filesystem::exists(path, error)) return;
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         host_.console().log(fmt::format("Cannot read the configuration file {}", path.string()));
         return;
     }
-    std::string line;
+    std::stringstream text;
+    text << in.rdbuf();
+    loadConfigText(text.str(), path.string());
+}
+
+void Sandbox::loadConfigText(std::string_view text, std::string_view name) {
     int number = 0;
-    while (std::getline(in, line)) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         ++number;
-        const auto commands = host::splitCommandLine(withoutComment(line));
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::string_view command = withoutComment(line);
+        if (command.size() > host::Console::maxLineBytes) {
+            host_.console().log(fmt::format("{}:{}: line of {} bytes skipped: too long", name, number, line.size()));
+            continue;
+        }
+        const auto commands = host::splitCommandLine(command);
         if (commands.empty()) continue;
         const bool setsVariable = commands.size() == 1 && commands.front().size() >= 2 &&
                                   host_.console().variable(commands.front().front()) != nullptr;
         if (!setsVariable) {
-            host_.console().log(
-                fmt::format("{}:{}: no known variable is set here, line skipped: {}", path.string(), number, line));
+            host_.console().log(fmt::format("{}:{}: no known variable is set here, line skipped: {}", name, number, line));
             continue;
         }
-        host_.executeCommand(line);
+        host_.executeCommand(std::string(command));
     }
 }
 

@@ -42,6 +42,8 @@ public:
     // Runs the configuration file's lines through the console. A line that sets no known
     // variable is reported with its number and skipped; a missing file is a first run.
     void loadConfig();
+    // The same for a configuration text; `name` stands for the file in the messages.
+    void loadConfigText(std::string_view text, std::string_view name);
     // Runs one console line; a '#' outside quotes starts a comment.
     void runLine(std::string_view line);
     // Runs a file's lines, as `exec FILE` does. False, with a console line, if it cannot be read.

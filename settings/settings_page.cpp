@@ -33,6 +33,16 @@ void queueCommand(Quelmara* plugin) {
     plugin->gameWrapper->Execute([plugin](GameWrapper*) { plugin->cvarManager->executeCommand(command, true); });
 }
 
+// Shows a tooltip whose built text is its own format, so that its "%%" shows as one percent sign.
+// The text is made of fixed words and one number, and holds no other conversion.
+void tooltipWithFormat(const std::string& format) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    ImGui::SetTooltip(format.c_str());
+#pragma GCC diagnostic pop
+}
+
 }  // namespace
 
 void Quelmara::RenderSettings() {
@@ -71,9 +81,7 @@ void Quelmara::RenderSettings() {
         difficultyVariable.setValue(difficulty);
     }
     if (ImGui::IsItemHovered()) {
-        // The built text is the tooltip's format: its "%%" shows as one percent sign.
-        const std::string tooltip = "Error margin is " + std::to_string(difficulty) + "%%";
-        ImGui::SetTooltip(tooltip.c_str());
+        tooltipWithFormat("Error margin is " + std::to_string(difficulty) + "%%");
     }
 
     ImGui::TextUnformatted("\nThe following options decide when rounds are replayed");
@@ -86,8 +94,7 @@ void Quelmara::RenderSettings() {
         limitVariable.setValue(limit);
     }
     if (ImGui::IsItemHovered()) {
-        const std::string tooltip = "Round limit is " + std::to_string(limit) + "s";
-        ImGui::SetTooltip(tooltip.c_str());
+        tooltipWithFormat("Round limit is " + std::to_string(limit) + "s");
     }
 
     CVarWrapper lockVariable = cvarManager->getCvar("QLM_lock_training");
