@@ -1,14 +1,44 @@
 # Third-party pieces, all from the distribution's packages.
-find_package(fmt CONFIG REQUIRED)
 find_package(Threads REQUIRED)
 
-# Dear ImGui ships as a static, position-independent archive (libimgui-dev).
-find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
-find_library(IMGUI_LIBRARY NAMES libimgui.a imgui REQUIRED)
-add_library(imgui_static STATIC IMPORTED GLOBAL)
-# Its font code comes from the system's stb (libstb-dev), linked statically as well.
-find_library(STB_LIBRARY NAMES libstb.a stb REQUIRED)
-set_target_properties(imgui_static PROPERTIES
-  IMPORTED_LOCATION "${IMGUI_LIBRARY}"
-  INTERFACE_INCLUDE_DIRECTORIES "${IMGUI_INCLUDE_DIR}"
-  INTERFACE_LINK_LIBRARIES "${STB_LIBRARY};m")
+if(NOT WIN32)
+  find_package(fmt CONFIG REQUIRED)
+
+  # Dear ImGui ships as a static, position-independent archive (libimgui-dev).
+  find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
+  find_library(IMGUI_LIBRARY NAMES libimgui.a imgui REQUIRED)
+  # Its font code comes from the system's stb (libstb-dev), linked statically as well.
+  find_library(STB_LIBRARY NAMES libstb.a stb REQUIRED)
+  add_library(imgui_static STATIC IMPORTED GLOBAL)
+  set_target_properties(imgui_static PROPERTIES
+    IMPORTED_LOCATION "${IMGUI_LIBRARY}"
+    INTERFACE_INCLUDE_DIRECTORIES "${IMGUI_INCLUDE_DIR}"
+    INTERFACE_LINK_LIBRARIES "${STB_LIBRARY};m")
+else()
+  # Windows: {fmt} header-only, from the same headers; the folder holds nothing else of the
+  # Linux system's headers.
+  set(FMT_HEADERS_DIR "${CMAKE_BINARY_DIR}/third_party/fmt-include")
+  file(MAKE_DIRECTORY "${FMT_HEADERS_DIR}")
+  if(NOT EXISTS "${FMT_HEADERS_DIR}/fmt")
+    file(CREATE_LINK /usr/include/fmt "${FMT_HEADERS_DIR}/fmt" SYMBOLIC)
+  endif()
+  add_library(fmt_header_only INTERFACE)
+  target_include_directories(fmt_header_only SYSTEM INTERFACE "${FMT_HEADERS_DIR}")
+  target_compile_definitions(fmt_header_only INTERFACE FMT_HEADER_ONLY=1)
+  add_library(fmt::fmt-header-only ALIAS fmt_header_only)
+
+  # Dear ImGui compiled from the sources of the version the Linux build uses
+  # (scripts/fetch-imgui-source puts Debian's imgui 1.86 source package there).
+  set(QUELMARA_IMGUI_SOURCE_DIR "${PROJECT_SOURCE_DIR}/build/third_party/imgui-1.86+ds" CACHE PATH
+      "Dear ImGui 1.86 sources")
+  if(NOT EXISTS "${QUELMARA_IMGUI_SOURCE_DIR}/imgui.cpp")
+    message(FATAL_ERROR "Dear ImGui sources not found in ${QUELMARA_IMGUI_SOURCE_DIR}; run scripts/fetch-imgui-source")
+  endif()
+  add_library(imgui_static STATIC
+    ${QUELMARA_IMGUI_SOURCE_DIR}/imgui.cpp
+    ${QUELMARA_IMGUI_SOURCE_DIR}/imgui_draw.cpp
+    ${QUELMARA_IMGUI_SOURCE_DIR}/imgui_widgets.cpp
+    ${QUELMARA_IMGUI_SOURCE_DIR}/imgui_tables.cpp)
+  target_include_directories(imgui_static SYSTEM PUBLIC ${QUELMARA_IMGUI_SOURCE_DIR})
+  target_compile_options(imgui_static PRIVATE -ffp-contract=off)
+endif()

@@ -44,7 +44,11 @@ std::filesystem::path identity(const std::filesystem::path& path) {
 
 // Writes the file and makes sure it is on disk before it replaces anything.
 bool writeWholeFile(const std::filesystem::path& path, const std::string& text) {
+#if defined(_WIN32)
+    std::FILE* file = _wfopen(path.c_str(), L"wb");
+#else
     std::FILE* file = std::fopen(path.c_str(), "wb");
+#endif
     if (!file) return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     const bool flushed = std::fflush(file) == 0 && syncToDisk(file);

@@ -147,9 +147,16 @@ int main(int argc, char** argv) {
     if (options->rounds) return playRounds(sandbox, *options->rounds);
 
     const bool wantsWindow = options->window.frames || !options->window.screenshot.empty() || !options->window.script.empty();
+#if defined(QUELMARA_WINDOW)
     if (!options->headless && (sandbox::displayAvailable() || wantsWindow)) {
         return sandbox::runWindow(sandbox, options->window);
     }
+#else
+    if (wantsWindow) {
+        std::fprintf(stderr, "freeplay: this build has no window; --frames, --screenshot and --script need one\n");
+        return 2;
+    }
+#endif
 
     sandbox.setAutopilot(options->autopilot);
     std::string line;
