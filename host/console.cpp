@@ -85,13 +85,13 @@ std::vector<std::vector<std::string>> splitCommandLine(std::string_view line) {
     return commands;
 }
 
-pluginsdk::ObjectId Console::registerVariable(OwnerId owner, VariableSpec spec) {
-    if (const pluginsdk::ObjectId existing = find(spec.name)) return existing;
+pluginsdk::ObjectId Console::registerVariable(OwnerId owner, VariableDefinition definition) {
+    if (const pluginsdk::ObjectId existing = find(definition.name)) return existing;
     Variable created;
     created.id = nextId_++;
     created.owner = owner;
-    created.value = spec.defaultValue;
-    created.spec = std::move(spec);
+    created.value = definition.defaultValue;
+    created.definition = std::move(definition);
     variables_.push_back(std::move(created));
     return variables_.back().id;
 }
@@ -137,7 +137,7 @@ const Variable* Console::variable(pluginsdk::ObjectId id) const {
 
 const Variable* Console::variable(std::string_view name) const {
     const auto it =
-        std::find_if(variables_.begin(), variables_.end(), [name](const Variable& v) { return v.spec.name == name; });
+        std::find_if(variables_.begin(), variables_.end(), [name](const Variable& v) { return v.definition.name == name; });
     return it == variables_.end() ? nullptr : &*it;
 }
 
@@ -172,8 +172,8 @@ void Console::setValue(pluginsdk::ObjectId id, const std::string& value) {
     std::string stored = value;
     float number = 0.0f;
     if (leadingFloat(value, number)) {
-        if (it->spec.hasMin && number < it->spec.min) stored = boundText(it->spec.min);
-        if (it->spec.hasMax && number > it->spec.max) stored = boundText(it->spec.max);
+        if (it->definition.hasMin && number < it->definition.min) stored = boundText(it->definition.min);
+        if (it->definition.hasMax && number > it->definition.max) stored = boundText(it->definition.max);
     }
     if (stored == it->value) return;
     std::string old = std::exchange(it->value, std::move(stored));
@@ -207,7 +207,7 @@ void Console::runWords(const std::vector<std::string>& words) {
     }
     if (const Variable* found = variable(name)) {
         if (words.size() == 1) {
-            log(fmt::format("{} \"{}\"", found->spec.name, found->value));
+            log(fmt::format("{} \"{}\"", found->definition.name, found->value));
             return;
         }
         std::string value = words[1];
@@ -226,7 +226,7 @@ void Console::log(const std::string& text) {
 std::string Console::configText() const {
     std::string text;
     for (const Variable& v : variables_) {
-        if (v.spec.saveToConfig) text += fmt::format("{} \"{}\"\n", v.spec.name, v.value);
+        if (v.definition.saveToConfig) text += fmt::format("{} \"{}\"\n", v.definition.name, v.value);
     }
     return text;
 }

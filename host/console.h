@@ -19,7 +19,7 @@ namespace host {
 using OwnerId = std::uint32_t;
 inline constexpr OwnerId hostOwner = 0;
 
-struct VariableSpec {
+struct VariableDefinition {
     std::string name;
     std::string defaultValue;
     std::string description;
@@ -34,7 +34,7 @@ struct VariableSpec {
 struct Variable {
     pluginsdk::ObjectId id = pluginsdk::noObject;
     OwnerId owner = hostOwner;
-    VariableSpec spec;
+    VariableDefinition definition;
     std::string value;
 };
 
@@ -57,7 +57,7 @@ std::vector<std::vector<std::string>> splitCommandLine(std::string_view line);
 class Console {
 public:
     // Creates a variable with its default value; an existing name keeps its variable and value.
-    pluginsdk::ObjectId registerVariable(OwnerId owner, VariableSpec spec);
+    pluginsdk::ObjectId registerVariable(OwnerId owner, VariableDefinition definition);
     // Creates a command; an existing command of that name is replaced.
     void registerCommand(OwnerId owner, Command command);
     // Watches a variable; the callback receives the old text and a handle made through `via`.

@@ -72,7 +72,7 @@ private:
 
 Host::Host() {
     // The game's own gravity variable, in world units per second squared.
-    console_.registerVariable(hostOwner, VariableSpec{"sv_soccar_gravity", "-650", "Gravity", true, false, 0.0f,
+    console_.registerVariable(hostOwner, VariableDefinition{"sv_soccar_gravity", "-650", "Gravity", true, false, 0.0f,
                                                       false, 0.0f, false});
     console_.registerCommand(hostOwner, Command{"writeconfig", "Writes the configuration file", 0, hostOwner,
                                                 [this](std::vector<std::string>) { writeConfig(); }});

@@ -66,7 +66,7 @@ pluginsdk::ObjectId PluginSession::registerCvar(const std::string& name, const s
                                                 const std::string& description, bool searchable, bool hasMin,
                                                 float min, bool hasMax, float max, bool saveToConfig) {
     return host_.console().registerVariable(
-        owner_, VariableSpec{name, defaultValue, description, searchable, hasMin, min, hasMax, max, saveToConfig});
+        owner_, VariableDefinition{name, defaultValue, description, searchable, hasMin, min, hasMax, max, saveToConfig});
 }
 
 void PluginSession::registerNotifier(const std::string& name, pluginsdk::NotifierCallback callback,

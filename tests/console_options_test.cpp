@@ -29,23 +29,23 @@ TEST_F(ConsoleOptions, VariablesAreRegisteredInOrderWithTheirArguments) {
     };
     std::vector<const host::Variable*> registered;
     for (const host::Variable* v : host.console().variables()) {
-        if (v->spec.name.rfind("QLM_", 0) == 0) registered.push_back(v);
+        if (v->definition.name.rfind("QLM_", 0) == 0) registered.push_back(v);
     }
     ASSERT_EQ(registered.size(), std::size(expected));
     for (std::size_t i = 0; i < registered.size(); ++i) {
-        const host::VariableSpec& spec = registered[i]->spec;
+        const host::VariableDefinition& definition = registered[i]->definition;
         const Expected& e = expected[i];
         SCOPED_TRACE(e.name);
-        EXPECT_EQ(spec.name, e.name);
-        EXPECT_EQ(spec.defaultValue, e.defaultValue);
+        EXPECT_EQ(definition.name, e.name);
+        EXPECT_EQ(definition.defaultValue, e.defaultValue);
         EXPECT_EQ(registered[i]->value, e.defaultValue);
-        EXPECT_EQ(spec.description, e.description);
-        EXPECT_EQ(spec.searchable, e.searchable);
-        EXPECT_EQ(spec.hasMin, e.hasMin);
-        EXPECT_EQ(spec.min, e.min);
-        EXPECT_EQ(spec.hasMax, e.hasMax);
-        EXPECT_EQ(spec.max, e.max);
-        EXPECT_EQ(spec.saveToConfig, e.saveToConfig);
+        EXPECT_EQ(definition.description, e.description);
+        EXPECT_EQ(definition.searchable, e.searchable);
+        EXPECT_EQ(definition.hasMin, e.hasMin);
+        EXPECT_EQ(definition.min, e.min);
+        EXPECT_EQ(definition.hasMax, e.hasMax);
+        EXPECT_EQ(definition.max, e.max);
+        EXPECT_EQ(definition.saveToConfig, e.saveToConfig);
     }
 }
 

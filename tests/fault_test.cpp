@@ -27,11 +27,11 @@ TEST_F(Faults, AThousandUnloadsAndLoadsWithFramesBetween) {
 TEST_F(Faults, ThingsThatVanishBetweenAnyTwoFramesNeverBreakAFrame) {
     struct Variable {
         const char* name;
-        host::VariableSpec spec;
+        host::VariableDefinition definition;
     };
     std::vector<Variable> variables;
     for (const char* name : {"QLM_difficulty", "QLM_best_times", "sv_soccar_gravity", "QLM_enabled"}) {
-        variables.push_back({name, host.console().variable(name)->spec});
+        variables.push_back({name, host.console().variable(name)->definition});
     }
     std::mt19937 draws(7);
     int drawnFrames = 0;
@@ -48,7 +48,7 @@ TEST_F(Faults, ThingsThatVanishBetweenAnyTwoFramesNeverBreakAFrame) {
         for (const Variable& v : variables) {
             const bool present = host.console().variable(v.name) != nullptr;
             if (present && !flip(true)) host.console().removeVariable(v.name);
-            if (!present && flip(false)) host.console().registerVariable(host::hostOwner, v.spec);
+            if (!present && flip(false)) host.console().registerVariable(host::hostOwner, v.definition);
         }
         if (host.console().variable("QLM_enabled") && draws() % 200 == 0) run("QLM_enabled 1");
         switch (draws() % 50) {
@@ -63,7 +63,7 @@ TEST_F(Faults, ThingsThatVanishBetweenAnyTwoFramesNeverBreakAFrame) {
     // Everything back: the training runs as before.
     host.game() = host::GameWorld();
     for (const Variable& v : variables) {
-        if (!host.console().variable(v.name)) host.console().registerVariable(host::hostOwner, v.spec);
+        if (!host.console().variable(v.name)) host.console().registerVariable(host::hostOwner, v.definition);
     }
     run("QLM_enabled 1; quelmara");
     frames(2);

@@ -173,7 +173,7 @@ TEST_F(SettingsPage, AMissingVariableEndsThePageAtItsWidget) {
         for (const std::string& text : c.hidden) EXPECT_EQ(page.find(text), std::string::npos) << text;
 
         // Back at the next drawing: its widgets appear from then on.
-        host.console().registerVariable(host::hostOwner, saved.spec);
+        host.console().registerVariable(host::hostOwner, saved.definition);
         EXPECT_TRUE(inOrder(gui.frame(), {helpText, enableLabel, modeLabel, difficultyLabel, limitLabel, lockLabel,
                                           resetHint}));
     }
