@@ -126,6 +126,73 @@ private:
     int wait_ = 0;
 };
 
+// A gamepad made up in software, plugged in and out through the console, for scripts and tests:
+// SDL treats it as any other pad, hot-plug events and all.
+class VirtualPad {
+public:
+    explicit VirtualPad(Sandbox& sandbox) : sandbox_(sandbox) {
+        sandbox_.host().console().registerCommand(
+            host::hostOwner,
+            host::Command{"sandbox_pad",
+                          "sandbox_pad attach | detach | stick X Y | shoulders LEFT RIGHT: a pad made up in software", 0,
+                          host::hostOwner, [this](const std::vector<std::string>& words) { command(words); }});
+    }
+    VirtualPad(const VirtualPad&) = delete;
+    VirtualPad& operator=(const VirtualPad&) = delete;
+    ~VirtualPad() { detach(); }
+
+private:
+    void say(const std::string& line) { sandbox_.host().console().log(line); }
+
+    void command(const std::vector<std::string>& words) {
+        const std::string usage = "sandbox_pad: usage: sandbox_pad attach | detach | stick X Y | shoulders LEFT RIGHT";
+        double a = 0.0, b = 0.0;
+        const bool twoNumbers = words.size() == 4 && std::sscanf(words[2].c_str(), "%lf", &a) == 1 &&
+                                std::sscanf(words[3].c_str(), "%lf", &b) == 1 && a >= -1.0 && a <= 1.0 &&
+                                b >= -1.0 && b <= 1.0;
+        if (words.size() == 2 && words[1] == "attach") {
+            attach();
+        } else if (words.size() == 2 && words[1] == "detach") {
+            detach();
+        } else if (twoNumbers && words[1] == "stick") {
+            if (!joystick_) return say("sandbox_pad: no pad is attached");
+            SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(a * 32767.0));
+            SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(b * 32767.0));
+        } else if (twoNumbers && words[1] == "shoulders") {
+            if (!joystick_) return say("sandbox_pad: no pad is attached");
+            SDL_JoystickSetVirtualButton(joystick_, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, a != 0.0 ? 1 : 0);
+            SDL_JoystickSetVirtualButton(joystick_, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, b != 0.0 ? 1 : 0);
+        } else {
+            say(usage);
+        }
+    }
+
+    void attach() {
+        if (joystick_) return say("sandbox_pad: a pad is attached already");
+        SDL_VirtualJoystickDesc description{};
+        description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        description.naxes = SDL_CONTROLLER_AXIS_MAX;
+        description.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        description.name = "Quelmara sandbox pad";
+        const int index = SDL_JoystickAttachVirtualEx(&description);
+        joystick_ = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+        if (!joystick_) return say(std::string("sandbox_pad: cannot attach a pad: ") + SDL_GetError());
+        deviceIndex_ = index;
+    }
+
+    void detach() {
+        if (!joystick_) return;
+        SDL_JoystickClose(joystick_);
+        joystick_ = nullptr;
+        SDL_JoystickDetachVirtual(deviceIndex_);
+    }
+
+    Sandbox& sandbox_;
+    SDL_Joystick* joystick_ = nullptr;
+    int deviceIndex_ = -1;
+};
+
 void drawStatus(const Controls& controls, const AirInput& input, bool autopilot) {
     const ImGuiIO& io = ImGui::GetIO();
     const std::string status =
@@ -175,6 +242,7 @@ int runWindow(Sandbox& sandbox, const WindowOptions& options) {
         host::SettingsWindow settings(sandbox.host());
         ConsoleWindow console(sandbox);
         Script script(sandbox, window);
+        VirtualPad virtualPad(sandbox);
         if (!options.script.empty() && !script.load(options.script)) {
             std::fprintf(stderr, "freeplay: cannot read the script %s\n", options.script.c_str());
             status = 1;

@@ -7,6 +7,7 @@
 
 #include <stb/stb_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -114,6 +115,43 @@ TEST(Window, ClickingEnablePluginInTheSettingsWindowStartsTheTraining) {
     Picture shot;
     ASSERT_TRUE(shot.load(folder / "shot.png"));
     EXPECT_GT(shot.count(250, 260, 780, 480, isYellow), 20) << "the arrow is drawn";
+}
+
+TEST(Window, APadPluggedInWhileRunningSteersAndUnpluggingItLetsGo) {
+    const std::filesystem::path folder = scratchFolder();
+    std::ofstream(folder / "script.txt") << "sandbox_pad attach\n"
+                                         << "sandbox_wait 5\n"
+                                         << "sandbox_pad stick 0 1   # pulled back: the nose lifts\n"
+                                         << "sandbox_wait 20\n"
+                                         << "sandbox_state\n"
+                                         << "sandbox_pad detach\n"
+                                         << "sandbox_wait 30\n"
+                                         << "sandbox_state\n"
+                                         << "sandbox_pad attach\n"
+                                         << "sandbox_wait 5\n"
+                                         << "sandbox_pad shoulders 0 1   # the right one rolls right\n"
+                                         << "sandbox_wait 10\n"
+                                         << "sandbox_state\n";
+    const auto run = runWindowed("--frames 90 --script '" + (folder / "script.txt").string() + "' --config '" +
+                                 (folder / "c.cfg").string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+    const auto rotations = run.starting("car.rotation ");
+    const auto spins = run.starting("car.angular_velocity ");
+    ASSERT_EQ(rotations.size(), 3u) << run.all();
+    ASSERT_EQ(spins.size(), 3u);
+    int pitch[3], yaw[3], roll[3];
+    float spin[3];
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(std::sscanf(rotations[i].c_str(), "car.rotation %d %d %d", &pitch[i], &yaw[i], &roll[i]), 3);
+        float x = 0, y = 0, z = 0;
+        ASSERT_EQ(std::sscanf(spins[i].c_str(), "car.angular_velocity %f %f %f", &x, &y, &z), 3);
+        spin[i] = std::sqrt(x * x + y * y + z * z);
+    }
+    EXPECT_GT(pitch[0], 500);
+    EXPECT_EQ(yaw[0], 0);
+    EXPECT_EQ(roll[0], 0);
+    EXPECT_LT(spin[1], spin[0] * 0.7f) << "unplugged: no input, the spin dies down";
+    EXPECT_GT(roll[2], 500) << "plugged in again: the shoulder rolls the car";
 }
 
 }  // namespace
