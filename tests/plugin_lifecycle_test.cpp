@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <fstream>
 
 namespace {
@@ -87,6 +88,37 @@ TEST_F(RawLibrary, KeepsItsOwnDearImGuiHidden) {
     EXPECT_EQ(symbol("GImGui"), nullptr);
     EXPECT_EQ(symbol("_ZN5ImGui17GetCurrentContextEv"), nullptr);
     EXPECT_EQ(symbol("_ZN5ImGui17SetCurrentContextEP12ImGuiContext"), nullptr);
+}
+
+TEST(PluginLibrary, ExportsOnlyTheRecordTheTwoFunctionsAndThePluginBase) {
+    std::FILE* listing = ::popen((std::string("nm -D --defined-only --demangle --format=posix ") + pluginPath).c_str(), "r");
+    ASSERT_NE(listing, nullptr);
+    std::set<std::string> names;
+    char line[1024];
+    while (std::fgets(line, sizeof line, listing)) {
+        std::string text(line);
+        // POSIX format: NAME TYPE VALUE SIZE; the name may hold spaces, so cut at the type.
+        const std::size_t type = text.find_last_of(' ', text.find_last_of(' ', text.find_last_of(' ') - 1) - 1);
+        names.insert(text.substr(0, type));
+    }
+    ASSERT_EQ(::pclose(listing), 0);
+    const std::set<std::string> expected = {
+        "exports",
+        "getPlugin",
+        "deleteMe",
+        "BakkesMod::Plugin::BakkesModPlugin::BakkesModPlugin()",
+        "BakkesMod::Plugin::BakkesModPlugin::BakkesModPlugin(BakkesMod::Plugin::BakkesModPlugin const&)",
+        "BakkesMod::Plugin::BakkesModPlugin::BakkesModPlugin(BakkesMod::Plugin::BakkesModPlugin&&)",
+        "BakkesMod::Plugin::BakkesModPlugin::~BakkesModPlugin()",
+        "BakkesMod::Plugin::BakkesModPlugin::operator=(BakkesMod::Plugin::BakkesModPlugin const&)",
+        "BakkesMod::Plugin::BakkesModPlugin::operator=(BakkesMod::Plugin::BakkesModPlugin&&)",
+        "BakkesMod::Plugin::BakkesModPlugin::onLoad()",
+        "BakkesMod::Plugin::BakkesModPlugin::onUnload()",
+        "vtable for BakkesMod::Plugin::BakkesModPlugin",
+        "typeinfo for BakkesMod::Plugin::BakkesModPlugin",
+        "typeinfo name for BakkesMod::Plugin::BakkesModPlugin",
+    };
+    EXPECT_EQ(names, expected);
 }
 
 TEST(PluginLoading, BadLibrariesGiveOneClearErrorAndLeaveTheHostRunning) {
