@@ -116,7 +116,8 @@ void Sandbox::loadConfigText(std::string_view text, std::string_view name) {
 
 void Sandbox::runLine(std::string_view line) {
     const std::string_view command = withoutComment(line);
-    if (host::splitCommandLine(command).empty()) return;
+    // Blank lines and bare separators run nothing; the console splits the rest.
+    if (command.find_first_not_of(" \t\r\n\v\f;") == std::string_view::npos) return;
     host_.executeCommand(std::string(command));
 }
 

@@ -55,15 +55,10 @@ inline std::filesystem::path scratchFolder() {
     return folder;
 }
 
-// Runs `freeplay --headless ARGS` with the script on standard input.
-inline FreeplayResult runFreeplay(const std::string& script, const std::string& args) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quelmara-tests";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path input = folder / ("script-" + std::to_string(::getpid()) + ".txt");
-    std::ofstream(input) << script;
-    const std::string command = std::string(freeplayPath) + " --headless " + args + " < '" + input.string() + "' 2>&1";
+// Runs a shell command and captures its output (standard error with it) line by line.
+inline FreeplayResult runCommand(const std::string& command) {
     FreeplayResult result;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
+    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return result;
     std::string output;
     char buffer[4096];
@@ -73,6 +68,17 @@ inline FreeplayResult runFreeplay(const std::string& script, const std::string& 
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
+    return result;
+}
+
+// Runs `freeplay --headless ARGS` with the script on standard input.
+inline FreeplayResult runFreeplay(const std::string& script, const std::string& args) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quelmara-tests";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path input = folder / ("script-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(input) << script;
+    FreeplayResult result =
+        runCommand(std::string(freeplayPath) + " --headless " + args + " < '" + input.string() + "'");
     std::filesystem::remove(input);
     return result;
 }

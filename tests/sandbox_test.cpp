@@ -179,18 +179,11 @@ TEST(Freeplay, AirControlTurnsTheCarTheGamesWayAndCapsItsSpin) {
 }
 
 TEST(Freeplay, TheAutopilotPlaysThePackWithinTheTimeLimit) {
-    const std::string folder = scratchFolder().string();
-    const std::string command = std::string(testing_support::freeplayPath) + " --headless --autopilot --rounds 10 --config '" +
-                                folder + "/c.cfg' < /dev/null";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::vector<std::string> rounds;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        if (text.rfind("Round ", 0) == 0) rounds.push_back(text.substr(0, text.size() - 1));
-    }
-    ASSERT_EQ(WEXITSTATUS(::pclose(pipe)), 0);
+    const auto run = testing_support::runCommand(std::string(testing_support::freeplayPath) +
+                                                 " --headless --autopilot --rounds 10 --config '" +
+                                                 (scratchFolder() / "c.cfg").string() + "' < /dev/null");
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+    const std::vector<std::string> rounds = run.starting("Round ");
     ASSERT_EQ(rounds.size(), 10u);
     for (std::size_t i = 0; i < rounds.size(); ++i) {
         int number = 0, packRound = 0;

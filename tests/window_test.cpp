@@ -53,20 +53,8 @@ testing_support::FreeplayResult runWindowed(const std::string& args) {
     const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
     const std::string environment =
         sanitizerOptions ? "env ASAN_OPTIONS='" + std::string(sanitizerOptions) + ":detect_leaks=0' " : "";
-    const std::string command = environment + "xvfb-run -a -s '-screen 0 1280x720x24' " +
-                                std::string(testing_support::freeplayPath) + " " + args + " < /dev/null 2>&1";
-    testing_support::FreeplayResult result;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        if (!text.empty() && text.back() == '\n') text.pop_back();
-        result.lines.push_back(text);
-    }
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return testing_support::runCommand(environment + "xvfb-run -a -s '-screen 0 1280x720x24' " +
+                                       std::string(testing_support::freeplayPath) + " " + args + " < /dev/null");
 }
 
 TEST(Window, AScreenshotShowsTheSceneWithTheArrowsYellowAndOrange) {
