@@ -1,5 +1,6 @@
 #include "host.h"
 
+#include "game_values.h"
 #include "plugin_library.h"
 #include "plugin_session.h"
 
@@ -72,8 +73,8 @@ private:
 
 Host::Host() {
     // The game's own gravity variable, in world units per second squared.
-    console_.registerVariable(hostOwner, VariableDefinition{"sv_soccar_gravity", "-650", "Gravity", true, false, 0.0f,
-                                                      false, 0.0f, false});
+    console_.registerVariable(hostOwner, VariableDefinition{gravityVariable, normalGravityText, "Gravity", true, false,
+                                                            0.0f, false, 0.0f, false});
     console_.registerCommand(hostOwner, Command{"writeconfig", "Writes the configuration file", 0, hostOwner,
                                                 [this](std::vector<std::string>) { writeConfig(); }});
 }

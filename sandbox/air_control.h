@@ -7,6 +7,8 @@
 
 #include "orientation.h"
 
+#include "game_values.h"
+
 namespace sandbox {
 
 // Each from -1 to 1. Pitch +1 lifts the nose, yaw +1 turns it to the car's right (+Y of its
@@ -28,8 +30,8 @@ inline constexpr double pitchDampingPerSecond = 2.798194258050845;
 inline constexpr double yawDampingPerSecond = 1.886491900437232;
 // The game's cap on a car's angular speed, rad/s.
 inline constexpr double maxAngularSpeedRadiansPerSecond = 5.5;
-// The game's physics rate.
-inline constexpr double physicsTicksPerSecond = 120.0;
+// The game's physics rate (game_values.h).
+using host::physicsTicksPerSecond;
 
 // The car's turn in mid-air: its orientation and its angular velocity (world axes, rad/s,
 // right-handed).

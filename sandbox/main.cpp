@@ -35,7 +35,8 @@ constexpr char usage[] =
     "  --width W, --height H  the window's size (default 1280 x 720)\n";
 
 // A round that takes this long means the autopilot cannot finish it.
-constexpr int autopilotGiveUpTicks = 120 * 60;
+constexpr int autopilotGiveUpSeconds = 60;
+constexpr int autopilotGiveUpTicks = autopilotGiveUpSeconds * static_cast<int>(sandbox::physicsTicksPerSecond);
 
 struct Options {
     std::filesystem::path plugin;
@@ -122,7 +123,7 @@ int playRounds(sandbox::Sandbox& sandbox, int rounds) {
         sandbox.runFrame();
         if (sandbox.roundTicks() > autopilotGiveUpTicks) {
             std::printf("The autopilot gave up on round %d after %d seconds\n", sandbox.roundsEnded() + 1,
-                        autopilotGiveUpTicks / 120);
+                        autopilotGiveUpSeconds);
             return 1;
         }
     }
