@@ -25,11 +25,9 @@ public:
     // to and including the first tooltip shown.
     void draw(ImGuiContext* context, std::string* pageText = nullptr);
 
-    // The class name of the plugin whose page is shown; the first plugin by default.
-    const std::string& selected() const { return selected_; }
-
 private:
     Host& host_;
+    // The class name of the plugin whose page is shown; the first plugin by default.
     std::string selected_;
 };
 

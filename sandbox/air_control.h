@@ -19,8 +19,11 @@ struct AirInput {
     double roll = 0.0;
 };
 
-// Angular accelerations per unit of input, rad/s², from the published model of the game's air
-// control.
+// Where the coefficients come from: they are not ours but the game's air control as its players
+// measured it, the widely published community model that gives a torque and a damping
+// coefficient per axis.
+//
+// Angular accelerations per unit of input, rad/s², from that published model.
 inline constexpr double rollTorqueRadiansPerSecondSquared = 36.07956616966136;
 inline constexpr double pitchTorqueRadiansPerSecondSquared = 12.14599781908070;
 inline constexpr double yawTorqueRadiansPerSecondSquared = 8.91962804287785;
