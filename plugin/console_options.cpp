@@ -49,11 +49,12 @@ void Quelmara::registerConsoleOptions() {
                               static_cast<float>(difficultyBounds.lowest), true,
                               static_cast<float>(difficultyBounds.highest), true);
     cvarManager->registerCvar(bestTimes, defaultBestTimesText, "High scores", false, false, 0.0f, false, 0.0f, true);
-    mirrorInt(cvarManager->registerCvar(roundTimeLimit, std::to_string(defaultRoundTimeLimit), "Replay round time limit",
-                                        true, true, static_cast<float>(roundTimeLimitBounds.lowest), true,
-                                        static_cast<float>(roundTimeLimitBounds.highest), true),
-              &TrainingState::roundTimeLimit);
-    mirrorBool(cvarManager->registerCvar(lockTraining, "0", "Replay current orientation", true, true, 0.0f, true,
-                                         1.0f, false),
-               &TrainingState::lockTraining);
+    mirrorInt(
+        cvarManager->registerCvar(roundTimeLimit, std::to_string(defaultRoundTimeLimit), "Replay round time limit",
+                                  true, true, static_cast<float>(roundTimeLimitBounds.lowest), true,
+                                  static_cast<float>(roundTimeLimitBounds.highest), true),
+        &TrainingState::roundTimeLimit);
+    mirrorBool(
+        cvarManager->registerCvar(lockTraining, "0", "Replay current orientation", true, true, 0.0f, true, 1.0f, false),
+        &TrainingState::lockTraining);
 }

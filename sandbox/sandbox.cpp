@@ -27,7 +27,6 @@ constexpr int maxExecDepth = 8;
 // The best-times row of the pack round being played; its number follows.
 const std::string markedRowStart = std::string(currentRowMarker) + rowLabel;
 
-
 // The part of a line before a '#' that stands outside quotes.
 std::string_view withoutComment(std::string_view line) {
     bool quoted = false;

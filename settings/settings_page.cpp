@@ -76,7 +76,8 @@ void Quelmara::RenderSettings() {
     CVarWrapper difficultyVariable = cvarManager->getCvar(console_names::difficulty);
     if (!difficultyVariable) return;
     int difficulty = difficultyVariable.getIntValue();
-    if (ImGui::SliderInt("Difficulty: % error margin, lower is harder", &difficulty, difficultyBounds.lowest, difficultyBounds.highest, "%d")) {
+    if (ImGui::SliderInt("Difficulty: % error margin, lower is harder", &difficulty, difficultyBounds.lowest,
+                         difficultyBounds.highest, "%d")) {
         difficultyVariable.setValue(difficulty);
     }
     if (ImGui::IsItemHovered()) {
@@ -89,7 +90,8 @@ void Quelmara::RenderSettings() {
     CVarWrapper limitVariable = cvarManager->getCvar(console_names::roundTimeLimit);
     if (!limitVariable) return;
     int limit = limitVariable.getIntValue();
-    if (ImGui::SliderInt("Replay round untill it's done faster than this", &limit, roundTimeLimitBounds.lowest, roundTimeLimitBounds.highest, "%d")) {
+    if (ImGui::SliderInt("Replay round untill it's done faster than this", &limit, roundTimeLimitBounds.lowest,
+                         roundTimeLimitBounds.highest, "%d")) {
         limitVariable.setValue(limit);
     }
     if (ImGui::IsItemHovered()) {
