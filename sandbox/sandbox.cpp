@@ -1,4 +1,5 @@
 #include "sandbox.h"
+#include "window_variables.h"
 
 #include "host/console.h"
 
@@ -69,6 +70,7 @@ Sandbox::Sandbox(std::filesystem::path configPath) {
     host_.setConfigPath(std::move(configPath));
     host_.game().freeplay = true;
     registerCommands();
+    registerWindowVariables(host_.console());
 }
 
 bool Sandbox::loadPlugin(const std::filesystem::path& path) {
@@ -153,9 +155,11 @@ void Sandbox::stepGame() {
     if (const host::Variable* variable = host_.console().variable("sv_soccar_gravity")) {
         pull = std::strtof(variable->value.c_str(), nullptr);
     }
+    applied_ = AirInput{};
     if (game.carId()) {
         air_.angularVelocity = toVec3(game.car.angularVelocity);
         const AirInput input = autopilot_ && arrow_ ? steer(*arrow_, air_) : held_;
+        applied_ = input;
         const Quat before = air_.orientation;
         stepAirControl(air_, input);
         game.car.angularVelocity = toVector(air_.angularVelocity);
