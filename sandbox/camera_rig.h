@@ -13,8 +13,8 @@ namespace sandbox {
 inline constexpr Vector heldCarPoint = {0.0f, 2000.0f, 1000.0f};
 // The chase camera: behind and above the held car, looking a little to its right so that the
 // car stands left of the host's windows. World units.
-inline constexpr Vector chaseEye = {290.0f, 2650.0f, 1300.0f};
-inline constexpr Vector chaseTarget = {290.0f, 2000.0f, 1000.0f};
+inline constexpr Vector chaseEye = {220.0f, 2400.0f, 1170.0f};
+inline constexpr Vector chaseTarget = {220.0f, 2000.0f, 1000.0f};
 
 enum class CameraMode { Chase, Orbit };
 

@@ -105,12 +105,19 @@ Mesh carMesh() {
     const float front = carLength * 0.5f, back = -carLength * 0.5f;
     const float side = carWidth * 0.5f - 3.0f;
     const float bottom = -carHeight * 0.5f;
-    // The body: from above the wheels' lowest point to the hood, a little narrower at the nose.
+    // The body: from above the wheels' lowest point to the hood, and its nose in the nose's colour
+    // all round, a little narrower at the very front, so that the front end reads from any side.
     const float bodyBottom = bottom + 6.0f, bodyTop = bottom + 20.0f;
-    builder.solid({Point{front, -side + 4.0f, bodyBottom}, Point{front, side - 4.0f, bodyBottom}, Point{back, side, bodyBottom},
-                   Point{back, -side, bodyBottom}, Point{front - 6.0f, -side + 4.0f, bodyTop},
-                   Point{front - 6.0f, side - 4.0f, bodyTop}, Point{back, side, bodyTop}, Point{back, -side, bodyTop}},
-                  {carBodyColour, carUndersideColour, carNoseColour, carBodyColour, carBodyColour});
+    const float noseBack = front - 16.0f;
+    builder.solid({Point{noseBack, -side, bodyBottom}, Point{noseBack, side, bodyBottom}, Point{back, side, bodyBottom},
+                   Point{back, -side, bodyBottom}, Point{noseBack, -side, bodyTop}, Point{noseBack, side, bodyTop},
+                   Point{back, side, bodyTop}, Point{back, -side, bodyTop}},
+                  {carBodyColour, carUndersideColour, carBodyColour, carBodyColour, carBodyColour});
+    builder.solid({Point{front, -side + 4.0f, bodyBottom}, Point{front, side - 4.0f, bodyBottom},
+                   Point{noseBack, side, bodyBottom}, Point{noseBack, -side, bodyBottom},
+                   Point{front - 6.0f, -side + 4.0f, bodyTop}, Point{front - 6.0f, side - 4.0f, bodyTop},
+                   Point{noseBack, side, bodyTop}, Point{noseBack, -side, bodyTop}},
+                  {carNoseColour, carUndersideColour, carNoseColour, carNoseColour, carNoseColour});
     // The cabin, set back: the windshield slopes up from the hood toward the nose's side.
     const float cabinTop = carHeight * 0.5f;
     const float glass = side - 4.0f, roof = side - 9.0f;

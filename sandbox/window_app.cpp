@@ -36,33 +36,53 @@ constexpr int maxCatchUpFrames = 8;
 // Samples per pixel asked of the driver; a driver that has none gets a window without.
 constexpr int multisamples = 4;
 
-// The window and its OpenGL 3.3 core context, multisampled where the driver offers it.
+// The window and its OpenGL 3.3 core context, multisampled where the driver offers it. A
+// software renderer (Mesa's llvmpipe, for one) pays for every sample on the processor, so there
+// "auto" goes without; "on" and "off" force it either way.
 struct GlWindow {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
 
-    bool open(const WindowOptions& options) {
-        for (const int samples : {multisamples, 0}) {
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-            window = SDL_CreateWindow("Quelmara freeplay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                      options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
-            context = window ? SDL_GL_CreateContext(window) : nullptr;
-            if (context) return true;
-            if (window) SDL_DestroyWindow(window);
-            window = nullptr;
+    bool open(const WindowOptions& options, const std::string& multisampling) {
+        const bool wanted = multisampling != multisampleOff;
+        for (const int samples : {wanted ? multisamples : 0, 0}) {
+            if (!create(options, samples)) continue;
+            if (samples == 0 || multisampling == multisampleOn || !softwareRenderer()) return true;
+            close();
+            return create(options, 0);
         }
         return false;
     }
-    ~GlWindow() {
+    bool create(const WindowOptions& options, int samples) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        window = SDL_CreateWindow("Quelmara freeplay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                  options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+        context = window ? SDL_GL_CreateContext(window) : nullptr;
+        if (!context) close();
+        return context != nullptr;
+    }
+    static bool softwareRenderer() {
+        using GetString = const unsigned char* (*)(unsigned);
+        constexpr unsigned rendererName = 0x1F01;  // GL_RENDERER
+        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const char* name = getString ? reinterpret_cast<const char*>(getString(rendererName)) : nullptr;
+        const std::string renderer = name ? name : "";
+        return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+               renderer.find("swrast") != std::string::npos;
+    }
+    void close() {
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
+        context = nullptr;
+        window = nullptr;
     }
+    ~GlWindow() { close(); }
 };
 
 CameraMode cameraMode(const host::Console& console) {
@@ -261,7 +281,8 @@ int runWindow(Sandbox& sandbox, const WindowOptions& options) {
     int status = 1;
     {
         GlWindow gl;
-        if (!gl.open(options)) {
+        const host::Variable* multisampling = sandbox.host().console().variable(multisampleVariable);
+        if (!gl.open(options, multisampling ? multisampling->value : multisampleAuto)) {
             std::fprintf(stderr, "freeplay: cannot open an OpenGL 3.3 window: %s\n", SDL_GetError());
         } else {
             SDL_GL_MakeCurrent(gl.window, gl.context);

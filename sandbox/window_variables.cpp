@@ -17,6 +17,8 @@ host::VariableDefinition saved(const char* name, const char* value, const char* 
 
 void registerWindowVariables(host::Console& console) {
     console.registerVariable(host::hostOwner, saved(cameraVariable, chaseCameraName, "The window's view: chase or orbit"));
+    console.registerVariable(host::hostOwner, saved(multisampleVariable, multisampleAuto,
+                                                    "Multisampling: auto, on or off; read when the window opens"));
     host::VariableDefinition deadZone = saved(deadZoneVariable, "0.08", "Stick travel that reads as none, 0 to 0.9");
     deadZone.hasMin = deadZone.hasMax = true;
     deadZone.min = 0.0f;

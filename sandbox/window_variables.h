@@ -16,6 +16,12 @@ namespace sandbox {
 inline constexpr char cameraVariable[] = "sandbox_camera";
 inline constexpr char chaseCameraName[] = "chase";
 inline constexpr char orbitCameraName[] = "orbit";
+// Multisampling: "auto" (where the driver offers it, but not on a software renderer), "on", "off".
+// Read when the window opens.
+inline constexpr char multisampleVariable[] = "sandbox_multisample";
+inline constexpr char multisampleAuto[] = "auto";
+inline constexpr char multisampleOn[] = "on";
+inline constexpr char multisampleOff[] = "off";
 // Stick travel that reads as no input, as a share of full travel, per axis.
 inline constexpr char deadZoneVariable[] = "sandbox_stick_dead_zone";
 // 1: pushing the stick forward (or the pitch-down key) lifts the nose instead.
