@@ -3,7 +3,7 @@
 // OpenGL drawing share.
 #pragma once
 
-#include "host/recording_canvas.h"
+#include "recording_canvas.h"
 
 #include <pluginsdk.h>
 

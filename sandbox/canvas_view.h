@@ -1,7 +1,7 @@
 // The plugin's canvas drawing of a frame, drawn over the 3D view as the game's screen shows it.
 #pragma once
 
-#include "host/recording_canvas.h"
+#include "recording_canvas.h"
 
 #include <imgui.h>
 

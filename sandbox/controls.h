@@ -9,7 +9,7 @@
 #include "air_control.h"
 #include "window_variables.h"
 
-#include "host/console.h"
+#include "console.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 #include "sandbox.h"
 #include "window_variables.h"
 
-#include "host/console.h"
+#include "console.h"
 
 #include <fmt/format.h>
 

@@ -3,8 +3,8 @@
 // static vertex buffers made once; a frame is four draw calls.
 #pragma once
 
-#include "host/game_world.h"
-#include "host/recording_canvas.h"
+#include "game_world.h"
+#include "recording_canvas.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // any a script asks for with `sandbox_screenshot FILE.png` (taken when that frame is drawn).
 #pragma once
 
-#include "host/command_owner.h"
+#include "command_owner.h"
 
 #include <filesystem>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "number_text.h"
 #include "sandbox.h"
 
-#include "host/console.h"
+#include "console.h"
 
 #include <fstream>
 

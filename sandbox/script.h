@@ -2,7 +2,7 @@
 // `sandbox_wait N` letting N frames pass and `sandbox_click X Y` clicking the window.
 #pragma once
 
-#include "host/command_owner.h"
+#include "command_owner.h"
 
 #include <SDL.h>
 

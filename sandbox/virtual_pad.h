@@ -7,7 +7,7 @@
 //   sandbox_pad button NAME 0|1     any button by its SDL name ("x", "start", ...)
 #pragma once
 
-#include "host/command_owner.h"
+#include "command_owner.h"
 
 #include <SDL.h>
 

@@ -14,8 +14,8 @@
 #include "virtual_pad.h"
 #include "window_variables.h"
 
-#include "host/gui_context.h"
-#include "host/settings_window.h"
+#include "gui_context.h"
+#include "settings_window.h"
 
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>

@@ -6,7 +6,7 @@
 // controller names them ("a", "x", "leftshoulder", "start", "back").
 #pragma once
 
-#include "host/console.h"
+#include "console.h"
 
 #include <array>
 

@@ -3,8 +3,8 @@
 #include "freeplay_run.h"
 #include "gui_driver.h"
 
-#include "host/host.h"
-#include "sandbox/camera_rig.h"
+#include "camera_rig.h"
+#include "host.h"
 
 #include <stb/stb_image.h>
 
