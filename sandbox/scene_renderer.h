@@ -12,6 +12,8 @@
 
 namespace sandbox {
 
+struct Mesh;
+
 class SceneRenderer {
 public:
     // Needs the window's OpenGL context current. Failing to build the shaders is a message in
@@ -32,7 +34,7 @@ private:
         std::uint32_t vertexArray = 0, vertexBuffer = 0;
         int triangleVertices = 0, lineVertices = 0;
     };
-    Buffer upload(const struct Mesh& mesh);
+    Buffer upload(const Mesh& mesh);
     void drawBuffer(const Buffer& buffer, const float* model);
 
     std::uint32_t program_ = 0;
