@@ -1,4 +1,5 @@
 #include "sandbox.h"
+#include "window_variables.h"
 
 #include "console.h"
 #include "display_output.h"
@@ -70,6 +71,7 @@ Sandbox::Sandbox(std::filesystem::path configPath) {
     host_.setConfigPath(std::move(configPath));
     host_.game().freeplay = true;
     registerCommands();
+    registerWindowVariables(host_.console());
 }
 
 bool Sandbox::loadPlugin(const std::filesystem::path& path) {
@@ -154,9 +156,11 @@ void Sandbox::stepGame() {
     if (const host::Variable* variable = host_.console().variable(host::gravityVariable)) {
         pull = std::strtof(variable->value.c_str(), nullptr);
     }
+    applied_ = AirInput{};
     if (game.carId()) {
         air_.angularVelocity = toVec3(game.car.angularVelocity);
         const AirInput input = autopilot_ && arrow_ ? steer(*arrow_, air_) : held_;
+        applied_ = input;
         const Quat before = air_.orientation;
         stepAirControl(air_, input);
         game.car.angularVelocity = toVector(air_.angularVelocity);
