@@ -92,21 +92,15 @@ bool isCorruption(int code) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-// Reads the file's marks and brings its schema to this program's version, inside one write
-// transaction, so that two processes opening a new file at once create it only once.
+// Reads the file's marks, switches it to WAL and brings its schema to this program's version.
+// Nothing is written to a file that is not a history. The version is read again inside the
+// write transaction, so two processes opening a new file at once create the schema only once.
 OpenOutcome prepareSchema(sqlite3* db, std::string& reason) {
     auto fail = [db, &reason](int code) {
         reason = sqlite3_errmsg(db);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return isCorruption(code) ? OpenOutcome::NotAHistory : OpenOutcome::Failed;
     };
-    int code = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) return fail(code);
-    code = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) return fail(code);
-    code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) return fail(code);
-
     auto readNumber = [db](const char* sql, std::int64_t& value) {
         Statement query(db, sql);
         const int result = query.step();
@@ -114,6 +108,7 @@ OpenOutcome prepareSchema(sqlite3* db, std::string& reason) {
         return result == SQLITE_ROW ? SQLITE_OK : result;
     };
     std::int64_t application = 0, version = 0, objects = 0;
+    int code = SQLITE_OK;
     if ((code = readNumber("PRAGMA application_id", application)) != SQLITE_OK) return fail(code);
     if ((code = readNumber("PRAGMA user_version", version)) != SQLITE_OK) return fail(code);
     if ((code = readNumber("SELECT count(*) FROM sqlite_schema", objects)) != SQLITE_OK) return fail(code);
@@ -121,22 +116,24 @@ OpenOutcome prepareSchema(sqlite3* db, std::string& reason) {
     const bool empty = application == 0 && version == 0 && objects == 0;
     if (!empty && application != HistoryDb::applicationId) {
         reason = "it is another program's database";
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return OpenOutcome::NotAHistory;
     }
     if (version > HistoryDb::schemaVersion) {
         reason = fmt::format("it was written by a newer freeplay (schema {}, this one knows {})", version,
                              HistoryDb::schemaVersion);
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return OpenOutcome::Newer;
     }
+
+    if ((code = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
+    if ((code = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
+    if ((code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
+    if ((code = readNumber("PRAGMA user_version", version)) != SQLITE_OK) return fail(code);
     for (const Migration& migration : migrations) {
         if (migration.version <= version) continue;
         code = sqlite3_exec(db, migration.statements, nullptr, nullptr, nullptr);
         if (code != SQLITE_OK) return fail(code);
     }
-    code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK) return fail(code);
+    if ((code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
     return OpenOutcome::Ready;
 }
 
