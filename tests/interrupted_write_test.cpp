@@ -17,8 +17,12 @@ namespace {
 
 using testing_support::scratchFolder;
 
-// The file as written by one complete writeconfig with this difficulty.
-bool isCompleteConfig(const std::string& text, int& difficulty) {
+// The file as written by one complete writeconfig with this difficulty: the sandbox's own
+// variable, then the plugin's.
+bool isCompleteConfig(const std::string& file, int& difficulty) {
+    const std::string sandboxLines = "sandbox_session_gap_minutes \"20\"\n";
+    if (file.rfind(sandboxLines, 0) != 0) return false;
+    const std::string text = file.substr(sandboxLines.size());
     if (std::sscanf(text.c_str(),
                     "QLM_training_mode \"Default Pack\"\nQLM_difficulty \"%d\"\n"
                     "QLM_best_times \"1080,1080,1080,1080,1080,1080,1080,1080,1080,1080\"\n",
