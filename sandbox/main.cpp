@@ -206,7 +206,7 @@ int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::optional<Options> options = parseOptions(argc, argv);
+    std::optional<Options> options = parseOptions(argc, argv);
     if (!options) return 2;
 
     sandbox::Sandbox sandbox(options->config);
@@ -233,6 +233,8 @@ int main(int argc, char** argv) {
         recorder = std::make_unique<sandbox::RoundRecorder>(sandbox, *history);
         playback = std::make_unique<sandbox::RoundPlayback>(sandbox, *history, recorder.get());
     }
+    options->window.history = history.get();
+    options->window.playback = playback.get();
 #endif
 
     if (options->rounds) return playRounds(sandbox, *options->rounds);

@@ -2,6 +2,7 @@
 
 #include "console_window.h"
 #include "controls.h"
+#include "progress_window.h"
 #include "sandbox.h"
 #include "scene_view.h"
 
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -243,6 +245,8 @@ int runWindow(Sandbox& sandbox, const WindowOptions& options) {
         ConsoleWindow console(sandbox);
         Script script(sandbox, window);
         VirtualPad virtualPad(sandbox);
+        std::optional<ProgressWindow> progress;
+        if (options.history) progress.emplace(sandbox, *options.history, options.playback);
         if (!options.script.empty() && !script.load(options.script)) {
             std::fprintf(stderr, "freeplay: cannot read the script %s\n", options.script.c_str());
             status = 1;
@@ -277,8 +281,10 @@ int runWindow(Sandbox& sandbox, const WindowOptions& options) {
             if (steering) {
                 sandbox.setAutopilot(false);
                 sandbox.setInput(controls.read(keyboard));
+                sandbox.setSteerer(controls.active(false) ? Steerer::Pad : Steerer::Keyboard);
             } else if (steeredLastFrame) {
                 sandbox.setInput(AirInput{});
+                sandbox.setSteerer(Steerer::Script);
             }
             steeredLastFrame = steering;
 
@@ -312,6 +318,7 @@ int runWindow(Sandbox& sandbox, const WindowOptions& options) {
             if (showWindows) {
                 settings.draw(gui.context());
                 console.draw();
+                if (progress) progress->draw();
             }
             drawStatus(controls, sandbox.input(), sandbox.autopilot());
             ImGui::Render();
