@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -12,39 +13,6 @@
 #endif
 
 namespace sandbox {
-
-namespace {
-
-// One step of the schema: the statements that bring a history of version - 1 to version. Each
-// ends by setting user_version, and they run in the transaction that read the old version.
-struct Migration {
-    int version;
-    const char* statements;
-};
-
-constexpr Migration migrations[] = {
-    {1,
-     "CREATE TABLE rounds ("
-     "  id INTEGER PRIMARY KEY,"
-     "  ended_at_ms INTEGER NOT NULL,"
-     "  mode INTEGER NOT NULL,"
-     "  pack_round INTEGER NOT NULL,"
-     "  start_pitch INTEGER NOT NULL, start_yaw INTEGER NOT NULL, start_roll INTEGER NOT NULL,"
-     "  target_pitch INTEGER NOT NULL, target_yaw INTEGER NOT NULL, target_roll INTEGER NOT NULL,"
-     "  ticks INTEGER NOT NULL,"
-     "  replay INTEGER NOT NULL,"
-     "  new_best INTEGER NOT NULL,"
-     "  steered_by INTEGER NOT NULL,"
-     "  difficulty INTEGER NOT NULL,"
-     "  entropy BLOB NOT NULL,"
-     "  inputs BLOB NOT NULL);"
-     "CREATE INDEX rounds_by_pack_round ON rounds (pack_round, id, ticks);"
-     "CREATE INDEX rounds_by_end ON rounds (ended_at_ms, id, ticks);"
-     "PRAGMA application_id = 1363955016;"
-     "PRAGMA user_version = 1;"},
-};
-static_assert(std::size(migrations) == HistoryDb::schemaVersion, "one migration for each schema version");
-static_assert(HistoryDb::applicationId == 1363955016, "the first migration writes the application id");
 
 // A prepared statement, finalised when it goes.
 class Statement {
@@ -84,6 +52,39 @@ private:
     sqlite3_stmt* statement_ = nullptr;
     int prepared_ = SQLITE_ERROR;
 };
+
+namespace {
+
+// One step of the schema: the statements that bring a history of version - 1 to version. Each
+// ends by setting user_version, and they run in the transaction that read the old version.
+struct Migration {
+    int version;
+    const char* statements;
+};
+
+constexpr Migration migrations[] = {
+    {1,
+     "CREATE TABLE rounds ("
+     "  id INTEGER PRIMARY KEY,"
+     "  ended_at_ms INTEGER NOT NULL,"
+     "  mode INTEGER NOT NULL,"
+     "  pack_round INTEGER NOT NULL,"
+     "  start_pitch INTEGER NOT NULL, start_yaw INTEGER NOT NULL, start_roll INTEGER NOT NULL,"
+     "  target_pitch INTEGER NOT NULL, target_yaw INTEGER NOT NULL, target_roll INTEGER NOT NULL,"
+     "  ticks INTEGER NOT NULL,"
+     "  replay INTEGER NOT NULL,"
+     "  new_best INTEGER NOT NULL,"
+     "  steered_by INTEGER NOT NULL,"
+     "  difficulty INTEGER NOT NULL,"
+     "  entropy BLOB NOT NULL,"
+     "  inputs BLOB NOT NULL);"
+     "CREATE INDEX rounds_by_pack_round ON rounds (pack_round, id, ticks);"
+     "CREATE INDEX rounds_by_end ON rounds (ended_at_ms, id, pack_round, ticks);"
+     "PRAGMA application_id = 1363955016;"
+     "PRAGMA user_version = 1;"},
+};
+static_assert(std::size(migrations) == HistoryDb::schemaVersion, "one migration for each schema version");
+static_assert(HistoryDb::applicationId == 1363955016, "the first migration writes the application id");
 
 enum class OpenOutcome { Ready, NotAHistory, Newer, Failed };
 
@@ -236,27 +237,36 @@ std::unique_ptr<HistoryDb> HistoryDb::open(const std::filesystem::path& path, co
 }
 
 HistoryDb::HistoryDb(sqlite3* db, std::filesystem::path path, HistorySay say)
-    : db_(db), path_(std::move(path)), say_(std::move(say)) {}
+    : db_(db), path_(std::move(path)), say_(std::move(say)),
+      insert_(std::make_unique<Statement>(
+          db_, "INSERT INTO rounds (ended_at_ms, mode, pack_round, start_pitch, start_yaw, start_roll, "
+               "target_pitch, target_yaw, target_roll, ticks, replay, new_best, steered_by, difficulty, entropy, "
+               "inputs) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)")) {}
 
-HistoryDb::~HistoryDb() { sqlite3_close(db_); }
+HistoryDb::~HistoryDb() {
+    insert_.reset();
+    sqlite3_close(db_);
+}
 
-std::int64_t HistoryDb::add(const RoundRecord& r) {
-    Statement insert(db_,
-                     "INSERT INTO rounds (ended_at_ms, mode, pack_round, start_pitch, start_yaw, start_roll, "
-                     "target_pitch, target_yaw, target_roll, ticks, replay, new_best, steered_by, difficulty, entropy, "
-                     "inputs) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
+std::int64_t HistoryDb::add(const RoundRecord& r, std::string* error) {
+    std::lock_guard lock(insertMutex_);
+    Statement& insert = insert_->reset();
     insert.bind(1, r.endedAtMs).bind(2, r.mode).bind(3, r.packRound);
     insert.bind(4, r.start.Pitch).bind(5, r.start.Yaw).bind(6, r.start.Roll);
     insert.bind(7, r.target.Pitch).bind(8, r.target.Yaw).bind(9, r.target.Roll);
     insert.bind(10, r.ticks).bind(11, r.replay ? 1 : 0).bind(12, r.newBest ? 1 : 0);
     insert.bind(13, r.steeredBy).bind(14, r.difficulty).bind(15, r.entropy).bind(16, r.inputs);
     const int result = insert.step();
+    const std::int64_t id = sqlite3_last_insert_rowid(db_);
+    insert.reset();
     if (result != SQLITE_DONE) {
-        say_(fmt::format("History: round not recorded in {}: {}", path_.string(), sqlite3_errmsg(db_)));
+        std::string message = fmt::format("History: round not recorded in {}: {}", path_.string(), sqlite3_errstr(result));
+        if (error) *error = std::move(message);
+        else say_(message);
         return 0;
     }
     ++ownWrites_;
-    return sqlite3_last_insert_rowid(db_);
+    return id;
 }
 
 bool HistoryDb::addAll(const std::vector<RoundRecord>& records) {
@@ -311,8 +321,18 @@ std::vector<RoundTime> HistoryDb::packTimes() {
     return times("SELECT id, ended_at_ms, pack_round, ticks FROM rounds WHERE pack_round > 0 ORDER BY pack_round, id");
 }
 
-std::vector<RoundTime> HistoryDb::timeline() {
-    return times("SELECT id, ended_at_ms, pack_round, ticks FROM rounds ORDER BY ended_at_ms, id");
+std::vector<RoundTime> HistoryDb::recentSessionsTimeline(std::int64_t gapMs, std::size_t sessions) {
+    std::vector<RoundTime> rows;
+    Statement select(db_, "SELECT id, ended_at_ms, pack_round, ticks FROM rounds ORDER BY ended_at_ms DESC, id DESC");
+    std::size_t started = 0;
+    while (sessions > 0 && select.step() == SQLITE_ROW) {
+        const RoundTime round{select.integer(0), select.integer(1), select.number(2), select.number(3)};
+        if (rows.empty() || rows.back().endedAtMs - round.endedAtMs > gapMs) {
+            if (++started > sessions) break;
+        }
+        rows.push_back(round);
+    }
+    return {rows.rbegin(), rows.rend()};
 }
 
 std::vector<RoundTime> HistoryDb::times(const char* query) {

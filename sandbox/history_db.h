@@ -13,10 +13,12 @@
 
 #include "round_record.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@
 struct sqlite3;
 
 namespace sandbox {
+
+class Statement;
 
 // One line for the user, as the history's messages go out.
 using HistorySay = std::function<void(const std::string&)>;
@@ -66,8 +70,10 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-    // Stores the round and returns its id; 0 (with a message) when it cannot be stored.
-    std::int64_t add(const RoundRecord& record);
+    // Stores the round and returns its id; 0 when it cannot be stored, with a message said or,
+    // when `error` is given, left there (for a caller on another thread than the messages').
+    // Any thread may add; SQLite serialises the connection.
+    std::int64_t add(const RoundRecord& record, std::string* error = nullptr);
     // Several rounds in one transaction, for imports and benchmarks.
     bool addAll(const std::vector<RoundRecord>& records);
     // The round of that id with its inputs and random bytes, or nothing.
@@ -78,8 +84,9 @@ public:
     std::vector<PackRowSummary> packRows();
     // Every pack round's time, by row and then in the order played.
     std::vector<RoundTime> packTimes();
-    // Every round's time, in the order they ended.
-    std::vector<RoundTime> timeline();
+    // The rounds of the last `sessions` practice sessions (a gap longer than gapMs between two
+    // rounds parts sessions), in the order they ended; reads no further back than it needs.
+    std::vector<RoundTime> recentSessionsTimeline(std::int64_t gapMs, std::size_t sessions);
     // Calls `row` for every round in id order, without its inputs' bytes (their tick count is
     // in the record's ticks); false if reading failed.
     bool forEachRound(const std::function<void(const RoundRecord&)>& row);
@@ -96,7 +103,9 @@ private:
     sqlite3* db_;
     std::filesystem::path path_;
     HistorySay say_;
-    std::int64_t ownWrites_ = 0;
+    std::atomic<std::int64_t> ownWrites_ = 0;
+    std::mutex insertMutex_;
+    std::unique_ptr<Statement> insert_;
 };
 
 // Where the history lives by default: $XDG_DATA_HOME/quelmara/history.sqlite, or

@@ -92,9 +92,9 @@ std::vector<std::string> statsLines(HistoryDb& history, std::int64_t gapMs) {
         lines.push_back(fmt::format("pack round {}: {} attempts, best {} s, median of last 10 {} s", row.packRound,
                                     row.attempts, seconds(row.bestTicks), seconds(medianTicks(row.lastTicks))));
     }
-    const std::vector<PracticeSession> sessions = splitSessions(history.timeline(), gapMs);
-    const std::size_t first = sessions.size() > sessionsShown ? sessions.size() - sessionsShown : 0;
-    for (std::size_t i = first; i < sessions.size(); ++i) lines.push_back(sessionLine(sessions[i]));
+    for (const PracticeSession& session : splitSessions(history.recentSessionsTimeline(gapMs, sessionsShown), gapMs)) {
+        lines.push_back(sessionLine(session));
+    }
     if (lines.empty()) lines.push_back("no rounds recorded yet");
     return lines;
 }

@@ -120,7 +120,6 @@ SessionSummary summarise(const std::vector<PracticeSession>& sessions) {
     const PracticeSession& current = sessions.back();
     const int best = *std::min_element(current.ticks.begin(), current.ticks.end());
     summary.lines.push_back("Current " + sessionLine(current) + ", best " + secondsText(roundSeconds(best)) + " s");
-    summary.lines.push_back(fmt::format("{} practice sessions in all", sessions.size()));
     summary.fallingOff = fallingOff(current);
     if (summary.fallingOff) {
         summary.lines.push_back(fmt::format("Your last {} rounds were each slower than this session's median: time "

@@ -42,7 +42,7 @@ void ProgressWindow::refresh() {
     seenGapMs_ = gapMs;
     charts_.clear();
     for (ChartModel& model : buildCharts(history_.packTimes())) charts_.push_back(CachedChart{std::move(model), 0, 0, {}});
-    summary_ = summarise(splitSessions(history_.timeline(), gapMs));
+    summary_ = summarise(splitSessions(history_.recentSessionsTimeline(gapMs, 1), gapMs));
 }
 
 void ProgressWindow::drawChart(CachedChart& chart, float width) {

@@ -23,18 +23,60 @@ constexpr std::size_t typicalRoundTicks = 600;
 
 }  // namespace
 
-RoundRecorder::RoundRecorder(Sandbox& sandbox, HistoryDb& history) : sandbox_(sandbox), history_(history) {
+RoundRecorder::RoundRecorder(Sandbox& sandbox, HistoryDb& history)
+    : sandbox_(sandbox), history_(history), writer_([this] { writeRounds(); }) {
     sandbox_.addRoundListener(this);
 }
 
-RoundRecorder::~RoundRecorder() { sandbox_.removeRoundListener(this); }
+RoundRecorder::~RoundRecorder() {
+    sandbox_.removeRoundListener(this);
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    writer_.join();
+}
+
+void RoundRecorder::writeRounds() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+        if (waiting_.empty()) return;
+        RoundRecord round = std::move(waiting_.front());
+        waiting_.pop_front();
+        writing_ = true;
+        lock.unlock();
+        std::string error;
+        const bool stored = history_.add(round, &error) != 0;
+        lock.lock();
+        if (!stored) failures_.push_back(std::move(error));
+        writing_ = false;
+        changed_.notify_all();
+    }
+}
+
+void RoundRecorder::flush() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
+}
 
 void RoundRecorder::setPaused(bool paused) {
     paused_ = paused;
     inRound_ = false;
 }
 
+void RoundRecorder::sayFailures() {
+    std::vector<std::string> failures;
+    {
+        std::lock_guard lock(mutex_);
+        failures.swap(failures_);
+    }
+    for (const std::string& line : failures) sandbox_.host().console().log(line);
+}
+
 void RoundRecorder::roundStarted(const Rotator& start) {
+    sayFailures();
     host::Console& console = sandbox_.host().console();
     round_.start = start;
     round_.mode = variableNumber(console, "QLM_training_mode");
@@ -61,8 +103,12 @@ void RoundRecorder::roundEnded(const RoundReport& report, std::optional<Rotator>
     round_.replay = report.replay;
     round_.newBest = report.newBest;
     round_.target = target.value_or(Rotator{});
-    const std::int64_t id = history_.add(round_);
-    if (id != 0) lastId_ = id;
+    {
+        std::lock_guard lock(mutex_);
+        waiting_.push_back(std::move(round_));
+    }
+    changed_.notify_all();
+    round_ = RoundRecord{};
 }
 
 }  // namespace sandbox
