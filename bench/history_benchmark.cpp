@@ -7,12 +7,12 @@
 //                                process_cpu_extra_percent, the writer thread's work included
 //   History/Stats/100000         opening a history of 100,000 rounds and working out --stats
 //   History/ProgressFrame/100000 one Dear ImGui frame of the Progress window on that history
-#include "host/gui_context.h"
-#include "sandbox/history_db.h"
-#include "sandbox/history_stats.h"
-#include "sandbox/progress_window.h"
-#include "sandbox/round_recorder.h"
-#include "sandbox/sandbox.h"
+#include "gui_context.h"
+#include "history_db.h"
+#include "history_stats.h"
+#include "progress_window.h"
+#include "round_recorder.h"
+#include "sandbox.h"
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>

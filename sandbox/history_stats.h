@@ -4,7 +4,7 @@
 
 #include "history_db.h"
 
-#include "host/console.h"
+#include "console.h"
 
 #include <cstdint>
 #include <ostream>

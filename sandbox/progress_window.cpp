@@ -12,7 +12,8 @@ namespace {
 
 constexpr float chartHeightPixels = 150.0f;
 const ImVec2 firstUseSize = {560.0f, 640.0f};
-const ImVec2 firstUsePosition = {700.0f, 20.0f};
+// First shown folded in the top left corner, clear of the host's windows; a click unfolds it.
+const ImVec2 firstUsePosition = {8.0f, 8.0f};
 constexpr float windowOpacity = 0.96f;
 
 ImU32 imguiColour(std::uint32_t rgb) {
@@ -78,6 +79,7 @@ void ProgressWindow::draw() {
     refresh();
     ImGui::SetNextWindowSize(firstUseSize, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowPos(firstUsePosition, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowCollapsed(true, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(windowOpacity);
     if (!ImGui::Begin("Progress")) {
         ImGui::End();

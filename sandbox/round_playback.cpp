@@ -2,7 +2,7 @@
 
 #include "entropy_tap.h"
 
-#include "host/plugin_library.h"
+#include "plugin_library.h"
 
 #include <fmt/format.h>
 

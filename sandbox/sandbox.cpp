@@ -1,8 +1,7 @@
 #include "sandbox.h"
 
+#include "console.h"
 #include "entropy_tap.h"
-
-#include "host/console.h"
 
 #include <fmt/format.h>
 

@@ -2,8 +2,8 @@
 // a damaged file, two processes at once, and playbacks of recorded rounds.
 #include "freeplay_run.h"
 
-#include "sandbox/history_db.h"
-#include "sandbox/history_stats.h"
+#include "history_db.h"
+#include "history_stats.h"
 
 #include <cairo.h>
 #include <sqlite3.h>
