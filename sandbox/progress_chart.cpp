@@ -70,7 +70,7 @@ ChartLayout layoutChart(const ChartModel& chart, ChartArea area) {
         const float seconds = chart.axisMaxSeconds * static_cast<float>(step) / gridSteps;
         const float y = yOf(seconds);
         layout.gridY.push_back(y);
-        layout.labels.push_back(ChartLabel{{area.x, y - 7.0f}, fmt::format("{:g} s", seconds)});
+        layout.labels.push_back(ChartLabel{{area.x, y - 7.0f}, fmt::format("{:.2f} s", seconds)});
     }
     layout.labels.push_back(ChartLabel{{plot.x, plot.y + plot.height + 2.0f}, "1"});
     layout.labels.push_back(ChartLabel{{plot.x + plot.width - 7.0f * static_cast<float>(std::to_string(count).size()),

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <utility>
 
 namespace sandbox {
 
@@ -13,7 +14,7 @@ namespace {
 constexpr int reportWidth = 1200;
 constexpr int chartColumns = 2;
 constexpr int chartHeight = 210;
-constexpr int headerHeight = 96;
+constexpr int headerHeight = 110;
 constexpr int marginPixels = 16;
 constexpr double fontSize = 12.0;
 constexpr double titleFontSize = 20.0;
@@ -84,6 +85,18 @@ bool writeReport(HistoryDb& history, std::int64_t sessionGapMs, const std::files
         colour(cr, summary.fallingOff && i + 1 == summary.lines.size() ? chartNoticeColour : chartTextColour);
         text(cr, marginPixels, y, summary.lines[i]);
         y += 16.0;
+    }
+    // The legend: each line's colour and what it shows.
+    double x = marginPixels;
+    const double legendY = headerHeight - 26.0;
+    for (const auto& [rgb, name] : {std::pair{chartAttemptColour, "time per attempt"}, std::pair{chartBestColour, "best so far"},
+                                    std::pair{chartParColour, "par (where known)"}}) {
+        polyline(cr, {{static_cast<float>(x), static_cast<float>(legendY + 7.0)}, {static_cast<float>(x + 24.0), static_cast<float>(legendY + 7.0)}}, rgb, 2.0);
+        colour(cr, chartTextColour);
+        text(cr, x + 30.0, legendY, name);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, name, &extents);
+        x += 30.0 + extents.x_advance + 24.0;
     }
     const double columnWidth = (reportWidth - marginPixels) / static_cast<double>(chartColumns);
     for (std::size_t i = 0; i < charts.size(); ++i) {

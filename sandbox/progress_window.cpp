@@ -91,6 +91,11 @@ void ProgressWindow::draw() {
         ImGui::TextWrapped("%s", summary_.lines[i].c_str());
         if (notice) ImGui::PopStyleColor();
     }
+    ImGui::TextColored(ImColor(imguiColour(chartAttemptColour)), "time per attempt");
+    ImGui::SameLine();
+    ImGui::TextColored(ImColor(imguiColour(chartBestColour)), "best so far");
+    ImGui::SameLine();
+    ImGui::TextColored(ImColor(imguiColour(chartParColour)), "par (where known)");
     ImGui::Separator();
     const float width = std::max(120.0f, ImGui::GetContentRegionAvail().x);
     for (CachedChart& chart : charts_) {
