@@ -88,7 +88,7 @@ void ProgressWindow::draw() {
     for (std::size_t i = 0; i < summary_.lines.size(); ++i) {
         const bool notice = summary_.fallingOff && i + 1 == summary_.lines.size();
         if (notice) ImGui::PushStyleColor(ImGuiCol_Text, imguiColour(chartNoticeColour));
-        ImGui::TextWrapped("%s", summary_.lines[i].c_str());
+        ImGui::TextUnformatted(summary_.lines[i].c_str());
         if (notice) ImGui::PopStyleColor();
     }
     ImGui::TextColored(ImColor(imguiColour(chartAttemptColour)), "time per attempt");
