@@ -94,7 +94,9 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     Options options;
     options.plugin = std::filesystem::absolute(argv[0]).parent_path() / QUELMARA_DEFAULT_PLUGIN;
     options.config = defaultConfigPath();
+#if defined(QUELMARA_HISTORY)
     options.history = sandbox::defaultHistoryPath();
+#endif
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
