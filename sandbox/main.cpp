@@ -180,6 +180,12 @@ void printLine(const std::string& line) {
 int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
     // The configuration file's session gap counts; its plugin lines are skipped unseen.
     sandbox.loadConfig();
+    std::error_code missing;
+    if (!std::filesystem::exists(options.history, missing)) {
+        std::fprintf(stderr, "freeplay: there is no history at %s yet: no round has been recorded there\n",
+                     options.history.string().c_str());
+        return 1;
+    }
     const std::unique_ptr<sandbox::HistoryDb> history = sandbox::HistoryDb::open(options.history, printLine);
     if (!history) return 1;
     const std::int64_t gapMs = sandbox::sessionGapMs(sandbox.host().console());
