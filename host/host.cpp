@@ -109,7 +109,7 @@ std::optional<std::string> Host::loadPlugin(const std::filesystem::path& path) {
 
     auto factory = reinterpret_cast<BakkesMod::Plugin::PluginFactory>(library.symbol("getPlugin"));
     auto release = reinterpret_cast<BakkesMod::Plugin::PluginRelease>(library.symbol("deleteMe"));
-    const OwnerId owner = nextOwner_++;
+    const OwnerId owner = newOwner();
     auto loaded = std::make_unique<LoadedPlugin>(path, std::move(library), info, factory, release,
                                                  std::make_unique<PluginSession>(*this, owner));
     Dispatch dispatch(*this);

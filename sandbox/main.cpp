@@ -3,12 +3,13 @@
 // of game time.
 //
 //   freeplay [--plugin PATH] [--config PATH] [--headless] [--autopilot] [--rounds N]
-//            [--frames N] [--screenshot FILE.png] [--script FILE] [--width W] [--height H]
+//            [--frames N] [--screenshot FILE.png] [--script FILE] [--width W] [--height H] [--timing]
 //            [--history PATH | --no-history] [--stats] [--export-csv FILE] [--report FILE.png]
 //
 // With a display (and without --headless) it opens a window. Headless, console lines come from standard input (';' separates commands, '#' starts a
 // comment) and every console line goes to standard output. With --autopilot --rounds N the
 // program enables the plugin, starts the training and plays N rounds, one line per round.
+#include "number_text.h"
 #include "sandbox.h"
 #include "window_app.h"
 
@@ -20,7 +21,6 @@
 #include "round_recorder.h"
 #endif
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,7 +48,8 @@ constexpr char usage[] =
     "  --frames N     run N frames, one simulation frame to each drawn one, then exit\n"
     "  --screenshot FILE.png  with --frames: write the window's picture after the last frame\n"
     "  --script FILE  console lines run as the frames go; \"sandbox_wait N\" lets N frames pass\n"
-    "  --width W, --height H  the window's size (default 1280 x 720)\n";
+    "  --width W, --height H  the window's size (default 1280 x 720)\n"
+    "  --timing       at the end, print \"frame ms: median M p99 P\" for the window's frames\n";
 
 // A round that takes this long means the autopilot cannot finish it.
 constexpr int autopilotGiveUpTicks = 120 * 60;
@@ -71,9 +72,8 @@ struct Options {
 
 // A whole number of 1 or more, or nothing (with a message).
 std::optional<int> positiveNumber(const char* option, const std::string& text) {
-    int value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 1) {
+    const std::optional<int> value = sandbox::parseNumber<int>(text);
+    if (!value || *value < 1) {
         std::fprintf(stderr, "freeplay: %s takes a whole number of 1 or more, not \"%s\"\n", option, text.c_str());
         return std::nullopt;
     }
@@ -116,6 +116,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             options.report = argv[++i];
         } else if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--timing") {
+            options.window.timing = true;
         } else if (arg == "--autopilot") {
             options.autopilot = true;
         } else if ((arg == "--rounds" || arg == "--frames" || arg == "--width" || arg == "--height") && hasValue) {

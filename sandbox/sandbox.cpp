@@ -1,4 +1,5 @@
 #include "sandbox.h"
+#include "window_variables.h"
 
 #include "console.h"
 #include "entropy_tap.h"
@@ -71,6 +72,7 @@ Sandbox::Sandbox(std::filesystem::path configPath) {
     host_.setConfigPath(std::move(configPath));
     host_.game().freeplay = true;
     registerCommands();
+    registerWindowVariables(host_.console());
 }
 
 bool Sandbox::loadPlugin(const std::filesystem::path& path) {
@@ -200,6 +202,7 @@ void Sandbox::stepGame() {
     }
     input = quantised(input);
     if (!game.carId()) input = AirInput{};
+    applied_ = input;
     for (RoundListener* listener : listeners_) listener->ticked(input, by);
     if (game.carId()) {
         air_.angularVelocity = toVec3(game.car.angularVelocity);

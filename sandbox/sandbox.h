@@ -72,6 +72,9 @@ public:
     // Held air-control inputs, for the frames that follow.
     void setInput(AirInput input) { held_ = input; }
     AirInput input() const { return held_; }
+    // The inputs the last frame turned the car with: the autopilot's while it steers, else the
+    // held ones. All zero while there is no car.
+    AirInput appliedInput() const { return applied_; }
 
     // Who gives the held inputs (the autopilot counts as itself while it steers).
     void setSteerer(Steerer steerer) { steerer_ = steerer; }
@@ -107,6 +110,7 @@ private:
     std::uint64_t rotationWritesSeen_ = 0;
     bool autopilot_ = false;
     AirInput held_;
+    AirInput applied_;
     std::optional<ArrowView> arrow_;
     int roundTicks_ = 0;
     int markedRow_ = 0;

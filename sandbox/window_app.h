@@ -1,4 +1,4 @@
-// The sandbox's window: the view, the plugin's drawing over it, the host's settings and console
+// The sandbox's window: the 3D view, the plugin's drawing over it, the host's settings and console
 // windows, keyboard and gamepad. The simulation runs at a fixed 120 frames to a second of game
 // time, whatever the display's refresh rate.
 #pragma once
@@ -26,6 +26,8 @@ struct WindowOptions {
     // The round history for the Progress window (none without), and what plays its rounds back.
     HistoryDb* history = nullptr;
     RoundPlayback* playback = nullptr;
+    // Print how long the window's frames took, once it closes.
+    bool timing = false;
 };
 
 // Whether a display is there to open a window on.
