@@ -8,6 +8,7 @@
 #include "host/host.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -31,6 +32,13 @@ std::string describe(const RoundReport& report);
 // Seconds as the display writes them: two decimals, the rest cut off.
 std::string secondsText(double seconds);
 
+// What one typed line may run, with all that it execs: a line that asks for more is stopped there
+// with a console line, and the rest of it is skipped.
+struct LineLimits {
+    long long commands = 100000;
+    long long frames = 120LL * 60 * 60 * 24;  // a day of game time
+};
+
 class Sandbox {
 public:
     explicit Sandbox(std::filesystem::path configPath);
@@ -40,14 +48,22 @@ public:
     // Loads a plugin library; false (the host has said why) when it cannot.
     bool loadPlugin(const std::filesystem::path& path);
     // Runs the configuration file's lines through the console. A line that sets no known
-    // variable is reported with its number and skipped; a missing file is a first run.
+    // variable is reported with its number and skipped; a missing file is a first run. Only a
+    // regular file is read (a FIFO or a device is refused at once), up to host::maxReadFileBytes.
+    // The host remembers the lines, for variables registered again later.
     void loadConfig();
     // The same for a configuration text; `name` stands for the file in the messages.
     void loadConfigText(std::string_view text, std::string_view name);
-    // Runs one console line; a '#' outside quotes starts a comment.
+    // Runs one console line; a '#' outside quotes starts a comment. A line run from outside
+    // (typed, or from a script) and everything it execs stay within the line limits.
     void runLine(std::string_view line);
-    // Runs a file's lines, as `exec FILE` does. False, with a console line, if it cannot be read.
+    // Runs a file's lines, as `exec FILE` does. False, with a console line, if it cannot be read:
+    // only regular files of at most host::maxReadFileBytes are.
     bool runFile(const std::filesystem::path& path);
+    // Runs a stream's lines (standard input, headless) until it ends. Each line is read up to the
+    // console's line limit; a longer one is refused without being held.
+    void runLines(std::FILE* stream);
+    void setLineLimits(LineLimits limits) { limits_ = limits; }
 
     // One frame: the car turns for one tick, then the host runs its frame.
     void runFrame();
@@ -65,7 +81,20 @@ public:
     int roundTicks() const { return roundTicks_; }
 
 private:
+    // Frames and commands used by the line being run; none outside a line.
+    struct LineBudget {
+        long long commands = 0;
+        long long frames = 0;
+        bool stopped = false;
+    };
+
     void registerCommands();
+    void loadConfigLine(std::string_view line, int number, std::string_view name);
+    // Whether the line being run may run one more command or frame; false, with a console line
+    // the first time, once it has run its limit.
+    bool admitCommand();
+    bool admitFrame();
+    bool admit(long long LineBudget::*used, long long limit, const char* what);
     void adoptGivenRotation();
     void stepGame();
     void observeFrame(bool roundEnded);
@@ -80,6 +109,8 @@ private:
     int markedRow_ = 0;
     int rounds_ = 0;
     int execDepth_ = 0;
+    LineLimits limits_;
+    std::optional<LineBudget> budget_;
 };
 
 }  // namespace sandbox
