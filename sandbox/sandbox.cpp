@@ -146,8 +146,9 @@ bool Sandbox::admitFrame() { return admit(&LineBudget::frames, limits_.frames, "
 bool Sandbox::admit(long long LineBudget::*used, long long limit, const char* what) {
     if (!budget_) return true;
     if (budget_->stopped) return false;
-    if (budget_->*used < limit) {
-        ++(budget_->*used);
+    long long& count = (*budget_).*used;
+    if (count < limit) {
+        ++count;
         return true;
     }
     budget_->stopped = true;
