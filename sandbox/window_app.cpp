@@ -5,6 +5,7 @@
 #include "sandbox.h"
 #include "scene_view.h"
 
+#include "host/config_file.h"
 #include "host/gui_context.h"
 #include "host/settings_window.h"
 
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -37,7 +39,8 @@ constexpr int maxCatchUpFrames = 8;
 constexpr Vector chaseEye = {150.0f, 2650.0f, 1260.0f};
 constexpr Vector chaseTarget = {150.0f, 2000.0f, 1000.0f};
 
-bool writePng(const std::filesystem::path& path, int width, int height) {
+// The window's picture as a PNG file. Returns nothing on success, else the reason.
+std::optional<std::string> writePng(const std::filesystem::path& path, int width, int height) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
@@ -50,7 +53,15 @@ bool writePng(const std::filesystem::path& path, int width, int height) {
                     flipped.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
     }
     for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-    return stbi_write_png(path.c_str(), width, height, 4, flipped.data(), static_cast<int>(row)) != 0;
+    // Encoded in memory, then written with every step checked: a full disk is an error.
+    std::string png;
+    auto append = [](void* target, void* data, int size) {
+        static_cast<std::string*>(target)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (stbi_write_png_to_func(append, &png, width, height, 4, flipped.data(), static_cast<int>(row)) == 0) {
+        return std::string("the picture cannot be encoded");
+    }
+    return host::writeWholeFile(path, png);
 }
 
 // Console lines run a few at a time as the frames go, and mouse events made up for them.
@@ -322,8 +333,10 @@ int runWindow(Sandbox& sandbox, const WindowOptions& options) {
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
             if (options.frames && drawn + 1 >= *options.frames) {
-                if (!options.screenshot.empty() && !writePng(options.screenshot, width, height)) {
-                    std::fprintf(stderr, "freeplay: cannot write %s\n", options.screenshot.c_str());
+                if (const auto failed = options.screenshot.empty()
+                                            ? std::nullopt
+                                            : writePng(options.screenshot, width, height)) {
+                    std::fprintf(stderr, "freeplay: cannot write %s: %s\n", options.screenshot.c_str(), failed->c_str());
                     status = 1;
                 }
                 running = false;
