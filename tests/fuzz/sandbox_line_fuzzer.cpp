@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     box.setLineLimits({200, 50});
     const std::uint64_t framesBefore = box.host().frameCount();
     box.runLine(text);
-    box.runFile(file);
+    box.runLine("exec " + file.string());
     // Each of the two lines keeps to its frames.
     if (box.host().frameCount() - framesBefore > 100) std::abort();
     return 0;
