@@ -39,6 +39,13 @@ struct LineLimits {
     long long frames = 120LL * 60 * 60 * 24;  // a day of game time
 };
 
+// What the line being run has used of its limits.
+struct LineBudget {
+    long long commands = 0;
+    long long frames = 0;
+    bool stopped = false;
+};
+
 class Sandbox {
 public:
     explicit Sandbox(std::filesystem::path configPath);
@@ -81,13 +88,6 @@ public:
     int roundTicks() const { return roundTicks_; }
 
 private:
-    // Frames and commands used by the line being run; none outside a line.
-    struct LineBudget {
-        long long commands = 0;
-        long long frames = 0;
-        bool stopped = false;
-    };
-
     void registerCommands();
     void loadConfigLine(std::string_view line, int number, std::string_view name);
     // Whether the line being run may run one more command or frame; false, with a console line
@@ -110,7 +110,7 @@ private:
     int rounds_ = 0;
     int execDepth_ = 0;
     LineLimits limits_;
-    std::optional<LineBudget> budget_;
+    std::optional<LineBudget> budget_;  // none outside a line
 };
 
 }  // namespace sandbox
