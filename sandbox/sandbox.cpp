@@ -1,8 +1,8 @@
 #include "sandbox.h"
 
-#include "host/config_file.h"
-#include "host/console.h"
-#include "host/line_reader.h"
+#include "config_file.h"
+#include "console.h"
+#include "line_reader.h"
 
 #include <fmt/format.h>
 

@@ -5,7 +5,7 @@
 #include "air_control.h"
 #include "autopilot.h"
 
-#include "host/host.h"
+#include "host.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -5,9 +5,9 @@
 #include "sandbox.h"
 #include "scene_view.h"
 
-#include "host/config_file.h"
-#include "host/gui_context.h"
-#include "host/settings_window.h"
+#include "config_file.h"
+#include "gui_context.h"
+#include "settings_window.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>

@@ -2,7 +2,7 @@
 // exec reads, the histories, integers at their extremes, and unloading within a line.
 #include "freeplay_run.h"
 
-#include "sandbox/sandbox.h"
+#include "sandbox.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // Fuzzes the plugin's best-times reader directly, at full speed: every text leaves ten times,
 // and the text the plugin writes back reads as the same times.
-#include "training/best_times_text.h"
+#include "best_times_text.h"
 
 #include <cstddef>
 #include <cstdint>

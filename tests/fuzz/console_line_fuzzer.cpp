@@ -1,7 +1,7 @@
 // Fuzzes the host console's line handling: splitting, quoting, setting and printing variables,
 // clamping (a bounded variable never reads outside its bounds), commands, and the refusal of
 // over-long lines.
-#include "host/console.h"
+#include "console.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Fuzzes the sandbox's own commands as a typed line runs them: sandbox_rotation and
 // sandbox_frames at any integer, exec of a file that holds the same input (so that it may exec
 // itself), and the line budget that stops them. The budget is small, so that each input is quick.
-#include "sandbox/sandbox.h"
+#include "sandbox.h"
 
 #include <cstddef>
 #include <cstdint>
