@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <cstdint>
 
 namespace host {
@@ -20,12 +23,63 @@ std::string_view trimLeft(std::string_view text) {
     return text;
 }
 
-// The number a text begins with, for clamping; false when it begins with none.
-bool leadingFloat(std::string_view text, float& value) {
+std::string_view trim(std::string_view text) {
     text = trimLeft(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() || result.ec == std::errc::result_out_of_range;
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
+// A number as a variable with bounds takes it: white space around a decimal number (a sign,
+// digits with an optional fraction, an optional exponent) or an infinity. Nothing for any other
+// text, NaN included. `plain` tells whether it was written without an exponent or infinity.
+std::optional<float> decimalNumber(std::string_view text, bool& plain) {
+    text = trim(text);
+    std::string_view body = text;
+    const bool negative = !body.empty() && body.front() == '-';
+    if (!body.empty() && (body.front() == '+' || body.front() == '-')) body.remove_prefix(1);
+    plain = false;
+    if (equalsIgnoringCase(body, "inf") || equalsIgnoringCase(body, "infinity")) {
+        return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    }
+    std::size_t i = 0;
+    std::size_t digits = 0;
+    while (i < body.size() && isDigit(body[i])) ++i, ++digits;
+    if (i < body.size() && body[i] == '.') {
+        ++i;
+        while (i < body.size() && isDigit(body[i])) ++i, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    plain = i == body.size();
+    if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+        ++i;
+        if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
+        std::size_t exponentDigits = 0;
+        while (i < body.size() && isDigit(body[i])) ++i, ++exponentDigits;
+        if (exponentDigits == 0) return std::nullopt;
+    }
+    if (i != body.size()) return std::nullopt;
+    // from_chars takes no '+'.
+    const std::string_view number = !text.empty() && text.front() == '+' ? text.substr(1) : text;
+    float value = 0.0f;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec == std::errc()) return value;
+    // Past the float range: toward an infinity, or toward zero.
+    const double wide = std::strtod(std::string(number).c_str(), nullptr);
+    if (std::isinf(wide) || std::fabs(wide) > std::numeric_limits<float>::max()) {
+        return std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(wide > 0.0 ? 1.0 : -1.0));
+    }
+    return static_cast<float>(wide);
 }
 
 std::string boundText(float bound) {
@@ -166,35 +220,75 @@ bool Console::boolValue(pluginsdk::ObjectId id) const {
     return intValue(id) != 0;
 }
 
+std::optional<std::string> Console::admitted(const Variable& variable, const std::string& value) {
+    const VariableDefinition& definition = variable.definition;
+    if (!definition.hasMin && !definition.hasMax) return value;
+    bool plain = false;
+    const std::optional<float> number = decimalNumber(value, plain);
+    auto refuse = [&](const char* why) -> std::optional<std::string> {
+        log(fmt::format("{} \"{}\" refused: {}; it stays \"{}\"", definition.name, value, why, variable.value));
+        return std::nullopt;
+    };
+    if (!number) return refuse("it is no number");
+    if (definition.hasMin && *number < definition.min) return boundText(definition.min);
+    if (definition.hasMax && *number > definition.max) return boundText(definition.max);
+    if (std::isinf(*number)) return refuse("it is no finite number");
+    // Within the bounds. An exponent is written out, so that the text reads as the same whole
+    // number too; what still reads as a whole number past a bound (4.9999999 as a float is 5,
+    // as a whole number 4) is stored as that bound.
+    std::string stored = plain ? value : boundText(*number);
+    const float whole = static_cast<float>(leadingInt(stored));
+    if (definition.hasMin && whole < definition.min) return boundText(definition.min);
+    if (definition.hasMax && whole > definition.max) return boundText(definition.max);
+    return stored;
+}
+
 void Console::setValue(pluginsdk::ObjectId id, const std::string& value) {
     const auto it = std::find_if(variables_.begin(), variables_.end(), [id](const Variable& v) { return v.id == id; });
     if (it == variables_.end()) return;
-    std::string stored = value;
-    float number = 0.0f;
-    if (leadingFloat(value, number)) {
-        if (it->definition.hasMin && number < it->definition.min) stored = boundText(it->definition.min);
-        if (it->definition.hasMax && number > it->definition.max) stored = boundText(it->definition.max);
-    }
-    if (stored == it->value) return;
-    std::string old = std::exchange(it->value, std::move(stored));
+    std::optional<std::string> stored = admitted(*it, value);
+    if (!stored || *stored == it->value) return;
+    const std::string old = std::exchange(it->value, std::move(*stored));
+    runHandlers(id, old);
+}
 
+void Console::restoreValue(pluginsdk::ObjectId id, const std::string& value) {
+    const auto it = std::find_if(variables_.begin(), variables_.end(), [id](const Variable& v) { return v.id == id; });
+    if (it == variables_.end()) return;
+    std::optional<std::string> stored = admitted(*it, value);
+    if (!stored || *stored == it->value) return;
+    restored_.push_back(Restored{id, std::exchange(it->value, std::move(*stored))});
+}
+
+void Console::announceRestoredValues() {
+    for (const Restored& restored : std::exchange(restored_, {})) runHandlers(restored.variable, restored.old);
+}
+
+void Console::runHandlers(pluginsdk::ObjectId id, const std::string& old) {
     // Handlers may change the console; run copies of the ones present now.
     std::vector<ChangeHandler> toRun;
     for (const ChangeHandler& handler : handlers_) {
         if (handler.variable == id) toRun.push_back(handler);
     }
     for (ChangeHandler& handler : toRun) {
+        const bool plugin = handler.owner != hostOwner;
+        pluginCalls_ += plugin ? 1 : 0;
         handler.callback(old, CVarWrapper(handler.via, id));
+        pluginCalls_ -= plugin ? 1 : 0;
     }
 }
 
 void Console::execute(std::string_view line) {
-    if (line.size() > maxLineBytes) {
-        log(fmt::format("Console line of {} bytes refused: a line may hold at most {} bytes", line.size(),
-                        maxLineBytes));
-        return;
+    if (line.size() > maxLineBytes) return refuseLongLine(line.size());
+    for (const std::vector<std::string>& words : splitCommandLine(line)) {
+        if (gate_ && !gate_()) continue;
+        runWords(words);
+        if (after_) after_();
     }
-    for (const std::vector<std::string>& words : splitCommandLine(line)) runWords(words);
+}
+
+void Console::refuseLongLine(std::size_t bytes) {
+    log(fmt::format("Console line of {} bytes refused: a line may hold at most {} bytes", bytes, maxLineBytes));
 }
 
 void Console::runWords(const std::vector<std::string>& words) {
@@ -202,7 +296,10 @@ void Console::runWords(const std::vector<std::string>& words) {
     if (const auto command = commands_.find(name); command != commands_.end()) {
         // A copy, so that the command may replace or remove itself while it runs.
         pluginsdk::NotifierCallback callback = command->second.callback;
+        const bool plugin = command->second.owner != hostOwner;
+        pluginCalls_ += plugin ? 1 : 0;
         callback(words);
+        pluginCalls_ -= plugin ? 1 : 0;
         return;
     }
     if (const Variable* found = variable(name)) {
@@ -219,7 +316,7 @@ void Console::runWords(const std::vector<std::string>& words) {
 }
 
 void Console::log(const std::string& text) {
-    lines_.push_back(text);
+    lines_.push(text);
     if (sink_) sink_(text);
 }
 

@@ -4,11 +4,14 @@
 // Bad input never throws: an unknown name logs "Unknown command: NAME" and changes nothing.
 #pragma once
 
+#include "bounded_history.h"
+
 #include <pluginsdk.h>
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,19 +81,43 @@ public:
     std::string stringValue(pluginsdk::ObjectId id) const;
     int intValue(pluginsdk::ObjectId id) const;
     bool boolValue(pluginsdk::ObjectId id) const;
-    // Stores a value (clamped to the variable's bounds where it reads as a number), then runs
-    // the change handlers if the text changed. Unknown ids are ignored.
+    // Stores a value, then runs the change handlers if the text changed. Unknown ids are ignored.
+    // A variable with bounds takes only numbers: a text that is no number (NaN included) is
+    // refused with a console line and changes nothing; a number past a bound, infinities
+    // included, is stored as that bound. Numbers within the bounds are stored as given.
     void setValue(pluginsdk::ObjectId id, const std::string& value);
+    // Stores a value kept from the configuration file for a variable just registered, as
+    // setValue would, but runs no change handler yet: its handlers are hooked after it. They hear
+    // of the value at the next announceRestoredValues(), as if it had been set then.
+    void restoreValue(pluginsdk::ObjectId id, const std::string& value);
+    // Runs the change handlers of the values restored since the last call, with the default text
+    // as the old value. Call it once the registering code has returned (no plugin code running).
+    void announceRestoredValues();
 
     // The longest console line run, in bytes; a longer one is refused with a console line.
     static constexpr std::size_t maxLineBytes = 64 * 1024;
 
     // Runs one console line. A bare variable name logs NAME "VALUE"; a name with words sets it.
     void execute(std::string_view line);
+    // Logs the line that refuses a console line of that many bytes (over maxLineBytes).
+    void refuseLongLine(std::size_t bytes);
+
+    // Asked before each command of a line runs; false skips it. The sandbox counts commands with
+    // it; there is none by default.
+    void setCommandGate(std::function<bool()> gate) { gate_ = std::move(gate); }
+    // Called after each command of a line has run (the host finishes deferred unloads there).
+    void setAfterCommand(std::function<void()> after) { after_ = std::move(after); }
+    // How many plugin callbacks (commands, change handlers) the console is running just now.
+    int pluginCallDepth() const { return pluginCalls_; }
+
+    // The newest lines the log keeps, and the most bytes they may hold in all.
+    static constexpr std::size_t maxLogLines = 4096;
+    static constexpr std::size_t maxLogBytes = 4 * 1024 * 1024;
 
     // The log, line by line, in the order written. The sink, if set, sees each line as it comes.
     void log(const std::string& text);
-    const std::vector<std::string>& lines() const { return lines_; }
+    // Only the newest lines are kept (maxLogLines, maxLogBytes).
+    const BoundedHistory<std::string>& lines() const { return lines_; }
     void setLogSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
 
     // NAME "VALUE" lines for every variable marked for the configuration file.
@@ -104,14 +131,26 @@ private:
         pluginsdk::ValueChangedCallback callback;
     };
 
+    struct Restored {
+        pluginsdk::ObjectId variable;
+        std::string old;
+    };
+
     void runWords(const std::vector<std::string>& words);
+    // The text to store for a value, or nothing (with a console line) when it is refused.
+    std::optional<std::string> admitted(const Variable& variable, const std::string& value);
+    void runHandlers(pluginsdk::ObjectId id, const std::string& old);
 
     pluginsdk::ObjectId nextId_ = 1;
     std::vector<Variable> variables_;
     std::map<std::string, Command, std::less<>> commands_;
     std::vector<ChangeHandler> handlers_;
-    std::vector<std::string> lines_;
+    std::vector<Restored> restored_;
+    BoundedHistory<std::string> lines_{maxLogLines, maxLogBytes};
     std::function<void(const std::string&)> sink_;
+    std::function<bool()> gate_;
+    std::function<void()> after_;
+    int pluginCalls_ = 0;
 };
 
 }  // namespace host

@@ -1,34 +1,19 @@
 #include "host.h"
 
+#include "config_file.h"
 #include "game_values.h"
 #include "plugin_library.h"
 #include "plugin_session.h"
 
 #include <fmt/format.h>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <system_error>
 #include <utility>
 
 namespace host {
 
 namespace {
-
-bool syncToDisk(std::FILE* file) {
-#if defined(_WIN32)
-    return _commit(_fileno(file)) == 0;
-#else
-    return fsync(fileno(file)) == 0;
-#endif
-}
 
 // Libraries loaded by any host of this process. Opening a library twice gives the same copy, with
 // one set of process-wide state, so a second host must not load it while the first has it.
@@ -43,19 +28,6 @@ std::filesystem::path identity(const std::filesystem::path& path) {
     return error ? path : canonical;
 }
 
-// Writes the file and makes sure it is on disk before it replaces anything.
-bool writeWholeFile(const std::filesystem::path& path, const std::string& text) {
-#if defined(_WIN32)
-    std::FILE* file = _wfopen(path.c_str(), L"wb");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-#endif
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool flushed = std::fflush(file) == 0 && syncToDisk(file);
-    return std::fclose(file) == 0 && written && flushed;
-}
-
 }  // namespace
 
 class Host::Dispatch {
@@ -64,7 +36,8 @@ public:
     Dispatch(const Dispatch&) = delete;
     Dispatch& operator=(const Dispatch&) = delete;
     ~Dispatch() {
-        if (--host_.dispatchDepth_ == 0) host_.finishPendingUnloads();
+        --host_.dispatchDepth_;
+        if (!host_.pluginCodeRunning()) host_.finishPendingWork();
     }
 
 private:
@@ -77,6 +50,9 @@ Host::Host() {
                                                             0.0f, false, 0.0f, false});
     console_.registerCommand(hostOwner, Command{"writeconfig", "Writes the configuration file", 0, hostOwner,
                                                 [this](std::vector<std::string>) { writeConfig(); }});
+    console_.setAfterCommand([this] {
+        if (!pluginCodeRunning()) finishPendingWork();
+    });
 }
 
 Host::~Host() { unloadAll(); }
@@ -123,7 +99,7 @@ std::optional<std::string> Host::loadPlugin(const std::filesystem::path& path) {
 
 bool Host::unloadPlugin(const std::string& className) {
     if (!plugin(className)) return false;
-    if (dispatchDepth_ > 0) {
+    if (pluginCodeRunning()) {
         if (std::find(pendingUnloads_.begin(), pendingUnloads_.end(), className) == pendingUnloads_.end()) {
             pendingUnloads_.push_back(className);
         }
@@ -154,15 +130,25 @@ void Host::unloadNow(const std::string& className) {
     std::erase(librariesInUse(), libraryIdentity);
 }
 
-void Host::finishPendingUnloads() {
+void Host::finishPendingWork() {
     while (!pendingUnloads_.empty()) {
         const std::string className = pendingUnloads_.front();
         pendingUnloads_.erase(pendingUnloads_.begin());
         unloadNow(className);
     }
+    console_.announceRestoredValues();
 }
 
 void Host::removeOwner(OwnerId owner) {
+    // The values of its marked variables stay known, for the file and for its next load.
+    for (const Variable* v : console_.variables()) {
+        if (configPath_.empty() || v->owner != owner || !v->definition.saveToConfig) continue;
+        auto known = fileValues_.find(v->definition.name);
+        const std::string& unchanged = known != fileValues_.end() ? known->second : v->definition.defaultValue;
+        if (v->value == unchanged) continue;
+        fileValues_.insert_or_assign(v->definition.name, v->value);
+        unsavedNames_.insert(v->definition.name);
+    }
     console_.removeOwner(owner);
     std::erase_if(drawables_, [owner](const Drawable& d) { return d.owner == owner; });
     std::erase_if(queued_, [owner](const Queued& q) { return q.owner == owner; });
@@ -182,9 +168,18 @@ LoadedPlugin* Host::plugin(const std::string& className) {
 }
 
 void Host::executeCommand(const std::string& line, bool logged, OwnerId from) {
-    Dispatch dispatch(*this);
-    executed_.push_back(ExecutedLine{line, logged, from});
+    if (line.size() > Console::maxLineBytes) return console_.refuseLongLine(line.size());
+    executed_.push(ExecutedLine{line, logged, from});
     console_.execute(line);
+}
+
+pluginsdk::ObjectId Host::registerVariable(OwnerId owner, VariableDefinition definition) {
+    const bool isNew = console_.find(definition.name) == pluginsdk::noObject;
+    const auto known = fileValues_.find(definition.name);
+    const pluginsdk::ObjectId id = console_.registerVariable(owner, std::move(definition));
+    if (isNew && known != fileValues_.end()) console_.restoreValue(id, known->second);
+    if (!pluginCodeRunning()) finishPendingWork();
+    return id;
 }
 
 void Host::runFrame() {
@@ -213,41 +208,74 @@ void Host::drawFrame() {
     }
 }
 
-bool Host::writeConfig() {
+std::string Host::mergedConfig(const std::string& current) const {
+    // Lines of variables that are not registered now stay, so that writing while a plugin is
+    // unloaded does not lose its settings; a value it left unsaved when it went replaces its line.
     std::string text;
-    if (!configPath_.empty()) {
-        // Lines of variables that are not registered now stay, so that writing while a plugin is
-        // unloaded does not lose its settings.
-        std::ifstream existing(configPath_);
-        std::string line;
-        while (std::getline(existing, line)) {
-            const auto commands = splitCommandLine(line);
-            if (commands.size() == 1 && !console_.variable(commands.front().front())) text += line + "\n";
+    std::set<std::string, std::less<>> written;
+    std::string_view rest = current;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        const auto commands = splitCommandLine(line);
+        if (commands.size() != 1 || console_.variable(commands.front().front())) continue;
+        const std::string& name = commands.front().front();
+        if (unsavedNames_.count(name) != 0) {
+            if (written.insert(name).second) text += fmt::format("{} \"{}\"\n", name, fileValues_.find(name)->second);
+            continue;
+        }
+        text += std::string(line) + "\n";
+    }
+    for (const std::string& name : unsavedNames_) {
+        if (written.count(name) == 0 && !console_.variable(name)) {
+            text += fmt::format("{} \"{}\"\n", name, fileValues_.find(name)->second);
         }
     }
-    text += console_.configText();
-    if (!configPath_.empty() && !replaceFile(configPath_, text)) return false;
+    return text + console_.configText();
+}
+
+bool Host::writeConfig() {
+    std::string text;
+    if (configPath_.empty()) {
+        text = mergedConfig("");
+    } else {
+        const std::optional<std::string> failed =
+            rewriteFile(configPath_, [this, &text](const std::string& current) { return text = mergedConfig(current); });
+        if (failed) {
+            console_.log(fmt::format("writeconfig: {} not written: {}", configPath_.string(), *failed));
+            return false;
+        }
+        fileValues_.clear();
+        unsavedNames_.clear();
+        std::string_view rest = text;
+        while (!rest.empty()) {
+            const std::size_t end = rest.find('\n');
+            rememberConfigLine(rest.substr(0, end));
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        }
+    }
     savedConfig_ = std::move(text);
     return true;
 }
 
-bool Host::replaceFile(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::path temporary = path;
-    temporary += ".new";
-    std::error_code error;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
-    if (!writeWholeFile(temporary, text)) {
-        console_.log(fmt::format("writeconfig: cannot write {}", temporary.string()));
-        std::filesystem::remove(temporary, error);
-        return false;
+void Host::rememberConfigLine(std::string_view line) {
+    if (configPath_.empty()) return;
+    if (auto setting = configSetting(line)) fileValues_.insert_or_assign(std::move(setting->first), std::move(setting->second));
+}
+
+bool Host::configChanged() const {
+    if (!unsavedNames_.empty()) return true;
+    for (const Variable* v : console_.variables()) {
+        if (!v->definition.saveToConfig) continue;
+        const auto known = fileValues_.find(v->definition.name);
+        if (v->value != (known != fileValues_.end() ? known->second : v->definition.defaultValue)) return true;
     }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        console_.log(fmt::format("writeconfig: cannot replace {}: {}", path.string(), error.message()));
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    return false;
+}
+
+bool Host::saveConfigIfChanged() {
+    return !configChanged() || writeConfig();
 }
 
 void Host::addDrawable(OwnerId owner, pluginsdk::DrawableCallback callback) {

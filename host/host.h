@@ -4,6 +4,7 @@
 //   Host::loadPlugin / unloadPlugin   load a plugin library by path, or take it away again
 //   Host::executeCommand              run a console line, as a user or a plugin would
 //   Host::runFrame                    run the queued closures, then every drawable once
+//   Host::writeConfig / rememberConfigLine / saveConfigIfChanged   the configuration file
 //   Host::console / game / canvas     the parts, for inspection and for the sandbox
 //
 // Everything runs on the caller's thread, which plays the host's game thread.
@@ -18,9 +19,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host {
@@ -33,6 +37,8 @@ struct ExecutedLine {
     bool logged = true;
     OwnerId from = hostOwner;
 };
+
+inline std::size_t historyBytes(const ExecutedLine& entry) { return entry.line.size(); }
 
 class Host {
 public:
@@ -49,7 +55,9 @@ public:
     // logged as one console line and returned.
     std::optional<std::string> loadPlugin(const std::filesystem::path& path);
     // Unloads the plugin of that class name: onUnload, every registration removed, deleteMe,
-    // library closed. Requested from inside a plugin callback, it happens once that call returns.
+    // library closed. Requested while plugin code is running (from a plugin's command, handler,
+    // closure or drawable), it happens as soon as none is: at the latest when the console command
+    // that asked for it ends, so that a line may unload a plugin and load it again.
     // False when no such plugin is loaded.
     bool unloadPlugin(const std::string& className);
     // Unloads every plugin, newest first.
@@ -59,7 +67,15 @@ public:
 
     // Runs a console line through the console, as typed or as a plugin's executeCommand.
     void executeCommand(const std::string& line, bool logged = true, OwnerId from = hostOwner);
-    const std::vector<ExecutedLine>& executedLines() const { return executed_; }
+    // The newest lines run (maxExecutedLines of them, maxExecutedBytes in all).
+    const BoundedHistory<ExecutedLine>& executedLines() const { return executed_; }
+    static constexpr std::size_t maxExecutedLines = 4096;
+    static constexpr std::size_t maxExecutedBytes = 4 * 1024 * 1024;
+
+    // Registers a plugin's variable. When the configuration file holds a value for it (see
+    // rememberConfigLine), that value is stored at once, and its change handlers hear of it once
+    // the plugin's registering code has returned, as they would had the file's line run then.
+    pluginsdk::ObjectId registerVariable(OwnerId owner, VariableDefinition definition);
 
     // One frame: the closures queued with Execute since the last frame, in order, then every
     // drawable once with the recording canvas (which forgets the previous frame first).
@@ -76,10 +92,17 @@ public:
     void setConfigPath(std::filesystem::path path) { configPath_ = std::move(path); }
     const std::filesystem::path& configPath() const { return configPath_; }
     // Writes the marked variables, keeping the file's lines for variables not registered now (a
-    // plugin's, while it is unloaded). Atomic: a new file beside the old one, then a rename.
-    // False, with a console line, when the file cannot be written.
+    // plugin's, while it is unloaded), under a lock and atomically (see rewriteFile). False, with a
+    // console line, when the file cannot be written.
     bool writeConfig();
     const std::string& savedConfig() const { return savedConfig_; }
+    // Notes one line of the configuration file as read at start; a variable it sets takes the
+    // value when it is registered again later (after an unload). Only with a configuration path.
+    void rememberConfigLine(std::string_view line);
+    // Whether a marked variable changed since the file was last read or written.
+    bool configChanged() const;
+    // At a clean exit: writes the file once if configChanged(). False when that write failed.
+    bool saveConfigIfChanged();
 
     // A fresh owner id for registrations that are not a plugin's (see CommandOwner). Ids are
     // never reused, so removing one owner's registrations leaves every other owner's alone.
@@ -103,9 +126,12 @@ private:
     class Dispatch;
 
     void removeOwner(OwnerId owner);
-    bool replaceFile(const std::filesystem::path& path, const std::string& text);
+    // The file's text with the marked variables merged in.
+    std::string mergedConfig(const std::string& current) const;
+    bool pluginCodeRunning() const { return dispatchDepth_ > 0 || console_.pluginCallDepth() > 0; }
     void unloadNow(const std::string& className);
-    void finishPendingUnloads();
+    // Unloads what was asked for meanwhile and tells handlers of restored values.
+    void finishPendingWork();
 
     Console console_;
     GameWorld game_;
@@ -113,13 +139,17 @@ private:
     std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
     std::vector<Drawable> drawables_;
     std::vector<Queued> queued_;
-    std::vector<ExecutedLine> executed_;
+    BoundedHistory<ExecutedLine> executed_{maxExecutedLines, maxExecutedBytes};
     std::vector<std::string> pendingUnloads_;
     int dispatchDepth_ = 0;
     OwnerId nextOwner_ = 1;
     std::uint64_t frames_ = 0;
     std::filesystem::path configPath_;
     std::string savedConfig_;
+    // The values the file holds for each variable, as last read or written, and the names among
+    // them whose value came from a variable unloaded since with a change not yet written.
+    std::map<std::string, std::string, std::less<>> fileValues_;
+    std::set<std::string, std::less<>> unsavedNames_;
 };
 
 }  // namespace host

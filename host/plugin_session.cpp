@@ -65,7 +65,7 @@ void PluginSession::execute(pluginsdk::ExecuteCallback callback) {
 pluginsdk::ObjectId PluginSession::registerCvar(const std::string& name, const std::string& defaultValue,
                                                 const std::string& description, bool searchable, bool hasMin,
                                                 float min, bool hasMax, float max, bool saveToConfig) {
-    return host_.console().registerVariable(
+    return host_.registerVariable(
         owner_, VariableDefinition{name, defaultValue, description, searchable, hasMin, min, hasMax, max, saveToConfig});
 }
 

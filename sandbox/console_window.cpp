@@ -35,7 +35,7 @@ void ConsoleWindow::draw() {
     }
     const float inputHeight = ImGui::GetFrameHeightWithSpacing();
     ImGui::BeginChild("log", ImVec2(0.0f, -inputHeight), false, ImGuiWindowFlags_HorizontalScrollbar);
-    const std::vector<std::string>& lines = sandbox_.host().console().lines();
+    const auto& lines = sandbox_.host().console().lines();
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(lines.size()));
     while (clipper.Step()) {

@@ -248,12 +248,17 @@ int main(int argc, char** argv) {
     options->window.playback = playback.get();
 #endif
 
-    if (options->rounds) return playRounds(sandbox, *options->rounds);
+    // A clean exit saves the settings once, if any changed since the file was last written.
+    auto saved = [&sandbox](int status) {
+        const bool written = sandbox.host().saveConfigIfChanged();
+        return status != 0 ? status : written ? 0 : 1;
+    };
+    if (options->rounds) return saved(playRounds(sandbox, *options->rounds));
 
     const bool wantsWindow = options->window.frames || !options->window.screenshot.empty() || !options->window.script.empty();
 #if defined(QUELMARA_WINDOW)
     if (!options->headless && (sandbox::displayAvailable() || wantsWindow)) {
-        return sandbox::runWindow(sandbox, options->window);
+        return saved(sandbox::runWindow(sandbox, options->window));
     }
 #else
     if (wantsWindow) {
@@ -263,7 +268,6 @@ int main(int argc, char** argv) {
 #endif
 
     sandbox.setAutopilot(options->autopilot);
-    std::string line;
-    while (std::getline(std::cin, line)) sandbox.runLine(line);
-    return 0;
+    sandbox.runLines(stdin);
+    return saved(0);
 }

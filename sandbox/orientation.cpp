@@ -79,9 +79,10 @@ std::int32_t toUnits(double radians) {
 Quat fromRotator(const Rotator& rotation) {
     // Positive pitch lifts the nose toward +Z and positive roll tilts the roof toward +Y: both are
     // negative turns about their axes in right-handed terms; positive yaw is a positive turn.
+    // Negated as doubles: the negation of the most negative 32-bit unit count has no int.
     const Quat yaw = fromAxisAngle({0, 0, 1}, rotation.Yaw * radiansPerUnit);
-    const Quat pitch = fromAxisAngle({0, 1, 0}, -rotation.Pitch * radiansPerUnit);
-    const Quat roll = fromAxisAngle({1, 0, 0}, -rotation.Roll * radiansPerUnit);
+    const Quat pitch = fromAxisAngle({0, 1, 0}, -static_cast<double>(rotation.Pitch) * radiansPerUnit);
+    const Quat roll = fromAxisAngle({1, 0, 0}, -static_cast<double>(rotation.Roll) * radiansPerUnit);
     return yaw * pitch * roll;
 }
 

@@ -1,13 +1,16 @@
 #include "sandbox.h"
 #include "window_variables.h"
 
+#include "config_file.h"
 #include "console.h"
 #include "display_output.h"
 #include "entropy_tap.h"
 #include "game_values.h"
+#include "line_reader.h"
 
 #include <fmt/format.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -74,6 +77,7 @@ Sandbox::Sandbox(std::filesystem::path configPath) {
     host_.game().freeplay = true;
     registerCommands();
     registerWindowVariables(host_.console());
+    host_.console().setCommandGate([this] { return admitCommand(); });
 }
 
 bool Sandbox::loadPlugin(const std::filesystem::path& path) {
@@ -82,52 +86,69 @@ bool Sandbox::loadPlugin(const std::filesystem::path& path) {
 
 void Sandbox::loadConfig() {
     const std::filesystem::path& path = host_.configPath();
-    std::error_code error;
-    if (path.empty() || !std::filesystem::exists(path, error)) return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        host_.console().log(fmt::format("Cannot read the configuration file {}", path.string()));
+    if (path.empty()) return;
+    auto opened = host::openRegularFile(path);
+    if (const auto* failed = std::get_if<host::OpenFailure>(&opened)) {
+        if (!failed->missing) {
+            host_.console().log(fmt::format("Cannot read the configuration file {}: {}", path.string(), failed->reason));
+        }
         return;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    loadConfigText(text.str(), path.string());
+    host::LineReader reader(std::get<host::OpenedFile>(opened).get(), host::Console::maxLineBytes,
+                            host::maxReadFileBytes);
+    int number = 0;
+    while (const auto line = reader.next()) {
+        ++number;
+        if (line->tooLong) {
+            host_.console().log(fmt::format("{}:{}: line of {} bytes skipped: too long", path.string(), number, line->bytes));
+            continue;
+        }
+        loadConfigLine(line->text, number, path.string());
+    }
 }
 
 void Sandbox::loadConfigText(std::string_view text, std::string_view name) {
     int number = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
+        const std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::string_view command = withoutComment(line);
-        if (command.size() > host::Console::maxLineBytes) {
-            host_.console().log(fmt::format("{}:{}: line of {} bytes skipped: too long", name, number, line.size()));
-            continue;
-        }
-        const auto commands = host::splitCommandLine(command);
-        if (commands.empty()) continue;
-        const bool setsVariable = commands.size() == 1 && commands.front().size() >= 2 &&
-                                  host_.console().variable(commands.front().front()) != nullptr;
-        if (!setsVariable) {
-            host_.console().log(fmt::format("{}:{}: no known variable is set here, line skipped: {}", name, number, line));
-            continue;
-        }
-        host_.executeCommand(std::string(command));
+        loadConfigLine(line, ++number, name);
     }
+}
+
+void Sandbox::loadConfigLine(std::string_view line, int number, std::string_view name) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view command = withoutComment(line);
+    if (command.size() > host::Console::maxLineBytes) {
+        host_.console().log(fmt::format("{}:{}: line of {} bytes skipped: too long", name, number, line.size()));
+        return;
+    }
+    const auto commands = host::splitCommandLine(command);
+    if (commands.empty()) return;
+    host_.rememberConfigLine(command);
+    const bool setsVariable = commands.size() == 1 && commands.front().size() >= 2 &&
+                              host_.console().variable(commands.front().front()) != nullptr;
+    if (!setsVariable) {
+        host_.console().log(fmt::format("{}:{}: no known variable is set here, line skipped: {}", name, number, line));
+        return;
+    }
+    host_.executeCommand(std::string(command));
 }
 
 void Sandbox::runLine(std::string_view line) {
     const std::string_view command = withoutComment(line);
     // Blank lines and bare separators run nothing; the console splits the rest.
     if (command.find_first_not_of(" \t\r\n\v\f;") == std::string_view::npos) return;
+    // The outermost line carries the budget for everything it runs and execs.
+    const bool outermost = !budget_;
+    if (outermost) budget_.emplace();
     {
         const entropy::Scope plugin;
         ++level_;
         host_.executeCommand(std::string(command));
     }
+    if (outermost) budget_.reset();
     leaveLevel();
 }
 
@@ -156,22 +177,51 @@ void Sandbox::leaveLevel() {
     }
 }
 
-bool Sandbox::runFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    if (!in) {
-        host_.console().log(fmt::format("exec: cannot read {}", path.string()));
-        return false;
+bool Sandbox::admitCommand() { return admit(&LineBudget::commands, limits_.commands, "commands"); }
+
+bool Sandbox::admitFrame() { return admit(&LineBudget::frames, limits_.frames, "frames"); }
+
+bool Sandbox::admit(long long LineBudget::*used, long long limit, const char* what) {
+    if (!budget_) return true;
+    if (budget_->stopped) return false;
+    long long& count = (*budget_).*used;
+    if (count < limit) {
+        ++count;
+        return true;
     }
+    budget_->stopped = true;
+    host_.console().log(fmt::format("Line stopped: it ran {} {}, the most one line may run with all it execs", limit, what));
+    return false;
+}
+
+bool Sandbox::runFile(const std::filesystem::path& path) {
     if (execDepth_ >= maxExecDepth) {
         host_.console().log(fmt::format("exec: {} not run, files run each other more than {} deep", path.string(),
                                         maxExecDepth));
         return false;
     }
+    auto opened = host::openRegularFile(path);
+    if (const auto* failed = std::get_if<host::OpenFailure>(&opened)) {
+        host_.console().log(failed->missing ? fmt::format("exec: cannot read {}", path.string())
+                                            : fmt::format("exec: cannot read {}: {}", path.string(), failed->reason));
+        return false;
+    }
     ++execDepth_;
-    std::string line;
-    while (std::getline(in, line)) runLine(line);
+    runLines(std::get<host::OpenedFile>(opened).get());
     --execDepth_;
     return true;
+}
+
+void Sandbox::runLines(std::FILE* stream) {
+    host::LineReader reader(stream, host::Console::maxLineBytes);
+    while (const auto line = reader.next()) {
+        if (budget_ && budget_->stopped) return;
+        if (line->tooLong) {
+            host_.console().refuseLongLine(line->bytes);
+        } else {
+            runLine(line->text);
+        }
+    }
 }
 
 void Sandbox::adoptGivenRotation() {
@@ -235,7 +285,7 @@ void Sandbox::frame() {
     adoptGivenRotation();
     const std::uint64_t writesBefore = host_.game().rotationWrites();
     host_.drawFrame();
-    ++roundTicks_;
+    if (roundTicks_ < INT_MAX) ++roundTicks_;
     observeFrame(host_.game().rotationWrites() != writesBefore);
 }
 
@@ -254,7 +304,8 @@ void Sandbox::observeFrame(bool roundEnded) {
     const std::optional<ArrowView> arrow = arrowFromProjections(projected);
     if (roundEnded) {
         RoundReport report;
-        report.number = ++rounds_;
+        if (rounds_ < INT_MAX) ++rounds_;
+        report.number = rounds_;
         report.packRound = markedRow_;
         report.ticks = roundTicks_;
         report.newBest = newBest;

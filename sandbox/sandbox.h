@@ -9,6 +9,7 @@
 #include "host.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -46,6 +47,20 @@ public:
     virtual void roundEnded(const RoundReport& report, std::optional<Rotator> target) = 0;
 };
 
+// What one typed line may run, with all that it execs: a line that asks for more is stopped there
+// with a console line, and the rest of it is skipped.
+struct LineLimits {
+    long long commands = 100000;
+    long long frames = 120LL * 60 * 60 * 24;  // a day of game time
+};
+
+// What the line being run has used of its limits.
+struct LineBudget {
+    long long commands = 0;
+    long long frames = 0;
+    bool stopped = false;
+};
+
 class Sandbox {
 public:
     explicit Sandbox(std::filesystem::path configPath);
@@ -55,14 +70,22 @@ public:
     // Loads a plugin library; false (the host has said why) when it cannot.
     bool loadPlugin(const std::filesystem::path& path);
     // Runs the configuration file's lines through the console. A line that sets no known
-    // variable is reported with its number and skipped; a missing file is a first run.
+    // variable is reported with its number and skipped; a missing file is a first run. Only a
+    // regular file is read (a FIFO or a device is refused at once), up to host::maxReadFileBytes.
+    // The host remembers the lines, for variables registered again later.
     void loadConfig();
     // The same for a configuration text; `name` stands for the file in the messages.
     void loadConfigText(std::string_view text, std::string_view name);
-    // Runs one console line; a '#' outside quotes starts a comment.
+    // Runs one console line; a '#' outside quotes starts a comment. A line run from outside
+    // (typed, or from a script) and everything it execs stay within the line limits.
     void runLine(std::string_view line);
-    // Runs a file's lines, as `exec FILE` does. False, with a console line, if it cannot be read.
+    // Runs a file's lines, as `exec FILE` does. False, with a console line, if it cannot be read:
+    // only regular files of at most host::maxReadFileBytes are.
     bool runFile(const std::filesystem::path& path);
+    // Runs a stream's lines (standard input, headless) until it ends. Each line is read up to the
+    // console's line limit; a longer one is refused without being held.
+    void runLines(std::FILE* stream);
+    void setLineLimits(LineLimits limits) { limits_ = limits; }
 
     // One frame: the car turns for one tick, then the host runs its frame.
     void runFrame();
@@ -99,6 +122,12 @@ public:
 
 private:
     void registerCommands();
+    void loadConfigLine(std::string_view line, int number, std::string_view name);
+    // Whether the line being run may run one more command or frame; false, with a console line
+    // the first time, once it has run its limit.
+    bool admitCommand();
+    bool admitFrame();
+    bool admit(long long LineBudget::*used, long long limit, const char* what);
     void adoptGivenRotation();
     void frame();
     void stepGame();
@@ -122,6 +151,8 @@ private:
     std::vector<RoundListener*> listeners_;
     std::vector<std::function<void()>> topLevelTasks_;
     int level_ = 0;
+    LineLimits limits_;
+    std::optional<LineBudget> budget_;  // none outside a line
 };
 
 }  // namespace sandbox

@@ -60,7 +60,7 @@ void Sandbox::registerCommands() {
             return say(fmt::format("sandbox_frames: usage: sandbox_frames N, N a whole number from 0 to {}",
                                    maxFramesPerCommand));
         }
-        for (long long i = 0; i < *count; ++i) runFrame();
+        for (long long i = 0; i < *count && admitFrame(); ++i) runFrame();
     });
 
     struct Toggle {

@@ -2,6 +2,8 @@
 
 #include "sandbox.h"
 
+#include "config_file.h"
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 #include <fmt/format.h>
@@ -12,7 +14,7 @@
 
 namespace sandbox {
 
-bool writeBackBufferPng(const std::filesystem::path& path, int width, int height) {
+std::optional<std::string> writeBackBufferPng(const std::filesystem::path& path, int width, int height) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
@@ -25,7 +27,15 @@ bool writeBackBufferPng(const std::filesystem::path& path, int width, int height
                     flipped.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
     }
     for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-    return stbi_write_png(path.c_str(), width, height, 4, flipped.data(), static_cast<int>(row)) != 0;
+    // Encoded in memory, then written with every step checked.
+    std::string png;
+    auto append = [](void* target, void* data, int size) {
+        static_cast<std::string*>(target)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (stbi_write_png_to_func(append, &png, width, height, 4, flipped.data(), static_cast<int>(row)) == 0) {
+        return std::string("the picture cannot be encoded");
+    }
+    return host::writeWholeFile(path, png);
 }
 
 ScreenCapture::ScreenCapture(Sandbox& sandbox) : sandbox_(sandbox), commands_(sandbox.host()) {
@@ -41,8 +51,8 @@ ScreenCapture::ScreenCapture(Sandbox& sandbox) : sandbox_(sandbox), commands_(sa
 bool ScreenCapture::takeRequested(int width, int height) {
     bool ok = true;
     for (const std::filesystem::path& path : requested_) {
-        if (!writeBackBufferPng(path, width, height)) {
-            sandbox_.host().console().log(fmt::format("sandbox_screenshot: cannot write {}", path.string()));
+        if (const auto failed = writeBackBufferPng(path, width, height)) {
+            sandbox_.host().console().log(fmt::format("sandbox_screenshot: cannot write {}: {}", path.string(), *failed));
             ok = false;
         }
     }

@@ -5,6 +5,8 @@
 #include "command_owner.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace sandbox {
@@ -12,8 +14,9 @@ namespace sandbox {
 class Sandbox;
 
 // Writes what the current OpenGL context has drawn into its back buffer, `width` × `height`
-// pixels, as a PNG. Call after drawing and before swapping. False when the file cannot be written.
-bool writeBackBufferPng(const std::filesystem::path& path, int width, int height);
+// pixels, as a PNG. Call after drawing and before swapping. Nothing on success, else the reason the
+// file could not be written (a full disk included).
+std::optional<std::string> writeBackBufferPng(const std::filesystem::path& path, int width, int height);
 
 class ScreenCapture {
 public:

@@ -243,8 +243,11 @@ private:
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
         bool ok = capture_.takeRequested(width, height);
-        if (lastFrame && !options_.screenshot.empty() && !writeBackBufferPng(options_.screenshot, width, height)) {
-            std::fprintf(stderr, "freeplay: cannot write %s\n", options_.screenshot.c_str());
+        const auto failed = lastFrame && !options_.screenshot.empty()
+                                ? writeBackBufferPng(options_.screenshot, width, height)
+                                : std::nullopt;
+        if (failed) {
+            std::fprintf(stderr, "freeplay: cannot write %s: %s\n", options_.screenshot.c_str(), failed->c_str());
             ok = false;
         }
         SDL_GL_SwapWindow(gl_.window);

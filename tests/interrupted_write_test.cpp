@@ -56,7 +56,7 @@ TEST(InterruptedWrite, KillingTheSandboxMidWriteLeavesTheOldOrTheNewFile) {
     ASSERT_NE(sandboxLines.find("sandbox_camera \"chase\"\n"), std::string::npos) << first;
 
     std::mt19937 draws(42);
-    std::uniform_int_distribution<int> delayMs(5, 120);
+    std::uniform_int_distribution<int> delayMs(20, 400);
     std::set<int> seen;
     for (int attempt = 0; attempt < 25; ++attempt) {
         const std::string before = readAll(config);

@@ -130,7 +130,7 @@ protected:
         return count;
     }
     // The console lines written since the load began.
-    const std::vector<std::string>& logLines() { return host.console().lines(); }
+    const host::BoundedHistory<std::string>& logLines() { return host.console().lines(); }
 
     host::Host host;
 };

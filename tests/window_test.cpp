@@ -287,3 +287,21 @@ TEST(Window, ABindingWrittenByWriteconfigIsInForceAfterARestart) {
 }
 
 }  // namespace
+
+TEST(Window, AScreenshotThatCannotBeWrittenFailsWithAClearLine) {
+    const auto run = runWindowed("--frames 2 --screenshot /dev/full --config '" + (scratchFolder() / "c.cfg").string() + "'");
+    EXPECT_EQ(run.exitCode, 1) << run.all();
+    EXPECT_TRUE(run.has("freeplay: cannot write /dev/full: No space left on device")) << run.all();
+}
+
+TEST(Window, ClosingTheWindowSavesChangedSettings) {
+    const std::filesystem::path folder = scratchFolder();
+    std::ofstream(folder / "script.txt") << "QLM_difficulty 21\n";
+    const auto run = runWindowed("--frames 3 --script '" + (folder / "script.txt").string() + "' --config '" +
+                                 (folder / "c.cfg").string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+    std::ifstream saved(folder / "c.cfg");
+    std::stringstream text;
+    text << saved.rdbuf();
+    EXPECT_NE(text.str().find("QLM_difficulty \"21\"\n"), std::string::npos) << text.str();
+}

@@ -1,9 +1,11 @@
 // Fuzzes the host console's line handling: splitting, quoting, setting and printing variables,
-// clamping, commands, and the refusal of over-long lines.
+// clamping (a bounded variable never reads outside its bounds), commands, and the refusal of
+// over-long lines.
 #include "console.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,5 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              [&console](std::string, CVarWrapper) { (void)console.intValue(console.find("QLM_difficulty")); });
     console.execute(std::string_view(reinterpret_cast<const char*>(data), size));
     (void)console.configText();
+    // Whatever the text, the bounded variable reads within its bounds.
+    const int difficulty = console.intValue(console.find("QLM_difficulty"));
+    if (difficulty < 5 || difficulty > 25) std::abort();
     return 0;
 }

@@ -1,0 +1,203 @@
+#include "config_file.h"
+
+#include "console.h"
+#include "line_reader.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#if defined(_WIN32)
+#include <io.h>
+#include <process.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace host {
+
+namespace {
+
+std::string systemError() { return std::strerror(errno); }
+
+#if !defined(_WIN32)
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { reset(); }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::optional<std::string> readAll(int fd, std::string& text) {
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return systemError();
+        if (got == 0) return std::nullopt;
+        text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > maxReadFileBytes) {
+            return fmt::format("it holds more than the {} bytes a configuration file may hold", maxReadFileBytes);
+        }
+    }
+}
+
+// The real file behind a path: symbolic links followed, when the path exists.
+std::filesystem::path realFile(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::canonical(path, error);
+    return error ? path : canonical;
+}
+
+// Opens and locks the real file, creating it when missing; retries when another writer replaced
+// the file between the open and the lock, so that the lock is always on the file now at the path.
+std::optional<std::string> openLocked(const std::filesystem::path& real, Descriptor& locked, struct stat& info) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = ::open(real.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0) return errno == EISDIR ? "it is not a regular file" : systemError();
+        locked.reset(fd);
+        if (::fstat(fd, &info) != 0) return systemError();
+        if (!S_ISREG(info.st_mode)) return std::string("it is not a regular file");
+        if ((info.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0) return std::string("it is read-only");
+        while (::flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR) return systemError();
+        }
+        struct stat now {};
+        if (::stat(real.c_str(), &now) == 0 && now.st_dev == info.st_dev && now.st_ino == info.st_ino) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return std::nullopt;
+        }
+    }
+    return std::string("other writers keep replacing it");
+}
+
+#endif
+
+}  // namespace
+
+std::optional<std::pair<std::string, std::string>> configSetting(std::string_view line) {
+    const auto commands = splitCommandLine(line);
+    if (commands.size() != 1 || commands.front().size() < 2) return std::nullopt;
+    const std::vector<std::string>& words = commands.front();
+    std::string value = words[1];
+    for (std::size_t i = 2; i < words.size(); ++i) value += " " + words[i];
+    return std::pair{words.front(), std::move(value)};
+}
+
+#if defined(_WIN32)
+
+std::optional<std::string> rewriteFile(const std::filesystem::path& path,
+                                       const std::function<std::string(const std::string& current)>& merge) {
+    std::error_code error;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    std::string current;
+    if (std::filesystem::exists(status)) {
+        if (!std::filesystem::is_regular_file(status)) return std::string("it is not a regular file");
+        if ((status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+            return std::string("it is read-only");
+        }
+        auto opened = openRegularFile(path);
+        if (auto* failed = std::get_if<OpenFailure>(&opened)) return failed->reason;
+        LineReader reader(std::get<OpenedFile>(opened).get(), Console::maxLineBytes);
+        while (const auto line = reader.next()) {
+            if (!line->tooLong) current += line->text + "\n";
+        }
+    }
+    std::filesystem::path temporary = path;
+    temporary += fmt::format(".{}.new", _getpid());
+    if (auto failed = writeWholeFile(temporary, merge(current))) return failed;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        return error.message();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> writeWholeFile(const std::filesystem::path& path, std::string_view bytes) {
+    std::FILE* file = _wfopen(path.c_str(), L"wb");
+    if (!file) return systemError();
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool synced = std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !synced || !closed) return systemError();
+    return std::nullopt;
+}
+
+#else
+
+std::optional<std::string> rewriteFile(const std::filesystem::path& path,
+                                       const std::function<std::string(const std::string& current)>& merge) {
+    const std::filesystem::path real = realFile(path);
+    std::error_code error;
+    if (real.has_parent_path()) std::filesystem::create_directories(real.parent_path(), error);
+
+    Descriptor locked;
+    struct stat info {};
+    if (auto failed = openLocked(real, locked, info)) return failed;
+    std::string current;
+    if (auto failed = readAll(locked.get(), current)) return failed;
+    const std::string text = merge(current);
+
+    std::string pattern = real.string() + ".XXXXXX";
+    Descriptor temporary(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (temporary.get() < 0) return fmt::format("cannot make a temporary file beside it: {}", systemError());
+    auto fail = [&pattern](std::string reason) -> std::optional<std::string> {
+        ::unlink(pattern.c_str());
+        return reason;
+    };
+    if (!writeAll(temporary.get(), text) || ::fchmod(temporary.get(), info.st_mode & 07777) != 0 ||
+        ::fsync(temporary.get()) != 0) {
+        return fail(systemError());
+    }
+    if (::close(temporary.release()) != 0) return fail(systemError());
+    if (::rename(pattern.c_str(), real.c_str()) != 0) return fail(systemError());
+    // The rename itself on disk: sync the folder (best effort; some file systems refuse it).
+    Descriptor folder(::open(real.has_parent_path() ? real.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0) ::fsync(folder.get());
+    return std::nullopt;
+}
+
+std::optional<std::string> writeWholeFile(const std::filesystem::path& path, std::string_view bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return systemError();
+    int error = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() ? 0 : errno;
+    if (std::fflush(file) != 0 && error == 0) error = errno;
+    if (std::fclose(file) != 0 && error == 0) error = errno;
+    if (error != 0) return std::string(std::strerror(error));
+    return std::nullopt;
+}
+
+#endif
+
+}  // namespace host

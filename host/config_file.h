@@ -1,0 +1,38 @@
+// The configuration file: its NAME "VALUE" lines, and replacing it safely.
+//
+// Index
+//   configSetting   the variable and value one line sets, if it sets one
+//   rewriteFile     read, merge and replace a file under a lock, atomically
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace host {
+
+// The name and value text of a line that sets one variable (NAME VALUE, the value's words joined
+// by single spaces, quotes removed); nothing for any other line.
+std::optional<std::pair<std::string, std::string>> configSetting(std::string_view line);
+
+// Replaces a file's text with merge(its current text), safely for the file and for whoever else
+// writes it:
+//   - a symbolic link is followed, and its real file is replaced, keeping that file's mode;
+//   - anything but a regular file (a device, a FIFO, a directory) is refused, and so is a file
+//     that may not be written (read-only);
+//   - writers of one file take turns: an advisory lock is held from the read to the rename, so
+//     two processes merging into one file lose no line;
+//   - the new text goes to a temporary file of an unpredictable name (mkstemp) beside the real
+//     one, is synced to disk, and then renamed over it: a reader sees the old text or the new.
+// A missing file is created (and its folder). Returns nothing on success, else the reason.
+std::optional<std::string> rewriteFile(const std::filesystem::path& path,
+                                       const std::function<std::string(const std::string& current)>& merge);
+
+// Writes a whole file in place (no rename: for pictures and other outputs a user names), checking
+// every step, the final close included. Returns nothing on success, else the reason.
+std::optional<std::string> writeWholeFile(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace host
