@@ -3,15 +3,15 @@
 // of game time.
 //
 //   freeplay [--plugin PATH] [--config PATH] [--headless] [--autopilot] [--rounds N]
-//            [--frames N] [--screenshot FILE.png] [--script FILE] [--width W] [--height H]
+//            [--frames N] [--screenshot FILE.png] [--script FILE] [--width W] [--height H] [--timing]
 //
 // With a display (and without --headless) it opens a window. Headless, console lines come from standard input (';' separates commands, '#' starts a
 // comment) and every console line goes to standard output. With --autopilot --rounds N the
 // program enables the plugin, starts the training and plays N rounds, one line per round.
+#include "number_text.h"
 #include "sandbox.h"
 #include "window_app.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,10 +32,12 @@ constexpr char usage[] =
     "  --frames N     run N frames, one simulation frame to each drawn one, then exit\n"
     "  --screenshot FILE.png  with --frames: write the window's picture after the last frame\n"
     "  --script FILE  console lines run as the frames go; \"sandbox_wait N\" lets N frames pass\n"
-    "  --width W, --height H  the window's size (default 1280 x 720)\n";
+    "  --width W, --height H  the window's size (default 1280 x 720)\n"
+    "  --timing       at the end, print \"frame ms: median M p99 P\" for the window's frames\n";
 
 // A round that takes this long means the autopilot cannot finish it.
-constexpr int autopilotGiveUpTicks = 120 * 60;
+constexpr int autopilotGiveUpSeconds = 60;
+constexpr int autopilotGiveUpTicks = autopilotGiveUpSeconds * static_cast<int>(sandbox::physicsTicksPerSecond);
 
 struct Options {
     std::filesystem::path plugin;
@@ -48,9 +50,8 @@ struct Options {
 
 // A whole number of 1 or more, or nothing (with a message).
 std::optional<int> positiveNumber(const char* option, const std::string& text) {
-    int value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 1) {
+    const std::optional<int> value = sandbox::parseNumber<int>(text);
+    if (!value || *value < 1) {
         std::fprintf(stderr, "freeplay: %s takes a whole number of 1 or more, not \"%s\"\n", option, text.c_str());
         return std::nullopt;
     }
@@ -80,6 +81,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             options.config = argv[++i];
         } else if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--timing") {
+            options.window.timing = true;
         } else if (arg == "--autopilot") {
             options.autopilot = true;
         } else if ((arg == "--rounds" || arg == "--frames" || arg == "--width" || arg == "--height") && hasValue) {
@@ -122,7 +125,7 @@ int playRounds(sandbox::Sandbox& sandbox, int rounds) {
         sandbox.runFrame();
         if (sandbox.roundTicks() > autopilotGiveUpTicks) {
             std::printf("The autopilot gave up on round %d after %d seconds\n", sandbox.roundsEnded() + 1,
-                        autopilotGiveUpTicks / 120);
+                        autopilotGiveUpSeconds);
             return 1;
         }
     }

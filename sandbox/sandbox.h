@@ -5,7 +5,7 @@
 #include "air_control.h"
 #include "autopilot.h"
 
-#include "host/host.h"
+#include "host.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -57,6 +57,9 @@ public:
     // Held air-control inputs, for the frames that follow.
     void setInput(AirInput input) { held_ = input; }
     AirInput input() const { return held_; }
+    // The inputs the last frame turned the car with: the autopilot's while it steers, else the
+    // held ones. All zero while there is no car.
+    AirInput appliedInput() const { return applied_; }
 
     // Called when a frame ends a round.
     std::function<void(const RoundReport&)> onRoundEnd;
@@ -75,6 +78,7 @@ private:
     std::uint64_t rotationWritesSeen_ = 0;
     bool autopilot_ = false;
     AirInput held_;
+    AirInput applied_;
     std::optional<ArrowView> arrow_;
     int roundTicks_ = 0;
     int markedRow_ = 0;
