@@ -4,6 +4,7 @@
 //
 //   freeplay [--plugin PATH] [--config PATH] [--headless] [--autopilot] [--rounds N]
 //            [--frames N] [--screenshot FILE.png] [--script FILE] [--width W] [--height H] [--timing]
+//            [--history PATH | --no-history] [--stats] [--export-csv FILE] [--report FILE.png]
 //
 // With a display (and without --headless) it opens a window. Headless, console lines come from standard input (';' separates commands, '#' starts a
 // comment) and every console line goes to standard output. With --autopilot --rounds N the
@@ -12,10 +13,20 @@
 #include "sandbox.h"
 #include "window_app.h"
 
+#if defined(QUELMARA_HISTORY)
+#include "history_db.h"
+#include "history_stats.h"
+#include "progress_report.h"
+#include "round_playback.h"
+#include "round_recorder.h"
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,6 +39,11 @@ constexpr char usage[] =
     "  --headless     console lines from standard input, output to standard output\n"
     "  --autopilot    a simulated player steers the car\n"
     "  --rounds N     with --autopilot: start the training, play N rounds, then exit\n"
+    "  --history PATH the round history (default: ~/.local/share/quelmara/history.sqlite)\n"
+    "  --no-history   record no rounds\n"
+    "  --stats        print what the history says per pack round and per practice session, then exit\n"
+    "  --export-csv FILE  write every recorded round to a CSV file, then exit\n"
+    "  --report FILE.png  draw the history's charts into a PNG file, then exit\n"
     "window only (with a display):\n"
     "  --frames N     run N frames, one simulation frame to each drawn one, then exit\n"
     "  --screenshot FILE.png  with --frames: write the window's picture after the last frame\n"
@@ -45,7 +61,14 @@ struct Options {
     bool headless = false;
     bool autopilot = false;
     std::optional<int> rounds;
+    std::filesystem::path history;
+    bool noHistory = false;
+    bool stats = false;
+    std::filesystem::path exportCsv;
+    std::filesystem::path report;
     sandbox::WindowOptions window;
+
+    bool readsHistoryOnly() const { return stats || !exportCsv.empty() || !report.empty(); }
 };
 
 // A whole number of 1 or more, or nothing (with a message).
@@ -72,6 +95,9 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     Options options;
     options.plugin = std::filesystem::absolute(argv[0]).parent_path() / QUELMARA_DEFAULT_PLUGIN;
     options.config = defaultConfigPath();
+#if defined(QUELMARA_HISTORY)
+    options.history = sandbox::defaultHistoryPath();
+#endif
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -79,6 +105,16 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             options.plugin = argv[++i];
         } else if (arg == "--config" && hasValue) {
             options.config = argv[++i];
+        } else if (arg == "--history" && hasValue) {
+            options.history = argv[++i];
+        } else if (arg == "--no-history") {
+            options.noHistory = true;
+        } else if (arg == "--stats") {
+            options.stats = true;
+        } else if (arg == "--export-csv" && hasValue) {
+            options.exportCsv = argv[++i];
+        } else if (arg == "--report" && hasValue) {
+            options.report = argv[++i];
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--timing") {
@@ -109,6 +145,10 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         std::fprintf(stderr, "freeplay: --screenshot needs --frames\n");
         return std::nullopt;
     }
+    if (options.readsHistoryOnly() && options.noHistory) {
+        std::fprintf(stderr, "freeplay: --stats, --export-csv and --report read the history; --no-history leaves none\n");
+        return std::nullopt;
+    }
     options.window.autopilot = options.autopilot;
     return options;
 }
@@ -132,20 +172,81 @@ int playRounds(sandbox::Sandbox& sandbox, int rounds) {
     return 0;
 }
 
+void printLine(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+#if defined(QUELMARA_HISTORY)
+// --stats, --export-csv and --report: read the history, write what was asked, no plugin.
+int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
+    // The configuration file's session gap counts; its plugin lines are skipped unseen.
+    sandbox.loadConfig();
+    std::error_code missing;
+    if (!std::filesystem::exists(options.history, missing)) {
+        std::fprintf(stderr, "freeplay: there is no history at %s yet: no round has been recorded there\n",
+                     options.history.string().c_str());
+        return 1;
+    }
+    const std::unique_ptr<sandbox::HistoryDb> history = sandbox::HistoryDb::open(options.history, printLine);
+    if (!history) return 1;
+    const std::int64_t gapMs = sandbox::sessionGapMs(sandbox.host().console());
+    if (options.stats) {
+        for (const std::string& line : sandbox::statsLines(*history, gapMs)) printLine(line);
+    }
+    if (!options.exportCsv.empty()) {
+        std::ofstream out(options.exportCsv, std::ios::binary);
+        if (!out || !sandbox::exportCsv(*history, out)) {
+            std::fprintf(stderr, "freeplay: cannot write %s\n", options.exportCsv.string().c_str());
+            return 1;
+        }
+    }
+    if (!options.report.empty()) {
+        std::string error;
+        if (!sandbox::writeReport(*history, gapMs, options.report, error)) {
+            std::fprintf(stderr, "freeplay: cannot write the report %s: %s\n", options.report.string().c_str(),
+                         error.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::optional<Options> options = parseOptions(argc, argv);
+    std::optional<Options> options = parseOptions(argc, argv);
     if (!options) return 2;
 
     sandbox::Sandbox sandbox(options->config);
-    sandbox.host().console().setLogSink([](const std::string& line) {
-        std::fputs(line.c_str(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    });
+#if defined(QUELMARA_HISTORY)
+    sandbox::registerSessionGap(sandbox.host().console());
+    if (options->readsHistoryOnly()) return readHistory(sandbox, *options);
+#else
+    if (options->readsHistoryOnly()) {
+        std::fprintf(stderr, "freeplay: this build keeps no history\n");
+        return 2;
+    }
+#endif
+
+    sandbox.host().console().setLogSink(printLine);
     if (!sandbox.loadPlugin(options->plugin)) return 1;
     sandbox.loadConfig();
+
+#if defined(QUELMARA_HISTORY)
+    std::unique_ptr<sandbox::HistoryDb> history;
+    if (!options->noHistory) history = sandbox::HistoryDb::open(options->history, printLine);
+    std::unique_ptr<sandbox::RoundRecorder> recorder;
+    std::unique_ptr<sandbox::RoundPlayback> playback;
+    if (history) {
+        recorder = std::make_unique<sandbox::RoundRecorder>(sandbox, *history);
+        playback = std::make_unique<sandbox::RoundPlayback>(sandbox, *history, recorder.get());
+    }
+    options->window.history = history.get();
+    options->window.playback = playback.get();
+#endif
 
     if (options->rounds) return playRounds(sandbox, *options->rounds);
 

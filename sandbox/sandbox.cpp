@@ -3,12 +3,14 @@
 
 #include "console.h"
 #include "display_output.h"
+#include "entropy_tap.h"
 #include "game_values.h"
 
 #include <fmt/format.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -121,7 +123,37 @@ void Sandbox::runLine(std::string_view line) {
     const std::string_view command = withoutComment(line);
     // Blank lines and bare separators run nothing; the console splits the rest.
     if (command.find_first_not_of(" \t\r\n\v\f;") == std::string_view::npos) return;
-    host_.executeCommand(std::string(command));
+    {
+        const entropy::Scope plugin;
+        ++level_;
+        host_.executeCommand(std::string(command));
+    }
+    leaveLevel();
+}
+
+void Sandbox::feedInputs(std::vector<AirInput> ticks) {
+    fed_ = std::move(ticks);
+    fedNext_ = 0;
+}
+
+void Sandbox::addRoundListener(RoundListener* listener) { listeners_.push_back(listener); }
+
+void Sandbox::removeRoundListener(RoundListener* listener) { std::erase(listeners_, listener); }
+
+void Sandbox::atTopLevel(std::function<void()> task) {
+    topLevelTasks_.push_back(std::move(task));
+    if (level_ == 0) leaveLevel();
+}
+
+void Sandbox::leaveLevel() {
+    if (level_ > 0) --level_;
+    while (level_ == 0 && !topLevelTasks_.empty()) {
+        const std::function<void()> task = std::move(topLevelTasks_.front());
+        topLevelTasks_.erase(topLevelTasks_.begin());
+        ++level_;
+        task();
+        --level_;
+    }
 }
 
 bool Sandbox::runFile(const std::filesystem::path& path) {
@@ -148,6 +180,7 @@ void Sandbox::adoptGivenRotation() {
     rotationWritesSeen_ = host_.game().rotationWrites();
     air_.orientation = fromRotator(host_.game().car.rotation);
     roundTicks_ = 0;
+    for (RoundListener* listener : listeners_) listener->roundStarted(host_.game().car.rotation);
 }
 
 void Sandbox::stepGame() {
@@ -156,11 +189,24 @@ void Sandbox::stepGame() {
     if (const host::Variable* variable = host_.console().variable(host::gravityVariable)) {
         pull = std::strtof(variable->value.c_str(), nullptr);
     }
-    applied_ = AirInput{};
+    // The car turns by the inputs as the history keeps them, so that a round played back from
+    // its record turns it the same way.
+    AirInput input;
+    Steerer by = steerer_;
+    if (fedNext_ < fed_.size()) {
+        input = fed_[fedNext_++];
+    } else if (autopilot_) {
+        input = arrow_ ? steer(*arrow_, air_) : held_;
+        by = Steerer::Autopilot;
+    } else {
+        input = held_;
+    }
+    input = quantised(input);
+    if (!game.carId()) input = AirInput{};
+    applied_ = input;
+    for (RoundListener* listener : listeners_) listener->ticked(input, by);
     if (game.carId()) {
         air_.angularVelocity = toVec3(game.car.angularVelocity);
-        const AirInput input = autopilot_ && arrow_ ? steer(*arrow_, air_) : held_;
-        applied_ = input;
         const Quat before = air_.orientation;
         stepAirControl(air_, input);
         game.car.angularVelocity = toVector(air_.angularVelocity);
@@ -174,6 +220,15 @@ void Sandbox::stepGame() {
 }
 
 void Sandbox::runFrame() {
+    {
+        const entropy::Scope plugin;
+        ++level_;
+        frame();
+    }
+    leaveLevel();
+}
+
+void Sandbox::frame() {
     adoptGivenRotation();
     stepGame();
     host_.runQueuedClosures();
@@ -196,6 +251,7 @@ void Sandbox::observeFrame(bool roundEnded) {
         replay = replay || call.text.rfind(replayNoticeText, 0) == 0;
         if (call.text.rfind(markedRowStart, 0) == 0) marked = host::leadingInt(call.text.substr(markedRowStart.size()));
     }
+    const std::optional<ArrowView> arrow = arrowFromProjections(projected);
     if (roundEnded) {
         RoundReport report;
         report.number = ++rounds_;
@@ -203,11 +259,14 @@ void Sandbox::observeFrame(bool roundEnded) {
         report.ticks = roundTicks_;
         report.newBest = newBest;
         report.replay = replay;
+        std::optional<Rotator> target;
+        if (arrow) target = toRotator(targetOrientation(*arrow));
+        for (RoundListener* listener : listeners_) listener->roundEnded(report, target);
         adoptGivenRotation();
         if (onRoundEnd) onRoundEnd(report);
     }
     markedRow_ = marked;
-    arrow_ = arrowFromProjections(projected);
+    arrow_ = arrow;
 }
 
 }  // namespace sandbox

@@ -4,6 +4,7 @@
 
 #include "air_control.h"
 #include "autopilot.h"
+#include "round_record.h"
 
 #include "host.h"
 
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sandbox {
 
@@ -30,6 +32,19 @@ std::string describe(const RoundReport& report);
 
 // Seconds as the display writes them: two decimals, the rest cut off.
 std::string secondsText(double seconds);
+
+// Sees rounds begin, tick and end, for a history or a playback. Called on the sandbox's thread
+// from inside runFrame (and runLine, for a round the console sets up); must not run frames.
+class RoundListener {
+public:
+    virtual ~RoundListener() = default;
+    // The plugin has just placed the car for a new round.
+    virtual void roundStarted(const Rotator& start) = 0;
+    // One frame of the round in progress: the input that turned the car and who gave it.
+    virtual void ticked(AirInput input, Steerer by) = 0;
+    // The frame ended the round; the target as its arrow showed it, if it drew one.
+    virtual void roundEnded(const RoundReport& report, std::optional<Rotator> target) = 0;
+};
 
 class Sandbox {
 public:
@@ -61,17 +76,34 @@ public:
     // held ones. All zero while there is no car.
     AirInput appliedInput() const { return applied_; }
 
+    // Who gives the held inputs (the autopilot counts as itself while it steers).
+    void setSteerer(Steerer steerer) { steerer_ = steerer; }
+    // Inputs for the next frames, one a frame, before the autopilot and the held inputs.
+    void feedInputs(std::vector<AirInput> ticks);
+    std::size_t fedInputsLeft() const { return fed_.size() - fedNext_; }
+
+    // Listeners are not owned; remove one before it goes.
+    void addRoundListener(RoundListener* listener);
+    void removeRoundListener(RoundListener* listener);
+    // Runs the task once the outermost runLine or runFrame in progress returns (at once when
+    // none is), where loading and unloading plugins is safe.
+    void atTopLevel(std::function<void()> task);
+
     // Called when a frame ends a round.
     std::function<void(const RoundReport&)> onRoundEnd;
     int roundsEnded() const { return rounds_; }
     // Frames since the current round was set up.
     int roundTicks() const { return roundTicks_; }
+    // The pack row the display marks now, 1 to 10; 0 when it marks none.
+    int markedRow() const { return markedRow_; }
 
 private:
     void registerCommands();
     void adoptGivenRotation();
+    void frame();
     void stepGame();
     void observeFrame(bool roundEnded);
+    void leaveLevel();
 
     host::Host host_;
     AirState air_;
@@ -84,6 +116,12 @@ private:
     int markedRow_ = 0;
     int rounds_ = 0;
     int execDepth_ = 0;
+    Steerer steerer_ = Steerer::Script;
+    std::vector<AirInput> fed_;
+    std::size_t fedNext_ = 0;
+    std::vector<RoundListener*> listeners_;
+    std::vector<std::function<void()>> topLevelTasks_;
+    int level_ = 0;
 };
 
 }  // namespace sandbox

@@ -5,6 +5,7 @@
 #include "canvas_view.h"
 #include "console_window.h"
 #include "controls.h"
+#include "progress_window.h"
 #include "frame_timer.h"
 #include "sandbox.h"
 #include "scene_renderer.h"
@@ -112,6 +113,7 @@ public:
         ImGui_ImplSDL2_InitForOpenGL(gl.window, gl.context);
         ImGui_ImplOpenGL3_Init("#version 330 core");
         controls_.openPresentPads();
+        if (options.history) progress_.emplace(sandbox, *options.history, options.playback);
     }
     ~WindowApp() {
         scene_.reset();
@@ -207,8 +209,10 @@ private:
         if (steering) {
             sandbox_.setAutopilot(false);
             sandbox_.setInput(controls_.read(keyboard));
+            sandbox_.setSteerer(controls_.active(false) ? Steerer::Pad : Steerer::Keyboard);
         } else if (steeredLastFrame_) {
             sandbox_.setInput(AirInput{});
+            sandbox_.setSteerer(Steerer::Script);
         }
         steeredLastFrame_ = steering;
     }
@@ -228,6 +232,7 @@ private:
         if (showWindows_) {
             settings_.draw(gui_.context());
             console_.draw();
+            if (progress_) progress_->draw();
         }
         const std::string source = steeredLastFrame_ ? "keys or pad" : sandbox_.autopilot() ? "autopilot" : "console";
         drawStatusLine(statusText(ImGui::GetIO().Framerate, sandbox_.appliedInput(), source, controls_.padCount(),
@@ -258,6 +263,7 @@ private:
     ScreenCapture capture_;
     CameraRig rig_;
     std::optional<SceneRenderer> scene_;
+    std::optional<ProgressWindow> progress_;
     FrameTimer timer_;
     bool running_ = true;
     bool showWindows_ = true;

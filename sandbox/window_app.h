@@ -10,6 +10,8 @@
 namespace sandbox {
 
 class Sandbox;
+class HistoryDb;
+class RoundPlayback;
 
 struct WindowOptions {
     int width = 1280;
@@ -21,6 +23,9 @@ struct WindowOptions {
     std::filesystem::path screenshot;
     // Console lines run as the frames go; "sandbox_wait N" lets N frames pass.
     std::filesystem::path script;
+    // The round history for the Progress window (none without), and what plays its rounds back.
+    HistoryDb* history = nullptr;
+    RoundPlayback* playback = nullptr;
     // Print how long the window's frames took, once it closes.
     bool timing = false;
 };

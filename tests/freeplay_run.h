@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,13 @@
 namespace testing_support {
 
 inline constexpr char freeplayPath[] = FREEPLAY_PATH;
+
+// Programs the tests start never write into the real home: a history they are given no path for
+// lands in the temporary folder.
+inline const bool historyKeptOutOfHome = [] {
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / "quelmara-tests" / "data";
+    return ::setenv("XDG_DATA_HOME", data.c_str(), 1) == 0;
+}();
 
 struct FreeplayResult {
     int exitCode = -1;

@@ -1,0 +1,40 @@
+// The operating system's random source as the plugin sees it, tapped by the sandbox.
+//
+// The plugin draws its random orientations through std::random_device("getentropy"), which the
+// C++ library turns into calls of getentropy(). freeplay defines getentropy itself (Linux), so
+// those calls land here: while a Scope is open on the calling thread, the bytes handed out are
+// kept (takeDrawn) or, once fed, come from the fed bytes instead; outside a Scope, or on other
+// threads, calls go straight to the kernel's source. A round's set-up can thus be made again
+// with the very numbers it drew.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace sandbox::entropy {
+
+// Whether this build stands in for the source (false where the platform's library does not
+// draw through getentropy).
+bool tapped();
+
+// Open around plugin code on the sandbox's thread: its draws are kept or fed. Nests.
+class Scope {
+public:
+    Scope();
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+};
+
+// The bytes handed out inside Scopes since the last call, in order; clears them.
+std::vector<std::uint8_t> takeDrawn();
+// The next draws inside Scopes come from these bytes (and are kept as well); once they run out,
+// from the kernel again.
+void feed(std::vector<std::uint8_t> bytes);
+// Fed bytes not handed out yet.
+std::size_t fedLeft();
+// Drops any fed bytes that are left.
+void stopFeeding();
+
+}  // namespace sandbox::entropy

@@ -1,0 +1,361 @@
+#include "history_db.h"
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <utility>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+namespace sandbox {
+
+// A prepared statement, finalised when it goes.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { prepared_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr); }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return prepared_ == SQLITE_OK; }
+    // Ready to run again, with new bindings.
+    Statement& reset() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+        return *this;
+    }
+    Statement& bind(int index, std::int64_t value) {
+        sqlite3_bind_int64(statement_, index, value);
+        return *this;
+    }
+    Statement& bind(int index, const std::vector<std::uint8_t>& bytes) {
+        sqlite3_bind_blob(statement_, index, bytes.empty() ? "" : static_cast<const void*>(bytes.data()),
+                          static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    // SQLITE_ROW while rows come, SQLITE_DONE at the end, an error code otherwise.
+    int step() { return ok() ? sqlite3_step(statement_) : prepared_; }
+    std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
+    int number(int column) const { return sqlite3_column_int(statement_, column); }
+    std::vector<std::uint8_t> bytes(int column) const {
+        const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
+        const int size = sqlite3_column_bytes(statement_, column);
+        return data ? std::vector<std::uint8_t>(data, data + size) : std::vector<std::uint8_t>();
+    }
+
+private:
+    sqlite3_stmt* statement_ = nullptr;
+    int prepared_ = SQLITE_ERROR;
+};
+
+namespace {
+
+// One step of the schema: the statements that bring a history of version - 1 to version. Each
+// ends by setting user_version, and they run in the transaction that read the old version.
+struct Migration {
+    int version;
+    const char* statements;
+};
+
+constexpr Migration migrations[] = {
+    {1,
+     "CREATE TABLE rounds ("
+     "  id INTEGER PRIMARY KEY,"
+     "  ended_at_ms INTEGER NOT NULL,"
+     "  mode INTEGER NOT NULL,"
+     "  pack_round INTEGER NOT NULL,"
+     "  start_pitch INTEGER NOT NULL, start_yaw INTEGER NOT NULL, start_roll INTEGER NOT NULL,"
+     "  target_pitch INTEGER NOT NULL, target_yaw INTEGER NOT NULL, target_roll INTEGER NOT NULL,"
+     "  ticks INTEGER NOT NULL,"
+     "  replay INTEGER NOT NULL,"
+     "  new_best INTEGER NOT NULL,"
+     "  steered_by INTEGER NOT NULL,"
+     "  difficulty INTEGER NOT NULL,"
+     "  entropy BLOB NOT NULL,"
+     "  inputs BLOB NOT NULL);"
+     "CREATE INDEX rounds_by_pack_round ON rounds (pack_round, id, ticks);"
+     "CREATE INDEX rounds_by_end ON rounds (ended_at_ms, id, pack_round, ticks);"
+     "PRAGMA application_id = 1363955016;"
+     "PRAGMA user_version = 1;"},
+};
+static_assert(std::size(migrations) == HistoryDb::schemaVersion, "one migration for each schema version");
+static_assert(HistoryDb::applicationId == 1363955016, "the first migration writes the application id");
+
+enum class OpenOutcome { Ready, NotAHistory, Newer, Failed };
+
+bool isCorruption(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Reads the file's marks, switches it to WAL and brings its schema to this program's version.
+// Nothing is written to a file that is not a history. The version is read again inside the
+// write transaction, so two processes opening a new file at once create the schema only once.
+OpenOutcome prepareSchema(sqlite3* db, std::string& reason) {
+    auto fail = [db, &reason](int code) {
+        reason = sqlite3_errmsg(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return isCorruption(code) ? OpenOutcome::NotAHistory : OpenOutcome::Failed;
+    };
+    auto readNumber = [db](const char* sql, std::int64_t& value) {
+        Statement query(db, sql);
+        const int result = query.step();
+        if (result == SQLITE_ROW) value = query.integer(0);
+        return result == SQLITE_ROW ? SQLITE_OK : result;
+    };
+    std::int64_t application = 0, version = 0, objects = 0;
+    int code = SQLITE_OK;
+    if ((code = readNumber("PRAGMA application_id", application)) != SQLITE_OK) return fail(code);
+    if ((code = readNumber("PRAGMA user_version", version)) != SQLITE_OK) return fail(code);
+    if ((code = readNumber("SELECT count(*) FROM sqlite_schema", objects)) != SQLITE_OK) return fail(code);
+
+    const bool empty = application == 0 && version == 0 && objects == 0;
+    if (!empty && application != HistoryDb::applicationId) {
+        reason = "it is another program's database";
+        return OpenOutcome::NotAHistory;
+    }
+    if (version > HistoryDb::schemaVersion) {
+        reason = fmt::format("it was written by a newer freeplay (schema {}, this one knows {})", version,
+                             HistoryDb::schemaVersion);
+        return OpenOutcome::Newer;
+    }
+
+    if ((code = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
+    if ((code = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
+    if ((code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
+    if ((code = readNumber("PRAGMA user_version", version)) != SQLITE_OK) return fail(code);
+    for (const Migration& migration : migrations) {
+        if (migration.version <= version) continue;
+        code = sqlite3_exec(db, migration.statements, nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) return fail(code);
+    }
+    if ((code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
+    return OpenOutcome::Ready;
+}
+
+// A name beside the file that nothing has taken yet, and the file moved there without ever
+// replacing another (a hard link fails where the name exists).
+std::filesystem::path moveAside(const std::filesystem::path& path, std::string& error) {
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        std::filesystem::path aside = path;
+        aside += attempt == 1 ? std::string(".corrupt") : fmt::format(".corrupt-{}", attempt);
+        std::error_code failure;
+        if (std::filesystem::exists(aside, failure)) continue;
+#if !defined(_WIN32)
+        if (::link(path.c_str(), aside.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            std::filesystem::rename(path, aside, failure);
+        } else {
+            std::filesystem::remove(path, failure);
+        }
+#else
+        std::filesystem::rename(path, aside, failure);
+#endif
+        if (failure) {
+            error = failure.message();
+            return {};
+        }
+        // A journal of the old file must not be applied to the new one.
+        for (const char* suffix : {"-wal", "-shm"}) {
+            std::filesystem::path companion = path;
+            companion += suffix;
+            std::filesystem::path companionAside = aside;
+            companionAside += suffix;
+            if (std::filesystem::exists(companion, failure)) std::filesystem::rename(companion, companionAside, failure);
+        }
+        return aside;
+    }
+    error = "every .corrupt name beside it is taken";
+    return {};
+}
+
+RoundRecord readRound(const Statement& row) {
+    RoundRecord r;
+    r.id = row.integer(0);
+    r.endedAtMs = row.integer(1);
+    r.mode = row.number(2);
+    r.packRound = row.number(3);
+    r.start = Rotator{row.number(4), row.number(5), row.number(6)};
+    r.target = Rotator{row.number(7), row.number(8), row.number(9)};
+    r.ticks = row.number(10);
+    r.replay = row.number(11) != 0;
+    r.newBest = row.number(12) != 0;
+    r.steeredBy = static_cast<std::uint8_t>(row.number(13));
+    r.difficulty = row.number(14);
+    return r;
+}
+
+}  // namespace
+
+std::filesystem::path defaultHistoryPath() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        return std::filesystem::path(xdg) / "quelmara" / "history.sqlite";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::filesystem::path(home) / ".local" / "share" / "quelmara" / "history.sqlite";
+    }
+    return "history.sqlite";
+}
+
+std::unique_ptr<HistoryDb> HistoryDb::open(const std::filesystem::path& path, const HistorySay& say) {
+    std::error_code error;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        sqlite3* db = nullptr;
+        const int opened = sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        std::string reason;
+        OpenOutcome outcome = OpenOutcome::Failed;
+        if (opened == SQLITE_OK) {
+            sqlite3_busy_timeout(db, busyTimeoutMs);
+            outcome = prepareSchema(db, reason);
+        } else {
+            reason = db ? sqlite3_errmsg(db) : "out of memory";
+        }
+        if (outcome == OpenOutcome::Ready) return std::unique_ptr<HistoryDb>(new HistoryDb(db, path, say));
+        sqlite3_close(db);
+        if (outcome != OpenOutcome::NotAHistory || attempt > 0) {
+            say(fmt::format("History: cannot use {}: {}; rounds are not recorded", path.string(), reason));
+            return nullptr;
+        }
+        std::string moveError;
+        const std::filesystem::path aside = moveAside(path, moveError);
+        if (aside.empty()) {
+            say(fmt::format("History: {} is not a round history ({}) and cannot be moved aside: {}; rounds are not "
+                            "recorded",
+                            path.string(), reason, moveError));
+            return nullptr;
+        }
+        say(fmt::format("History: {} is not a round history ({}); moved it to {} and started a new one",
+                        path.string(), reason, aside.string()));
+    }
+    return nullptr;
+}
+
+HistoryDb::HistoryDb(sqlite3* db, std::filesystem::path path, HistorySay say)
+    : db_(db), path_(std::move(path)), say_(std::move(say)),
+      insert_(std::make_unique<Statement>(
+          db_, "INSERT INTO rounds (ended_at_ms, mode, pack_round, start_pitch, start_yaw, start_roll, "
+               "target_pitch, target_yaw, target_roll, ticks, replay, new_best, steered_by, difficulty, entropy, "
+               "inputs) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)")) {}
+
+HistoryDb::~HistoryDb() {
+    insert_.reset();
+    sqlite3_close(db_);
+}
+
+std::int64_t HistoryDb::add(const RoundRecord& r, std::string* error) {
+    std::lock_guard lock(insertMutex_);
+    Statement& insert = insert_->reset();
+    insert.bind(1, r.endedAtMs).bind(2, r.mode).bind(3, r.packRound);
+    insert.bind(4, r.start.Pitch).bind(5, r.start.Yaw).bind(6, r.start.Roll);
+    insert.bind(7, r.target.Pitch).bind(8, r.target.Yaw).bind(9, r.target.Roll);
+    insert.bind(10, r.ticks).bind(11, r.replay ? 1 : 0).bind(12, r.newBest ? 1 : 0);
+    insert.bind(13, r.steeredBy).bind(14, r.difficulty).bind(15, r.entropy).bind(16, r.inputs);
+    const int result = insert.step();
+    const std::int64_t id = sqlite3_last_insert_rowid(db_);
+    insert.reset();
+    if (result != SQLITE_DONE) {
+        std::string message = fmt::format("History: round not recorded in {}: {}", path_.string(), sqlite3_errstr(result));
+        if (error) *error = std::move(message);
+        else say_(message);
+        return 0;
+    }
+    ++ownWrites_;
+    return id;
+}
+
+bool HistoryDb::addAll(const std::vector<RoundRecord>& records) {
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    for (const RoundRecord& record : records) {
+        if (add(record) == 0) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
+    return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::optional<RoundRecord> HistoryDb::round(std::int64_t id) {
+    Statement query(db_,
+                    "SELECT id, ended_at_ms, mode, pack_round, start_pitch, start_yaw, start_roll, target_pitch, "
+                    "target_yaw, target_roll, ticks, replay, new_best, steered_by, difficulty, entropy, inputs "
+                    "FROM rounds WHERE id = ?1");
+    query.bind(1, id);
+    if (query.step() != SQLITE_ROW) return std::nullopt;
+    RoundRecord record = readRound(query);
+    record.entropy = query.bytes(15);
+    record.inputs = query.bytes(16);
+    return record;
+}
+
+std::int64_t HistoryDb::roundCount() {
+    Statement query(db_, "SELECT count(*) FROM rounds");
+    return query.step() == SQLITE_ROW ? query.integer(0) : 0;
+}
+
+std::vector<PackRowSummary> HistoryDb::packRows() {
+    std::vector<PackRowSummary> rows;
+    Statement totals(db_,
+                     "SELECT pack_round, count(*), min(ticks) FROM rounds WHERE pack_round > 0 GROUP BY pack_round "
+                     "ORDER BY pack_round");
+    while (totals.step() == SQLITE_ROW) {
+        rows.push_back(PackRowSummary{totals.number(0), totals.number(1), totals.number(2), 0, {}});
+    }
+    Statement best(db_, "SELECT id FROM rounds WHERE pack_round = ?1 AND ticks = ?2 ORDER BY id LIMIT 1");
+    Statement last(db_, "SELECT ticks FROM rounds WHERE pack_round = ?1 ORDER BY id DESC LIMIT 10");
+    for (PackRowSummary& row : rows) {
+        best.reset().bind(1, row.packRound).bind(2, row.bestTicks);
+        if (best.step() == SQLITE_ROW) row.bestRoundId = best.integer(0);
+        last.reset().bind(1, row.packRound);
+        while (last.step() == SQLITE_ROW) row.lastTicks.push_back(last.number(0));
+    }
+    return rows;
+}
+
+std::vector<RoundTime> HistoryDb::packTimes() {
+    return times("SELECT id, ended_at_ms, pack_round, ticks FROM rounds WHERE pack_round > 0 ORDER BY pack_round, id");
+}
+
+std::vector<RoundTime> HistoryDb::recentSessionsTimeline(std::int64_t gapMs, std::size_t sessions) {
+    std::vector<RoundTime> rows;
+    Statement select(db_, "SELECT id, ended_at_ms, pack_round, ticks FROM rounds ORDER BY ended_at_ms DESC, id DESC");
+    std::size_t started = 0;
+    while (sessions > 0 && select.step() == SQLITE_ROW) {
+        const RoundTime round{select.integer(0), select.integer(1), select.number(2), select.number(3)};
+        if (rows.empty() || rows.back().endedAtMs - round.endedAtMs > gapMs) {
+            if (++started > sessions) break;
+        }
+        rows.push_back(round);
+    }
+    return {rows.rbegin(), rows.rend()};
+}
+
+std::vector<RoundTime> HistoryDb::times(const char* query) {
+    std::vector<RoundTime> rows;
+    Statement select(db_, query);
+    while (select.step() == SQLITE_ROW) {
+        rows.push_back(RoundTime{select.integer(0), select.integer(1), select.number(2), select.number(3)});
+    }
+    return rows;
+}
+
+bool HistoryDb::forEachRound(const std::function<void(const RoundRecord&)>& row) {
+    Statement query(db_,
+                    "SELECT id, ended_at_ms, mode, pack_round, start_pitch, start_yaw, start_roll, target_pitch, "
+                    "target_yaw, target_roll, ticks, replay, new_best, steered_by, difficulty FROM rounds ORDER BY id");
+    int result = SQLITE_ROW;
+    while ((result = query.step()) == SQLITE_ROW) row(readRound(query));
+    return result == SQLITE_DONE;
+}
+
+std::int64_t HistoryDb::changeCount() {
+    Statement query(db_, "PRAGMA data_version");
+    return (query.step() == SQLITE_ROW ? query.integer(0) : 0) + ownWrites_;
+}
+
+}  // namespace sandbox

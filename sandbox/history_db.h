@@ -1,0 +1,115 @@
+// The round history: an SQLite file of every finished round.
+//
+// Index
+//   HistoryDb::open          open or create the file; a corrupt or foreign one is moved aside
+//   HistoryDb::add           store one round (its own transaction, committed at once)
+//   HistoryDb::round         one round with its inputs, for a playback
+//   HistoryDb::packRows ...  the summaries --stats, --report and the Progress window read
+//
+// The file runs in WAL mode with a busy timeout, so several freeplay processes can record into
+// it at once. Its schema carries a version (PRAGMA user_version) and an application id; opening
+// brings an older schema up to date step by step. Only prepared statements touch the data.
+#pragma once
+
+#include "round_record.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace sandbox {
+
+class Statement;
+
+// One line for the user, as the history's messages go out.
+using HistorySay = std::function<void(const std::string&)>;
+
+// A round without its inputs, as the summaries read it.
+struct RoundTime {
+    std::int64_t id = 0;
+    std::int64_t endedAtMs = 0;
+    int packRound = 0;
+    int ticks = 0;
+};
+
+// The attempts at one row of the built-in pack.
+struct PackRowSummary {
+    int packRound = 0;  // 1 to 10
+    int attempts = 0;
+    int bestTicks = 0;
+    std::int64_t bestRoundId = 0;  // the first round that took bestTicks
+    std::vector<int> lastTicks;    // the newest ten (or fewer), newest first
+};
+
+class HistoryDb {
+public:
+    // The schema version this program writes.
+    static constexpr int schemaVersion = 1;
+    // Marks the file as a Quelmara history ("QLMH").
+    static constexpr std::int32_t applicationId = 0x514C4D48;
+    // How long a statement waits for another process's write to finish.
+    static constexpr int busyTimeoutMs = 10000;
+
+    // Opens the history at `path`, creating it (and its folder) when missing. A file that is not
+    // a history (corrupt, or another program's database) gets one message, is moved aside to
+    // PATH.corrupt (PATH.corrupt-2, ... when that exists) and a new, empty history takes its
+    // place. Nothing when no history can be had at all (the reason said); a history written by
+    // a newer freeplay is left alone.
+    static std::unique_ptr<HistoryDb> open(const std::filesystem::path& path, const HistorySay& say);
+    ~HistoryDb();
+    HistoryDb(const HistoryDb&) = delete;
+    HistoryDb& operator=(const HistoryDb&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // Stores the round and returns its id; 0 when it cannot be stored, with a message said or,
+    // when `error` is given, left there (for a caller on another thread than the messages').
+    // Any thread may add; SQLite serialises the connection.
+    std::int64_t add(const RoundRecord& record, std::string* error = nullptr);
+    // Several rounds in one transaction, for imports and benchmarks.
+    bool addAll(const std::vector<RoundRecord>& records);
+    // The round of that id with its inputs and random bytes, or nothing.
+    std::optional<RoundRecord> round(std::int64_t id);
+    std::int64_t roundCount();
+
+    // Every pack row with attempts, in row order.
+    std::vector<PackRowSummary> packRows();
+    // Every pack round's time, by row and then in the order played.
+    std::vector<RoundTime> packTimes();
+    // The rounds of the last `sessions` practice sessions (a gap longer than gapMs between two
+    // rounds parts sessions), in the order they ended; reads no further back than it needs.
+    std::vector<RoundTime> recentSessionsTimeline(std::int64_t gapMs, std::size_t sessions);
+    // Calls `row` for every round in id order, without its inputs' bytes (their tick count is
+    // in the record's ticks); false if reading failed.
+    bool forEachRound(const std::function<void(const RoundRecord&)>& row);
+
+    // Changes whenever another connection (this process's or another's) has stored rounds; a
+    // reader caches what it read until this moves.
+    std::int64_t changeCount();
+
+private:
+    HistoryDb(sqlite3* db, std::filesystem::path path, HistorySay say);
+    // Rows of (id, ended_at_ms, pack_round, ticks) from a constant query.
+    std::vector<RoundTime> times(const char* query);
+
+    sqlite3* db_;
+    std::filesystem::path path_;
+    HistorySay say_;
+    std::atomic<std::int64_t> ownWrites_ = 0;
+    std::mutex insertMutex_;
+    std::unique_ptr<Statement> insert_;
+};
+
+// Where the history lives by default: $XDG_DATA_HOME/quelmara/history.sqlite, or
+// ~/.local/share/quelmara/history.sqlite.
+std::filesystem::path defaultHistoryPath();
+
+}  // namespace sandbox

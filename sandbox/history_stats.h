@@ -1,0 +1,54 @@
+// What the history says about the player: practice sessions, medians, the --stats lines and the
+// CSV export. The arithmetic is pure; the rest reads through HistoryDb.
+#pragma once
+
+#include "history_db.h"
+
+#include "console.h"
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace sandbox {
+
+// The console variable that holds the gap, in minutes, after which a new practice session
+// starts; saved in the configuration file.
+inline constexpr char sessionGapVariable[] = "sandbox_session_gap_minutes";
+inline constexpr int defaultSessionGapMinutes = 20;
+void registerSessionGap(host::Console& console);
+// The gap in milliseconds, as the variable holds it now (at least one minute).
+std::int64_t sessionGapMs(host::Console& console);
+
+// A run of rounds with no gap longer than the session gap between two of them.
+struct PracticeSession {
+    std::int64_t startMs = 0;
+    std::int64_t endMs = 0;
+    std::vector<int> ticks;  // in the order played
+};
+
+// Splits rounds (in the order they ended) into sessions: a gap longer than gapMs starts a new one.
+std::vector<PracticeSession> splitSessions(const std::vector<RoundTime>& rounds, std::int64_t gapMs);
+
+// The median of the ticks (the mean of the two middle ones for an even count); 0 for none.
+double medianTicks(std::vector<int> ticks);
+
+// Whether the session's last five rounds were each slower than the session's median.
+bool fallingOff(const PracticeSession& session);
+inline constexpr std::size_t fallingOffRounds = 5;
+
+// "pack round N: A attempts, best S s, median of last 10 M s", one line per row with attempts,
+// then the last five sessions ("practice session 2026-12-16 14:05: 12 rounds, median 2.41 s"),
+// dates in local time.
+std::vector<std::string> statsLines(HistoryDb& history, std::int64_t gapMs);
+// A session's line, as in statsLines.
+std::string sessionLine(const PracticeSession& session);
+
+// Every round, one CSV row each after a header line; fields are quoted where needed.
+bool exportCsv(HistoryDb& history, std::ostream& out);
+// One CSV field: as it is, or in double quotes (inner quotes doubled) when it holds a comma,
+// a quote or a line break.
+std::string csvField(const std::string& text);
+
+}  // namespace sandbox

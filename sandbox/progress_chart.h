@@ -1,0 +1,75 @@
+// The progress charts, one per pack row: time per attempt with the best-so-far line, laid out
+// into plain lines and labels that both the Progress window (Dear ImGui) and the headless
+// report (cairo) draw as they are.
+#pragma once
+
+#include "history_db.h"
+#include "history_stats.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sandbox {
+
+// One pack row's attempts, in the order played.
+struct ChartModel {
+    int packRound = 0;
+    std::vector<float> seconds;     // per attempt
+    std::vector<float> bestSoFar;   // per attempt: the best up to and including it
+    std::int64_t bestRoundId = 0;   // the first attempt with the row's best time
+    float axisMaxSeconds = 1.0f;    // the vertical axis runs from 0 to this
+    // The time of the fastest known inputs for this row, drawn as a line of its own. Filled in
+    // from the par data where there is any (none yet: the charts then show no par line).
+    std::optional<float> parSeconds;
+};
+
+// The charts of every pack row with attempts, from HistoryDb::packTimes() (rows in order).
+std::vector<ChartModel> buildCharts(const std::vector<RoundTime>& packTimes);
+
+struct ChartPoint {
+    float x = 0.0f, y = 0.0f;
+};
+
+// Where a chart is drawn, in pixels (y down).
+struct ChartArea {
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+};
+
+struct ChartLabel {
+    ChartPoint at;  // the text's top left corner
+    std::string text;
+};
+
+// A chart laid out in an area: the frame of its plot, its lines and its labels.
+struct ChartLayout {
+    ChartArea plot;                    // inside the area, after room for the labels
+    std::vector<ChartPoint> attempts;  // at most two points per pixel column (low and high)
+    std::vector<ChartPoint> bestSoFar;
+    std::optional<float> parY;
+    std::vector<ChartLabel> labels;    // title, axis values
+    std::vector<float> gridY;          // horizontal grid lines
+};
+
+// Lays a chart out; about 7 pixels a character are assumed for the labels.
+ChartLayout layoutChart(const ChartModel& chart, ChartArea area);
+
+// Colours shared by both drawings, as 0xRRGGBB.
+inline constexpr std::uint32_t chartBackgroundColour = 0x1e2430;
+inline constexpr std::uint32_t chartGridColour = 0x3a4458;
+inline constexpr std::uint32_t chartAttemptColour = 0x6fb7ff;
+inline constexpr std::uint32_t chartBestColour = 0xffb347;
+inline constexpr std::uint32_t chartParColour = 0x7ddf64;
+inline constexpr std::uint32_t chartTextColour = 0xe6e6e6;
+inline constexpr std::uint32_t chartNoticeColour = 0xff6b6b;
+
+// The summary of a practice session, as both drawings show it: its lines, and whether it is
+// falling off (the notice line is then the last one).
+struct SessionSummary {
+    std::vector<std::string> lines;
+    bool fallingOff = false;
+};
+SessionSummary summarise(const std::vector<PracticeSession>& sessions);
+
+}  // namespace sandbox

@@ -1,0 +1,117 @@
+#include "progress_report.h"
+
+#include "progress_chart.h"
+
+#include <cairo.h>
+
+#include <memory>
+#include <utility>
+
+namespace sandbox {
+
+namespace {
+
+constexpr int reportWidth = 1200;
+constexpr int chartColumns = 2;
+constexpr int chartHeight = 210;
+constexpr int headerHeight = 110;
+constexpr int marginPixels = 16;
+constexpr double fontSize = 12.0;
+constexpr double titleFontSize = 20.0;
+
+void colour(cairo_t* cr, std::uint32_t rgb) {
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0);
+}
+
+void text(cairo_t* cr, double x, double top, const std::string& line) {
+    cairo_font_extents_t extents;
+    cairo_font_extents(cr, &extents);
+    cairo_move_to(cr, x, top + extents.ascent);
+    cairo_show_text(cr, line.c_str());
+}
+
+void polyline(cairo_t* cr, const std::vector<ChartPoint>& points, std::uint32_t rgb, double width) {
+    if (points.empty()) return;
+    colour(cr, rgb);
+    cairo_set_line_width(cr, width);
+    cairo_move_to(cr, points.front().x, points.front().y);
+    for (const ChartPoint& point : points) cairo_line_to(cr, point.x, point.y);
+    if (points.size() == 1) cairo_line_to(cr, points.front().x + 1.0, points.front().y);
+    cairo_stroke(cr);
+}
+
+void drawChart(cairo_t* cr, const ChartModel& chart, ChartArea area) {
+    const ChartLayout layout = layoutChart(chart, area);
+    const ChartArea& plot = layout.plot;
+    colour(cr, chartBackgroundColour);
+    cairo_rectangle(cr, plot.x, plot.y, plot.width, plot.height);
+    cairo_fill(cr);
+    colour(cr, chartGridColour);
+    cairo_set_line_width(cr, 1.0);
+    for (float y : layout.gridY) {
+        cairo_move_to(cr, plot.x, y + 0.5);
+        cairo_line_to(cr, plot.x + plot.width, y + 0.5);
+    }
+    cairo_stroke(cr);
+    polyline(cr, layout.attempts, chartAttemptColour, 1.2);
+    polyline(cr, layout.bestSoFar, chartBestColour, 2.0);
+    if (layout.parY) polyline(cr, {{plot.x, *layout.parY}, {plot.x + plot.width, *layout.parY}}, chartParColour, 1.5);
+    colour(cr, chartTextColour);
+    for (const ChartLabel& label : layout.labels) text(cr, label.at.x, label.at.y, label.text);
+}
+
+}  // namespace
+
+bool writeReport(HistoryDb& history, std::int64_t sessionGapMs, const std::filesystem::path& path, std::string& error) {
+    const std::vector<ChartModel> charts = buildCharts(history.packTimes());
+    const SessionSummary summary = summarise(splitSessions(history.recentSessionsTimeline(sessionGapMs, 1), sessionGapMs));
+    const int rows = std::max(1, (static_cast<int>(charts.size()) + chartColumns - 1) / chartColumns);
+    const int height = headerHeight + rows * chartHeight + marginPixels;
+
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, reportWidth, height), cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), cairo_destroy);
+    cairo_t* cr = context.get();
+    colour(cr, 0x12161e);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, titleFontSize);
+    colour(cr, chartTextColour);
+    text(cr, marginPixels, marginPixels, "Quelmara progress");
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, fontSize);
+    double y = marginPixels + 30.0;
+    for (std::size_t i = 0; i < summary.lines.size(); ++i) {
+        colour(cr, summary.fallingOff && i + 1 == summary.lines.size() ? chartNoticeColour : chartTextColour);
+        text(cr, marginPixels, y, summary.lines[i]);
+        y += 16.0;
+    }
+    // The legend: each line's colour and what it shows.
+    double x = marginPixels;
+    const double legendY = headerHeight - 26.0;
+    for (const auto& [rgb, name] : {std::pair{chartAttemptColour, "time per attempt"}, std::pair{chartBestColour, "best so far"},
+                                    std::pair{chartParColour, "par (where known)"}}) {
+        polyline(cr, {{static_cast<float>(x), static_cast<float>(legendY + 7.0)}, {static_cast<float>(x + 24.0), static_cast<float>(legendY + 7.0)}}, rgb, 2.0);
+        colour(cr, chartTextColour);
+        text(cr, x + 30.0, legendY, name);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, name, &extents);
+        x += 30.0 + extents.x_advance + 24.0;
+    }
+    const double columnWidth = (reportWidth - marginPixels) / static_cast<double>(chartColumns);
+    for (std::size_t i = 0; i < charts.size(); ++i) {
+        const ChartArea area{static_cast<float>(marginPixels + columnWidth * static_cast<double>(i % chartColumns)),
+                             static_cast<float>(headerHeight + chartHeight * static_cast<int>(i / chartColumns)),
+                             static_cast<float>(columnWidth - marginPixels), static_cast<float>(chartHeight - 14)};
+        drawChart(cr, charts[i], area);
+    }
+    cairo_surface_flush(surface.get());
+    const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.string().c_str());
+    if (status != CAIRO_STATUS_SUCCESS) {
+        error = cairo_status_to_string(status);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sandbox

@@ -1,0 +1,209 @@
+#include "round_playback.h"
+
+#include "entropy_tap.h"
+
+#include "plugin_library.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+
+namespace sandbox {
+
+namespace {
+
+// The plugin's variables and commands the playback works through.
+constexpr char startCommand[] = "quelmara";
+constexpr char enabledVariable[] = "QLM_enabled";
+constexpr char modeVariable[] = "QLM_training_mode";
+constexpr char difficultyVariable[] = "QLM_difficulty";
+constexpr char bestTimesVariable[] = "QLM_best_times";
+constexpr char lockVariable[] = "QLM_lock_training";
+constexpr char timeLimitVariable[] = "QLM_round_time_limit";
+// Best times no round can beat, so that the fast-forward sets none.
+constexpr char unbeatableBestTimes[] = "0,0,0,0,0,0,0,0,0,0,";
+// The longest time limit the plugin takes, seconds: the autopilot's rounds are never repeated.
+constexpr char longestTimeLimit[] = "8";
+constexpr int packRows = 10;
+// The autopilot gets this long for each round it wins on the way.
+constexpr int fastForwardTicksPerRound = 120 * 60;
+// Ticks past the recorded end after which a round that has not ended counts as not ending.
+constexpr int graceTicks = 2;
+
+}  // namespace
+
+RoundPlayback::RoundPlayback(Sandbox& sandbox, HistoryDb& history, RoundRecorder* recorder)
+    : sandbox_(sandbox), history_(history), recorder_(recorder) {
+    sandbox_.addRoundListener(this);
+    sandbox_.host().console().registerCommand(
+        host::hostOwner,
+        host::Command{replayCommand, "sandbox_replay ID: plays a recorded round back", 0, host::hostOwner,
+                      [this](const std::vector<std::string>& words) {
+                          std::int64_t id = 0;
+                          const char* end = words.size() == 2 ? words[1].data() + words[1].size() : nullptr;
+                          if (!end || std::from_chars(words[1].data(), end, id).ptr != end || id < 1) {
+                              return say("sandbox_replay: usage: sandbox_replay ID, the number of a recorded round");
+                          }
+                          request(id);
+                      }});
+}
+
+RoundPlayback::~RoundPlayback() { sandbox_.removeRoundListener(this); }
+
+void RoundPlayback::say(const std::string& line) { sandbox_.host().console().log(line); }
+
+bool RoundPlayback::request(std::int64_t id) {
+    if (active()) {
+        say("sandbox_replay: a round is being played back already");
+        return false;
+    }
+    std::optional<RoundRecord> record = history_.round(id);
+    if (!record) {
+        say(fmt::format("sandbox_replay: no round {} in {}", id, history_.path().string()));
+        return false;
+    }
+    state_ = State::Preparing;
+    sandbox_.atTopLevel([this, record = std::move(*record)] { begin(record); });
+    return true;
+}
+
+void RoundPlayback::setVariable(const std::string& name, const std::string& value) {
+    host::Console& console = sandbox_.host().console();
+    if (const pluginsdk::ObjectId id = console.find(name)) console.setValue(id, value);
+}
+
+bool RoundPlayback::reloadPlugin() {
+    sandbox_.host().unloadPlugin(pluginName_);
+    return sandbox_.loadPlugin(pluginPath_);
+}
+
+void RoundPlayback::begin(const RoundRecord& record) {
+    host::Host& host = sandbox_.host();
+    const std::vector<std::string> plugins = host.loadedPlugins();
+    if (plugins.empty()) {
+        state_ = State::Idle;
+        return say("sandbox_replay: no plugin is loaded to play the round with");
+    }
+    pluginName_ = plugins.front();
+    pluginPath_ = host.plugin(pluginName_)->path();
+    savedVariables_.clear();
+    for (const host::Variable* variable : host.console().variables()) {
+        if (variable->owner != host::hostOwner) savedVariables_.emplace_back(variable->definition.name, variable->value);
+    }
+    configPath_ = host.configPath();
+    savedAutopilot_ = sandbox_.autopilot();
+    savedInput_ = sandbox_.input();
+    id_ = record.id;
+    recordedTicks_ = record.ticks;
+    ticks_ = 0;
+
+    if (recorder_) recorder_->setPaused(true);
+    host.setConfigPath({});
+    if (!reloadPlugin()) return finish(fmt::format("Replay of round {}: the plugin cannot be loaded again", id_));
+    for (const auto& [name, value] : savedVariables_) setVariable(name, value);
+    setVariable(bestTimesVariable, unbeatableBestTimes);
+    setVariable(enabledVariable, "1");
+    setVariable(lockVariable, "0");
+    setVariable(timeLimitVariable, longestTimeLimit);
+    setVariable(modeVariable, std::to_string(record.mode));
+    setVariable(difficultyVariable, std::to_string(record.difficulty));
+    if (!reachRound(record)) return;
+
+    const Rotator start = host.game().car.rotation;
+    if (start.Pitch != record.start.Pitch || start.Yaw != record.start.Yaw || start.Roll != record.start.Roll) {
+        return finish(fmt::format("Replay of round {}: the plugin set up a round from {} {} {}, not the recorded {} {} "
+                                  "{}; not played back",
+                                  id_, start.Pitch, start.Yaw, start.Roll, record.start.Pitch, record.start.Yaw,
+                                  record.start.Roll));
+    }
+    sandbox_.setAutopilot(false);
+    sandbox_.setInput(AirInput{});
+    sandbox_.feedInputs(decodeInputs(record.inputs));
+    state_ = State::Playing;
+    say(fmt::format("Replay of round {}: {}{} s as recorded", id_,
+                    record.packRound > 0 ? fmt::format("pack round {}, ", record.packRound) : std::string(),
+                    secondsText(roundSeconds(record.ticks))));
+}
+
+bool RoundPlayback::reachRound(const RoundRecord& record) {
+    // The plugin can end a round only on every second frame, counted across rounds; it is freshly
+    // loaded (its first frame can end one), and a won round leaves the count so that the next
+    // round can end on its even frames. An odd recorded length thus needs a round set up straight
+    // by the start command, an even one a round that follows a won round.
+    const bool followsAWin = record.ticks % 2 == 0;
+    const bool random = record.mode != 0;
+    auto winRounds = [this](int rounds, auto done) {
+        sandbox_.setAutopilot(true);
+        for (int won = 0; won < rounds || !done(); ) {
+            const int before = sandbox_.roundsEnded();
+            for (int tick = 0; sandbox_.roundsEnded() == before; ++tick) {
+                if (tick > fastForwardTicksPerRound) return false;
+                sandbox_.runFrame();
+            }
+            if (++won > packRows + 1) return false;
+        }
+        sandbox_.setAutopilot(false);
+        return true;
+    };
+    bool reached = true;
+    if (!followsAWin) {
+        if (random) entropy::feed(record.entropy);
+        sandbox_.runLine(startCommand);
+    } else if (random) {
+        sandbox_.runLine(startCommand);
+        entropy::feed(record.entropy);
+        reached = winRounds(1, [] { return true; });
+    } else {
+        sandbox_.runLine(startCommand);
+        reached = winRounds(1, [this, &record] { return sandbox_.markedRow() == record.packRound; });
+    }
+    entropy::stopFeeding();
+    if (!reached) finish(fmt::format("Replay of round {}: the autopilot could not bring the training there", id_));
+    return reached;
+}
+
+void RoundPlayback::roundStarted(const Rotator&) {}
+
+void RoundPlayback::ticked(AirInput, Steerer) {
+    if (state_ != State::Playing) return;
+    if (++ticks_ > recordedTicks_ + graceTicks) {
+        state_ = State::Finishing;
+        sandbox_.feedInputs({});
+        sandbox_.atTopLevel([this] {
+            finish(fmt::format("Replay of round {}: did not end within {} ticks (recorded {})", id_, ticks_,
+                               recordedTicks_));
+        });
+    }
+}
+
+void RoundPlayback::roundEnded(const RoundReport& report, std::optional<Rotator>) {
+    if (state_ != State::Playing) return;
+    state_ = State::Finishing;
+    sandbox_.feedInputs({});
+    const std::string line =
+        report.ticks == recordedTicks_
+            ? fmt::format("Replay of round {}: ended on tick {}, as recorded", id_, report.ticks)
+            : fmt::format("Replay of round {}: ended on tick {}, recorded {}", id_, report.ticks, recordedTicks_);
+    sandbox_.atTopLevel([this, line] { finish(line); });
+}
+
+void RoundPlayback::finish(const std::string& line) {
+    state_ = State::Finishing;
+    entropy::stopFeeding();
+    sandbox_.feedInputs({});
+    say(line);
+    host::Host& host = sandbox_.host();
+    if (reloadPlugin()) {
+        for (const auto& [name, value] : savedVariables_) setVariable(name, value);
+    }
+    host.setConfigPath(configPath_);
+    sandbox_.setAutopilot(savedAutopilot_);
+    sandbox_.setInput(savedInput_);
+    if (recorder_) recorder_->setPaused(false);
+    state_ = State::Idle;
+    // The training goes on from its first round, as after a start.
+    const pluginsdk::ObjectId enabled = host.console().find(enabledVariable);
+    if (enabled && host.console().boolValue(enabled)) sandbox_.runLine(startCommand);
+}
+
+}  // namespace sandbox

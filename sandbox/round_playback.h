@@ -1,0 +1,70 @@
+// Plays a recorded round back through the same physics and the real plugin: `sandbox_replay ID`.
+//
+// The plugin sets rounds up itself, so the playback brings it to the recorded round the way a
+// player would: it loads the plugin afresh, lets the autopilot win the pack rows before the
+// recorded one unseen (random rounds: hands the plugin the random bytes it drew when the round
+// was recorded), checks that the car starts where it started then, and feeds the recorded
+// inputs tick by tick. Its line tells on which tick the round ended against the recorded one.
+//
+// Nothing of the player's is touched: while it runs, rounds are not recorded, writeconfig keeps
+// the file as it is, and the plugin holds best times of zero (so the fast-forward sets none);
+// afterwards the plugin is loaded again with every one of its variables as it was.
+#pragma once
+
+#include "history_db.h"
+#include "round_recorder.h"
+#include "sandbox.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+#include <string>
+
+namespace sandbox {
+
+inline constexpr char replayCommand[] = "sandbox_replay";
+
+class RoundPlayback : public RoundListener {
+public:
+    // Registers the console command; `recorder` (may be null) is paused while a playback runs.
+    RoundPlayback(Sandbox& sandbox, HistoryDb& history, RoundRecorder* recorder);
+    ~RoundPlayback() override;
+    RoundPlayback(const RoundPlayback&) = delete;
+    RoundPlayback& operator=(const RoundPlayback&) = delete;
+
+    // Plays the round back once the command or frame in progress returns; false, with a line,
+    // when there is no such round or a playback runs already.
+    bool request(std::int64_t id);
+    bool active() const { return state_ != State::Idle; }
+
+    void roundStarted(const Rotator& start) override;
+    void ticked(AirInput input, Steerer by) override;
+    void roundEnded(const RoundReport& report, std::optional<Rotator> target) override;
+
+private:
+    enum class State { Idle, Preparing, Playing, Finishing };
+
+    void say(const std::string& line);
+    void begin(const RoundRecord& record);
+    // Brings the freshly loaded plugin to the recorded round; false, with a line, if it cannot.
+    bool reachRound(const RoundRecord& record);
+    bool reloadPlugin();
+    void setVariable(const std::string& name, const std::string& value);
+    void finish(const std::string& line);
+
+    Sandbox& sandbox_;
+    HistoryDb& history_;
+    RoundRecorder* recorder_;
+    State state_ = State::Idle;
+    std::int64_t id_ = 0;
+    int recordedTicks_ = 0;
+    int ticks_ = 0;
+    std::filesystem::path pluginPath_;
+    std::string pluginName_;
+    std::filesystem::path configPath_;
+    std::vector<std::pair<std::string, std::string>> savedVariables_;  // the plugin's, in registration order
+    bool savedAutopilot_ = false;
+    AirInput savedInput_;
+};
+
+}  // namespace sandbox

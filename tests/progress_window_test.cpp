@@ -1,0 +1,41 @@
+// The Progress window in the sandbox's window, under a virtual X display: unfolded by a click,
+// its "Watch best run" button plays the row's best round back.
+#include "freeplay_run.h"
+
+#include <fstream>
+
+namespace {
+
+using testing_support::runCommand;
+using testing_support::scratchFolder;
+
+// Where the window puts things at first: the folded window's arrow in the top left corner, and,
+// unfolded, the first pack row's "Watch best run" button below its chart.
+constexpr char unfoldClick[] = "sandbox_click 17 17";
+constexpr char watchFirstRowClick[] = "sandbox_click 68 236";
+
+TEST(ProgressWindow, WatchBestRunPlaysTheRowsBestRoundBack) {
+    const std::filesystem::path folder = scratchFolder();
+    const std::string files = " --history '" + (folder / "h.sqlite").string() + "' --config '" +
+                              (folder / "c.cfg").string() + "'";
+    ASSERT_EQ(runCommand(std::string(testing_support::freeplayPath) + " --headless --autopilot --rounds 10" + files +
+                         " < /dev/null")
+                  .exitCode,
+              0);
+    std::ofstream(folder / "script.txt") << "sandbox_wait 5\n"
+                                         << unfoldClick << "\nsandbox_wait 10\n"
+                                         << watchFirstRowClick << "\nsandbox_wait 100\n";
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string environment =
+        sanitizerOptions ? "env ASAN_OPTIONS='" + std::string(sanitizerOptions) + ":detect_leaks=0' " : "";
+    const auto run = runCommand(environment + "xvfb-run -a -s '-screen 0 1280x720x24' " + testing_support::freeplayPath +
+                                " --frames 130 --script '" + (folder / "script.txt").string() + "'" + files +
+                                " < /dev/null");
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+    // Row 1 has one attempt, round 1: that is its best.
+    const auto ended = run.starting("Replay of round 1: ended on tick ");
+    ASSERT_EQ(ended.size(), 1u) << run.all();
+    EXPECT_NE(ended[0].find(", as recorded"), std::string::npos) << ended[0];
+}
+
+}  // namespace
