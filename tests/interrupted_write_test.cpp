@@ -73,6 +73,12 @@ TEST(InterruptedWrite, KillingTheSandboxMidWriteLeavesTheOldOrTheNewFile) {
         pid_t child = 0;
         ASSERT_EQ(posix_spawn(&child, testing_support::freeplayPath, &actions, nullptr, argv, environ), 0);
         posix_spawn_file_actions_destroy(&actions);
+        // The kill lands among the writes however slowly the sandbox starts (a sanitizer build
+        // on a busy machine): the delay counts from its first write.
+        const auto startDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (readAll(config) == before && std::chrono::steady_clock::now() < startDeadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(draws)));
         ::kill(child, SIGKILL);
         int status = 0;
