@@ -62,6 +62,7 @@ std::string describe(const RoundReport& report) {
     line += secondsText(static_cast<float>(report.ticks) / 120.0f) + " s";
     if (report.newBest) line += ", new best";
     if (report.replay) line += ", replay";
+    if (report.par) line += ", " + parText(*report.par);
     return line;
 }
 
@@ -145,6 +146,15 @@ void Sandbox::adoptGivenRotation() {
     rotationWritesSeen_ = host_.game().rotationWrites();
     air_.orientation = fromRotator(host_.game().car.rotation);
     roundTicks_ = 0;
+    roundStart_ = host_.game().car.rotation;
+    arrowIsCurrent_ = false;
+    estimate_.reset();
+    estimated_ = false;
+}
+
+std::optional<ParInfo> Sandbox::currentPar() const {
+    if (markedRow_ > 0) return packParInfo(markedRow_ - 1);
+    return estimate_;
 }
 
 void Sandbox::stepGame() {
@@ -156,13 +166,7 @@ void Sandbox::stepGame() {
     if (game.carId()) {
         air_.angularVelocity = toVec3(game.car.angularVelocity);
         const AirInput input = autopilot_ && arrow_ ? steer(*arrow_, air_) : held_;
-        const Quat before = air_.orientation;
-        stepAirControl(air_, input);
-        game.car.angularVelocity = toVector(air_.angularVelocity);
-        if (before.w != air_.orientation.w || before.x != air_.orientation.x || before.y != air_.orientation.y ||
-            before.z != air_.orientation.z) {
-            game.car.rotation = toRotator(air_.orientation);
-        }
+        turnCar(air_, game.car.angularVelocity, game.car.rotation, input);
         fall(game.car.location, game.car.velocity, pull, carRestHeight);
     }
     if (game.ballId()) fall(game.ball.location, game.ball.velocity, pull, ballRestHeight);
@@ -198,11 +202,18 @@ void Sandbox::observeFrame(bool roundEnded) {
         report.ticks = roundTicks_;
         report.newBest = newBest;
         report.replay = replay;
+        report.par = currentPar();
         adoptGivenRotation();
         if (onRoundEnd) onRoundEnd(report);
     }
     markedRow_ = marked;
     arrow_ = arrowFromProjections(projected);
+    // The frame that ends a round still draws the arrow of the round that ended.
+    arrowIsCurrent_ = arrow_.has_value() && !roundEnded;
+    if (arrowIsCurrent_ && markedRow_ == 0 && !estimated_) {
+        estimate_ = estimatePar(roundStart_, targetOrientation(*arrow_));
+        estimated_ = true;
+    }
 }
 
 }  // namespace sandbox
