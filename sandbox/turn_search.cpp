@@ -226,9 +226,9 @@ std::array<int, 3> turnSigns(const TurnProblem& problem) {
 }
 
 // A seed from feedback steering: the controller of autopilot.h, shown the target exactly, played
-// from the start; each axis keeps its first input and its first change of sign, rounded to the
-// family.
-TurnPlan steeredSeed(const TurnProblem& problem, const Quat& target) {
+// from the start; each axis keeps its first input and its first change, an input beyond
+// `threshold` either way counting as full and any other as none.
+TurnPlan steeredSeed(const TurnProblem& problem, const Quat& target, double threshold) {
     const ArrowView arrow{{0, 0, 0}, rotate(target, {1, 0, 0}), rotate(target, {1, 0, -1})};
     AirState air = problem.start.air;
     Vector spin = problem.start.angularVelocity;
@@ -238,7 +238,7 @@ TurnPlan steeredSeed(const TurnProblem& problem, const Quat& target) {
         air.angularVelocity = toVec3(spin);
         const AirInput input = steer(arrow, air);
         const double values[3] = {input.pitch, input.yaw, input.roll};
-        for (int axis = 0; axis < 3; ++axis) signs[axis].push_back(values[axis] > 0.5 ? 1 : values[axis] < -0.5 ? -1 : 0);
+        for (int axis = 0; axis < 3; ++axis) signs[axis].push_back(values[axis] > threshold ? 1 : values[axis] < -threshold ? -1 : 0);
         turnCar(air, spin, rotation, input);
         if (problem.test.accepts(rotation)) break;
     }
@@ -291,16 +291,16 @@ std::optional<TurnSolution> searchFastestTurn(const TurnProblem& problem, Search
     auto held = [](int pitch, int yaw, int roll) {
         return TurnPlan{{AxisRun{pitch, pitch, 0}, AxisRun{yaw, yaw, 0}, AxisRun{roll, roll, 0}}};
     };
-    if (problem.target) search.from(steeredSeed(problem, *problem.target));
-    search.from(held(signs[0], signs[1], signs[2]));
-    if (effort == SearchEffort::Thorough) {
-        // Every other pattern of held signs too: the nearest way round is not always the fastest.
-        for (int pattern = 0; pattern < 8; ++pattern) {
-            const int pitch = pattern & 1 ? -1 : 1, yaw = pattern & 2 ? -1 : 1, roll = pattern & 4 ? -1 : 1;
-            if (pitch == signs[0] && yaw == signs[1] && roll == signs[2]) continue;
-            search.from(held(pitch, yaw, roll));
+    // Seeds: what feedback steering does, and each axis held toward the target. Steering leads
+    // on almost every round; rounding its inputs at other thresholds gives it more chances.
+    if (problem.target) {
+        search.from(steeredSeed(problem, *problem.target, 0.5));
+        if (effort == SearchEffort::Thorough) {
+            search.from(steeredSeed(problem, *problem.target, 0.25));
+            search.from(steeredSeed(problem, *problem.target, 0.75));
         }
     }
+    if (effort == SearchEffort::Thorough || !problem.target) search.from(held(signs[0], signs[1], signs[2]));
     std::optional<TurnSolution> found = search.result();
     if (found) found->plan = canonical(found->plan, found->ticks);
     return found;
