@@ -148,6 +148,7 @@ void Sandbox::adoptGivenRotation() {
     roundTicks_ = 0;
     roundStart_ = host_.game().car.rotation;
     arrowIsCurrent_ = false;
+    pilot_.newRound();
     estimate_.reset();
     estimated_ = false;
 }
@@ -165,7 +166,9 @@ void Sandbox::stepGame() {
     }
     if (game.carId()) {
         air_.angularVelocity = toVec3(game.car.angularVelocity);
-        const AirInput input = autopilot_ && arrow_ ? steer(*arrow_, air_) : held_;
+        const AirInput input = autopilot_ && arrow_
+                                   ? pilot_.next(arrow_, arrowIsCurrent_, TurnStart{air_, game.car.angularVelocity, game.car.rotation})
+                                   : held_;
         turnCar(air_, game.car.angularVelocity, game.car.rotation, input);
         fall(game.car.location, game.car.velocity, pull, carRestHeight);
     }

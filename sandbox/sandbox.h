@@ -81,6 +81,7 @@ private:
     AirState air_;
     std::uint64_t rotationWritesSeen_ = 0;
     bool autopilot_ = false;
+    Autopilot pilot_;
     AirInput held_;
     std::optional<ArrowView> arrow_;
     int roundTicks_ = 0;

@@ -11,14 +11,18 @@ namespace sandbox {
 
 namespace {
 
-// A round the search cannot finish within this many ticks (3 s) has no plan.
+// A round the search cannot finish within this many ticks (3 s; 2 s for a quick search) has no
+// plan.
 constexpr int searchHorizonTicks = 360;
+constexpr int quickHorizonTicks = 240;
 // Switch ticks tried first, before the best is refined to the tick.
 constexpr int thoroughSwitchStep = 4;
 constexpr int quickSwitchStep = 6;
 // Rounds of one-axis-at-a-time improvement before the search settles.
 constexpr int thoroughSweeps = 12;
 constexpr int quickSweeps = 3;
+// Plans a quick search plays at most, which keeps it to a few tens of milliseconds.
+constexpr int quickPlays = 300;
 // The spin a tick can add at most: all three torques at once (damping only takes spin away).
 const double fullTorqueRadiansPerSecondSquared =
     std::sqrt(rollTorqueRadiansPerSecondSquared * rollTorqueRadiansPerSecondSquared +
@@ -109,7 +113,9 @@ public:
         : problem_(problem),
           step_(effort == SearchEffort::Thorough ? thoroughSwitchStep : quickSwitchStep),
           sweeps_(effort == SearchEffort::Thorough ? thoroughSweeps : quickSweeps),
-          polish_(effort == SearchEffort::Thorough) {}
+          polish_(effort == SearchEffort::Thorough),
+          horizon_(effort == SearchEffort::Thorough ? searchHorizonTicks : quickHorizonTicks),
+          playsLeft_(effort == SearchEffort::Thorough ? std::numeric_limits<int>::max() : quickPlays) {}
 
     // Improves the plan from these held signs until no single change helps.
     void from(const TurnPlan& seed) {
@@ -133,9 +139,11 @@ public:
     }
 
 private:
-    int limit() const { return score_.ticks ? *score_.ticks : searchHorizonTicks; }
+    int limit() const { return score_.ticks ? *score_.ticks : horizon_; }
 
     bool tryPlan(const TurnPlan& candidate) {
+        if (playsLeft_ == 0) return false;
+        --playsLeft_;
         const Score s = play(problem_, candidate, limit());
         if (s.value >= score_.value) return false;
         score_ = s;
@@ -199,6 +207,8 @@ private:
     const int step_;
     const int sweeps_;
     const bool polish_;
+    const int horizon_;
+    int playsLeft_;
     TurnPlan plan_;
     Score score_;
     TurnPlan best_;

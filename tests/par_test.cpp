@@ -78,3 +78,46 @@ TEST(Par, PlayParRefusesRoundsOutsideThePack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Plays `rounds` rounds with the autopilot in the sandbox, the real plugin loaded.
+std::vector<sandbox::RoundReport> autopilotRounds(const char* mode, int rounds) {
+    sandbox::Sandbox box("");
+    EXPECT_TRUE(box.loadPlugin(QUELMARA_PLUGIN_PATH));
+    std::vector<sandbox::RoundReport> reports;
+    box.onRoundEnd = [&reports](const sandbox::RoundReport& report) { reports.push_back(report); };
+    box.runLine(std::string("QLM_enabled 1; QLM_training_mode ") + mode);
+    box.runLine("quelmara");
+    box.setAutopilot(true);
+    for (int frame = 0; frame < rounds * 600 && box.roundsEnded() < rounds; ++frame) box.runFrame();
+    return reports;
+}
+
+TEST(Par, TheAutopilotIsNeverFasterThanTheStoredPar) {
+    const std::vector<sandbox::RoundReport> reports = autopilotRounds("0", 10);
+    ASSERT_EQ(reports.size(), 10u);
+    for (const sandbox::RoundReport& report : reports) {
+        ASSERT_TRUE(report.par.has_value());
+        EXPECT_FALSE(report.par->estimate);
+        EXPECT_EQ(report.par->ticks, sandbox::packPars()[static_cast<std::size_t>(report.packRound - 1)].ticks);
+        EXPECT_GE(report.ticks, report.par->ticks) << sandbox::describe(report);
+    }
+}
+
+TEST(Par, ARandomRoundGetsAnEstimateThatNoInputsCanBeat) {
+    for (const char* mode : {"1", "2"}) {
+        const std::vector<sandbox::RoundReport> reports = autopilotRounds(mode, 3);
+        ASSERT_EQ(reports.size(), 3u) << "mode " << mode;
+        for (const sandbox::RoundReport& report : reports) {
+            ASSERT_TRUE(report.par.has_value()) << "mode " << mode;
+            EXPECT_TRUE(report.par->estimate);
+            ASSERT_TRUE(report.par->lowerBoundTicks.has_value());
+            EXPECT_LE(*report.par->lowerBoundTicks, report.par->ticks);
+            EXPECT_LE(*report.par->lowerBoundTicks, report.ticks) << "the bound holds for the autopilot too";
+            EXPECT_NE(sandbox::describe(report).find(", par ~"), std::string::npos) << sandbox::describe(report);
+        }
+    }
+}
+
+}  // namespace
