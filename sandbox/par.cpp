@@ -122,8 +122,9 @@ std::optional<ParInfo> estimatePar(const Rotator& start, const Quat& target) {
                               CheckTicks::Even, target};
     const std::optional<TurnSolution> found = searchFastestTurn(problem, SearchEffort::Quick);
     if (!found) return std::nullopt;
+    // The bound counts every tick: the first round after loading is checked on odd ones.
     return ParInfo{found->ticks, true,
-                   lowerBoundTicks(problem.start.air.orientation, target, problem.test.margin(), problem.checks)};
+                   lowerBoundTicks(problem.start.air.orientation, target, problem.test.margin(), CheckTicks::TwoInARow)};
 }
 
 std::string parText(const ParInfo& par) {

@@ -77,7 +77,7 @@ std::optional<int> acceptedTick(const TurnProblem& problem, const TurnPlan& plan
 
 // No inputs can be accepted before this tick: the turn left once the car is within the margin
 // of the target, against the most the car can turn when its spin grows by the sum of all three
-// axes' torques each tick up to the spin cap. Start at rest assumed.
+// axes' torques each tick up to the spin cap. Start at rest assumed; TwoInARow counts every tick.
 int lowerBoundTicks(const Quat& start, const Quat& target, float marginRadians, CheckTicks checks);
 
 }  // namespace sandbox
