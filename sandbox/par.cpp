@@ -18,13 +18,16 @@ namespace {
 constexpr char dataHeader[] =
     "# Par of the pack rounds at the default difficulty; `freeplay --compute-par` rebuilds this file.\n"
     "# Each line: pack round, par ticks, then pitch, yaw and roll, each held as INPUT or switched as\n"
-    "# FIRST@TICK>SECOND (FIRST on the ticks before TICK, counted from 0, SECOND from it on).\n";
+    "# FIRST@TICK>SECOND (FIRST on the ticks before TICK, counted from 0, SECOND from it on), and\n"
+    "# perhaps once more: FIRST@TICK>SECOND@TICK>THIRD.\n";
 
 std::string inputWord(int value) { return value > 0 ? "+1" : value < 0 ? "-1" : "0"; }
 
 std::string runWord(const AxisRun& run) {
     if (run.first == run.second) return inputWord(run.first);
-    return fmt::format("{}@{}>{}", inputWord(run.first), run.switchTick, inputWord(run.second));
+    std::string word = fmt::format("{}@{}>{}", inputWord(run.first), run.switchTick, inputWord(run.second));
+    if (run.secondSwitch != 0) word += fmt::format("@{}>{}", run.secondSwitch, inputWord(run.third));
+    return word;
 }
 
 std::string dataLine(int row, const PackPar& par) {
@@ -38,14 +41,26 @@ int parseInput(const std::string& word) {
     return word == "+1" ? 1 : word == "-1" ? -1 : 0;
 }
 
+// INPUT, or INPUT@TICK>INPUT with one more @TICK>INPUT at most.
 AxisRun parseRun(const std::string& word) {
-    const std::size_t at = word.find('@'), to = word.find('>');
-    if (at == std::string::npos) {
-        const int held = parseInput(word);
-        return {held, held, 0};
+    std::vector<int> inputs, ticks;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = word.find('@', from);
+        if (at == std::string::npos) {
+            inputs.push_back(parseInput(word.substr(from)));
+            break;
+        }
+        const std::size_t to = word.find('>', at);
+        checkInvariant(to != std::string::npos, "par data: a switch reads INPUT@TICK>INPUT");
+        inputs.push_back(parseInput(word.substr(from, at - from)));
+        ticks.push_back(std::stoi(word.substr(at + 1, to - at - 1)));
+        from = to + 1;
     }
-    checkInvariant(to != std::string::npos && to > at, "par data: a switched axis reads FIRST@TICK>SECOND");
-    return {parseInput(word.substr(0, at)), parseInput(word.substr(to + 1)), std::stoi(word.substr(at + 1, to - at - 1))};
+    checkInvariant(ticks.size() <= 2, "par data: two switches per axis at most");
+    if (ticks.empty()) return {inputs[0], inputs[0], 0};
+    if (ticks.size() == 1) return {inputs[0], inputs[1], ticks[0]};
+    return {inputs[0], inputs[1], ticks[0], inputs[2], ticks[1]};
 }
 
 std::vector<PackPar> parseParData(const std::string& text) {

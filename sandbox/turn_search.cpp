@@ -107,6 +107,17 @@ Score play(const TurnProblem& problem, const TurnPlan& plan, int limit) {
     return {std::nullopt, 100000.0 + nearest};
 }
 
+// A run without its empty phases: a phase that changes nothing, or comes no later than the one
+// before it, goes.
+AxisRun simplest(AxisRun run) {
+    if (run.secondSwitch != 0 && (run.third == run.second || run.secondSwitch <= run.switchTick)) {
+        run = {run.first, run.second, run.switchTick};
+    }
+    if (run.switchTick <= 0) run = run.secondSwitch ? AxisRun{run.second, run.third, run.secondSwitch} : AxisRun{run.second, run.second, 0};
+    if (run.first == run.second) run = run.secondSwitch ? AxisRun{run.first, run.third, run.secondSwitch} : AxisRun{run.first, run.first, 0};
+    return run;
+}
+
 class Search {
 public:
     Search(const TurnProblem& problem, SearchEffort effort)
@@ -152,7 +163,7 @@ private:
     }
 
     bool tryRun(int axis, AxisRun run) {
-        if (run.first == run.second) run.switchTick = 0;
+        run = simplest(run);
         if (run == plan_.axes[axis]) return false;
         TurnPlan candidate = plan_;
         candidate.axes[axis] = run;
@@ -172,12 +183,45 @@ private:
         }
         // To the tick around the best switch.
         const AxisRun coarse = plan_.axes[axis];
-        if (coarse.first != coarse.second) {
+        if (coarse.first != coarse.second && coarse.secondSwitch == 0) {
             for (int d = 1 - step_; d < step_; ++d) {
                 if (d != 0 && coarse.switchTick + d > 0) {
                     better = tryRun(axis, {coarse.first, coarse.second, coarse.switchTick + d}) || better;
                 }
             }
+        }
+        if (polish_) better = addThirdPhase(axis) || better;
+        return better;
+    }
+
+    // A second switch after the first, or the two switches of a three-phase axis moved.
+    bool addThirdPhase(int axis) {
+        const AxisRun run = plan_.axes[axis];
+        if (run.first == run.second) return false;
+        bool better = false;
+        if (run.secondSwitch == 0) {
+            for (int third = -1; third <= 1; ++third) {
+                if (third == run.second) continue;
+                for (int at = run.switchTick + step_; at < limit(); at += step_) {
+                    better = tryRun(axis, {run.first, run.second, run.switchTick, third, at}) || better;
+                }
+            }
+            const AxisRun coarse = plan_.axes[axis];
+            if (coarse.secondSwitch == 0) return better;
+            for (int d = 1 - step_; d < step_; ++d) {
+                AxisRun moved = coarse;
+                moved.secondSwitch += d;
+                if (d != 0) better = tryRun(axis, moved) || better;
+            }
+            return better;
+        }
+        for (int d = -2; d <= 2; ++d) {
+            if (d == 0) continue;
+            AxisRun earlier = run, later = run;
+            earlier.switchTick += d;
+            later.secondSwitch += d;
+            if (earlier.switchTick > 0) better = tryRun(axis, earlier) || better;
+            better = tryRun(axis, later) || better;
         }
         return better;
     }
@@ -267,11 +311,13 @@ TurnPlan steeredSeed(const TurnProblem& problem, const Quat& target, double thre
     return plan;
 }
 
-// The same plan in its one spelling: a switch that never comes, or comes at once, is a held axis.
+// The same plan in its one spelling: a switch that never comes, comes at once or changes
+// nothing is left out.
 TurnPlan canonical(TurnPlan plan, int ticks) {
     for (AxisRun& run : plan.axes) {
+        if (run.secondSwitch >= ticks) run = {run.first, run.second, run.switchTick};
         if (run.switchTick >= ticks) run = {run.first, run.first, 0};
-        if (run.switchTick <= 0) run = {run.second, run.second, 0};
+        run = simplest(run);
     }
     return plan;
 }
@@ -282,7 +328,9 @@ AirInput inputAt(const TurnPlan& plan, int index) {
     double values[3] = {};
     for (int axis = 0; axis < 3; ++axis) {
         const AxisRun& run = plan.axes[axis];
-        values[axis] = index < run.switchTick ? run.first : run.second;
+        values[axis] = index < run.switchTick                           ? run.first
+                       : run.secondSwitch == 0 || index < run.secondSwitch ? run.second
+                                                                             : run.third;
     }
     return AirInput{values[0], values[1], values[2]};
 }

@@ -1,11 +1,11 @@
 // The search for the fastest inputs that turn the car from a start until the plugin's check
 // accepts it, under the sandbox's own air-control model (air_control.h), one input set per tick.
 //
-// The inputs searched are bang-bang with at most one switch per axis: on each of pitch, yaw and
-// roll the stick is held at -1, 0 or +1 up to a switch tick and at -1, 0 or +1 from it on. Within
-// that family a coordinate search (one axis at a time, switch ticks coarse first, then to the
-// tick) from several starting sign patterns finds the plan whose first accepted check comes
-// soonest. Every candidate is played tick by tick through turnCar and judged by AcceptanceTest,
+// The inputs searched are bang-bang with at most two switches per axis: on each of pitch, yaw and
+// roll the stick is held at -1, 0 or +1, switched to another of them at a tick, and (thorough
+// search only) once more at a later tick. Within that family a coordinate search (one axis at a
+// time, switch ticks coarse first, then to the tick) from a few seeds finds the plan whose first
+// accepted check comes soonest. Every candidate is played tick by tick through turnCar and judged by AcceptanceTest,
 // so the tick the search reports is the tick on which the plugin ends the round. It is the
 // fastest the search finds in that family, not a proof of the fastest possible inputs; the lower
 // bound below is a proof of the other side.
@@ -21,11 +21,14 @@
 namespace sandbox {
 
 // One axis of a plan: `first` on the ticks before `switchTick` (counted from 0), `second` from
-// it on. Inputs are -1, 0 or +1; a held axis has first == second and switchTick 0.
+// it on, and `third` from `secondSwitch` on if that is not 0. Inputs are -1, 0 or +1; a held
+// axis has first == second and switchTick 0.
 struct AxisRun {
     int first = 0;
     int second = 0;
     int switchTick = 0;
+    int third = 0;
+    int secondSwitch = 0;
     bool operator==(const AxisRun&) const = default;
 };
 
