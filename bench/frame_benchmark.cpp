@@ -10,11 +10,11 @@
 //
 // The ratios are printed as counters (ratio_to_floor, share_of_360fps_frame) by the Mode 0 and
 // Mode 1 runs, from the floor measured earlier in the same run.
-#include "host/gui_context.h"
-#include "host/host.h"
-#include "host/settings_window.h"
-#include "sandbox/sandbox.h"
-#include "training/rotation_math.h"
+#include "gui_context.h"
+#include "host.h"
+#include "settings_window.h"
+#include "sandbox.h"
+#include "rotation_math.h"
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>

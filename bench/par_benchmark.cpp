@@ -4,8 +4,8 @@
 //                         the median (the goal is at most 1.25)
 //   Par/Estimate          the quick search on random rounds: the budget is 50 ms per round
 //   Par/Thorough          the thorough search on one pack row, as --compute-par runs it
-#include "sandbox/par.h"
-#include "sandbox/sandbox.h"
+#include "par.h"
+#include "sandbox.h"
 
 #include <benchmark/benchmark.h>
 

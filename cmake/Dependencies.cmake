@@ -41,4 +41,6 @@ else()
     ${QUELMARA_IMGUI_SOURCE_DIR}/imgui_tables.cpp)
   target_include_directories(imgui_static SYSTEM PUBLIC ${QUELMARA_IMGUI_SOURCE_DIR})
   target_compile_options(imgui_static PRIVATE -ffp-contract=off)
+  # Third-party code: its warnings are not ours to make errors of.
+  set_target_properties(imgui_static PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
 endif()

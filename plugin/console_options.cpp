@@ -1,7 +1,7 @@
 // The plugin's console commands and variables, registered by onLoad.
 #include "Quelmara.h"
 
-#include "training/training_state.h"
+#include "training_state.h"
 
 #include <cstdint>
 #include <string>

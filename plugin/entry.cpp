@@ -4,7 +4,7 @@
 #include "log.h"
 #include "plugin_names.h"
 
-#include "training/round_setup.h"
+#include "round_setup.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "acceptance.h"
 
-#include "training/rotation_math.h"
+#include "rotation_math.h"
 
 #include <cmath>
 #include <limits>

@@ -16,8 +16,6 @@
 #include "sandbox.h"
 #include "window_app.h"
 
-#include "training/default_pack.h"
-
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -105,9 +103,9 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             int value = 0;
             const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
             if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 1 ||
-                value > static_cast<int>(defaultPack.size())) {
-                std::fprintf(stderr, "freeplay: --play-par takes a pack round from 1 to %zu, not \"%s\"\n",
-                             defaultPack.size(), text.c_str());
+                value > static_cast<int>(sandbox::packPars().size())) {
+                std::fprintf(stderr, "freeplay: --play-par takes a pack round from 1 to %d, not \"%s\"\n",
+                             static_cast<int>(sandbox::packPars().size()), text.c_str());
                 return std::nullopt;
             }
             options.playPar = value;
@@ -194,12 +192,13 @@ int main(int argc, char** argv) {
     if (!options) return 2;
 
     if (options->printPar) {
-        for (int row = 0; row < static_cast<int>(defaultPack.size()); ++row) std::printf("%s\n", sandbox::parLine(row).c_str());
+        for (int row = 0; row < static_cast<int>(sandbox::packPars().size()); ++row) std::printf("%s\n", sandbox::parLine(row).c_str());
         return 0;
     }
     if (options->computePar) {
         const std::string text = sandbox::computeParData([](int rowsDone) {
-            std::fprintf(stderr, "freeplay: par of %d of %zu pack rounds found\n", rowsDone, defaultPack.size());
+            std::fprintf(stderr, "freeplay: par of %d of %d pack rounds found\n", rowsDone,
+                         static_cast<int>(sandbox::packPars().size()));
         });
         std::fputs(text.c_str(), stdout);
         return 0;

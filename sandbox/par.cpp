@@ -3,8 +3,8 @@
 #include "par_data_text.h"
 #include "sandbox.h"
 
-#include "plugin/assertion.h"
-#include "training/default_pack.h"
+#include "assertion.h"
+#include "default_pack.h"
 
 #include <fmt/format.h>
 

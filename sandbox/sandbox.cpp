@@ -1,6 +1,6 @@
 #include "sandbox.h"
 
-#include "host/console.h"
+#include "console.h"
 
 #include <fmt/format.h>
 

@@ -6,7 +6,7 @@
 #include "autopilot.h"
 #include "par.h"
 
-#include "host/host.h"
+#include "host.h"
 
 #include <cstdint>
 #include <filesystem>

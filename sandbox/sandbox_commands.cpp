@@ -1,7 +1,7 @@
 // The sandbox's own console commands. Bad input gets one clear line and changes nothing.
 #include "sandbox.h"
 
-#include "host/console.h"
+#include "console.h"
 
 #include <fmt/format.h>
 

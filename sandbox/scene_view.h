@@ -2,8 +2,8 @@
 // and wheels plain to see, and over them the plugin's own canvas drawing of the frame.
 #pragma once
 
-#include "host/game_world.h"
-#include "host/recording_canvas.h"
+#include "game_world.h"
+#include "recording_canvas.h"
 
 #include <imgui.h>
 

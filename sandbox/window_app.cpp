@@ -5,8 +5,8 @@
 #include "sandbox.h"
 #include "scene_view.h"
 
-#include "host/gui_context.h"
-#include "host/settings_window.h"
+#include "gui_context.h"
+#include "settings_window.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>

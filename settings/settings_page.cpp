@@ -4,7 +4,7 @@
 // writes a changed value straight back, and hands any console command to GameWrapper::Execute
 // so that it runs on the game thread, never inside the GUI frame. A missing variable ends the
 // page at its widget. Between calls the page keeps only the combo box's shown item.
-#include "plugin/Quelmara.h"
+#include "Quelmara.h"
 
 #include <imgui.h>
 

@@ -1,5 +1,5 @@
 // The text form of the best times, written after a new best and read back at round setup.
-#include "training/best_times_text.h"
+#include "best_times_text.h"
 
 #include <gtest/gtest.h>
 

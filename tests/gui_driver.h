@@ -2,9 +2,9 @@
 // the mouse moved, pressed and released over widgets across frames, keys typed.
 #pragma once
 
-#include "host/gui_context.h"
-#include "host/host.h"
-#include "host/settings_window.h"
+#include "gui_context.h"
+#include "host.h"
+#include "settings_window.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>

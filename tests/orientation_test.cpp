@@ -1,6 +1,6 @@
 // The sandbox's rotation conversions agree with the plugin's own.
-#include "sandbox/orientation.h"
-#include "training/rotation_math.h"
+#include "orientation.h"
+#include "rotation_math.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Par: the stored data against its generator, and the stored inputs played through the plugin.
 #include "freeplay_run.h"
 
-#include "sandbox/par.h"
-#include "sandbox/sandbox.h"
+#include "par.h"
+#include "sandbox.h"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 // The library's face to the host: its record, its factory, its lifecycle and its log lines.
 #include "training_host.h"
 
-#include "host/plugin_library.h"
+#include "plugin_library.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>

@@ -1,5 +1,5 @@
 // The rotation arithmetic, bit for bit where the values are known, and by direction otherwise.
-#include "training/rotation_math.h"
+#include "rotation_math.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A simulated host with the real plugin library loaded, and the few moves a test makes on it.
 #pragma once
 
-#include "host/host.h"
-#include "host/plugin_library.h"
+#include "host.h"
+#include "plugin_library.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "freeplay_run.h"
 #include "gui_driver.h"
 
-#include "host/host.h"
+#include "host.h"
 
 #include <stb/stb_image.h>
 

@@ -1,6 +1,6 @@
 #include "default_pack.h"
 
-#include "plugin/assertion.h"
+#include "assertion.h"
 
 void loadPackRound() {
     const std::int32_t row = trainingState.nextPackIndex;

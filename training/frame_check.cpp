@@ -6,7 +6,7 @@
 #include "training_scene.h"
 #include "training_state.h"
 
-#include "plugin/Quelmara.h"
+#include "Quelmara.h"
 
 #include <cmath>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "training_scene.h"
 #include "training_state.h"
 
-#include "plugin/Quelmara.h"
+#include "Quelmara.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Fuzzes the sandbox's configuration file loader: every line either sets a known variable or is
 // reported and skipped.
-#include "sandbox/sandbox.h"
+#include "sandbox.h"
 
 #include <cstddef>
 #include <cstdint>

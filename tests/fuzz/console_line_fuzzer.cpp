@@ -1,6 +1,6 @@
 // Fuzzes the host console's line handling: splitting, quoting, setting and printing variables,
 // clamping, commands, and the refusal of over-long lines.
-#include "host/console.h"
+#include "console.h"
 
 #include <cstddef>
 #include <cstdint>
