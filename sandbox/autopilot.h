@@ -1,7 +1,8 @@
 // A simulated player. It knows what a player knows: its own car's turn, and the arrow the plugin
-// draws (the world points it hands the canvas to project), never the plugin's state. It steers
-// like a time-optimal reorientation controller: about each axis it spins up toward the target as
-// fast as it can still brake in time, then holds the orientation.
+// draws (the world points it hands the canvas to project), never the plugin's state. It plans the
+// fastest turn it can find to the arrow and plays it (Autopilot); its feedback controller
+// (steer) finishes and holds the orientation: about each axis it spins up toward the target as
+// fast as it can still brake in time.
 #pragma once
 
 #include "air_control.h"
