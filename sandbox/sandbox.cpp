@@ -154,6 +154,7 @@ void Sandbox::adoptGivenRotation() {
 }
 
 std::optional<ParInfo> Sandbox::currentPar() const {
+    if (!arrow_) return std::nullopt;  // no round on screen
     if (markedRow_ > 0) return packParInfo(markedRow_ - 1);
     return estimate_;
 }
