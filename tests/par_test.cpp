@@ -26,13 +26,7 @@ std::vector<std::string> dataRows(const std::string& text) {
 TEST(Par, TheStoredDataIsWhatTheSearchFinds) {
     const std::vector<std::string> stored = dataRows(sandbox::storedParData());
     ASSERT_EQ(stored.size(), 10u);
-#if defined(__SANITIZE_ADDRESS__)
-    // Under the sanitizers the search runs several times slower: every third row is searched.
-    constexpr int stride = 3;
-#else
-    constexpr int stride = 1;
-#endif
-    for (int row = 0; row < 10; row += stride) {
+    for (int row = 0; row < 10; ++row) {
         EXPECT_EQ(sandbox::computeParLine(row), stored[static_cast<std::size_t>(row)]) << "pack round " << row + 1;
     }
 }
