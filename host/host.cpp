@@ -1,5 +1,6 @@
 #include "host.h"
 
+#include "game_values.h"
 #include "plugin_library.h"
 #include "plugin_session.h"
 
@@ -72,8 +73,8 @@ private:
 
 Host::Host() {
     // The game's own gravity variable, in world units per second squared.
-    console_.registerVariable(hostOwner, VariableDefinition{"sv_soccar_gravity", "-650", "Gravity", true, false, 0.0f,
-                                                      false, 0.0f, false});
+    console_.registerVariable(hostOwner, VariableDefinition{gravityVariable, normalGravityText, "Gravity", true, false,
+                                                            0.0f, false, 0.0f, false});
     console_.registerCommand(hostOwner, Command{"writeconfig", "Writes the configuration file", 0, hostOwner,
                                                 [this](std::vector<std::string>) { writeConfig(); }});
 }
@@ -109,7 +110,7 @@ std::optional<std::string> Host::loadPlugin(const std::filesystem::path& path) {
 
     auto factory = reinterpret_cast<BakkesMod::Plugin::PluginFactory>(library.symbol("getPlugin"));
     auto release = reinterpret_cast<BakkesMod::Plugin::PluginRelease>(library.symbol("deleteMe"));
-    const OwnerId owner = nextOwner_++;
+    const OwnerId owner = newOwner();
     auto loaded = std::make_unique<LoadedPlugin>(path, std::move(library), info, factory, release,
                                                  std::make_unique<PluginSession>(*this, owner));
     Dispatch dispatch(*this);

@@ -81,6 +81,10 @@ public:
     bool writeConfig();
     const std::string& savedConfig() const { return savedConfig_; }
 
+    // A fresh owner id for registrations that are not a plugin's (see CommandOwner). Ids are
+    // never reused, so removing one owner's registrations leaves every other owner's alone.
+    OwnerId newOwner() { return nextOwner_++; }
+
     // Called by plugin sessions.
     void addDrawable(OwnerId owner, pluginsdk::DrawableCallback callback);
     void queueClosure(OwnerId owner, GameWrapper* gameWrapper, pluginsdk::ExecuteCallback callback);

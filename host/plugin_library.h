@@ -48,8 +48,6 @@ public:
     const BakkesMod::Plugin::PluginInfo& info() const { return *info_; }
     std::string className() const { return info_->className ? info_->className : ""; }
     OwnerId owner() const { return session_->owner(); }
-    PluginSession& session() { return *session_; }
-    void* symbol(const char* name) const { return library_.symbol(name); }
 
     // Calls getPlugin and fills the object's two SDK members. False if it hands out no object.
     bool create();

@@ -18,8 +18,6 @@ public:
     ~PluginSession() = default;
 
     OwnerId owner() const { return owner_; }
-    // The game wrapper handed to the plugin's Execute closures.
-    GameWrapper* gameWrapper() { return &gameWrapper_; }
 
     // GameBackend
     bool isInFreeplay() override;

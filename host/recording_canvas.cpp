@@ -24,14 +24,41 @@ std::int32_t toPixel(float value) {
 
 }  // namespace
 
-Camera::ViewPoint Camera::view(Vector world) const {
+Camera::Axes Camera::axes() const {
     const Vector forward = normalised(minus(target, eye));
     // The game's world is left-handed: looking along +X, +Y lies to the right.
     const Vector right = normalised(Vector{-forward.Y, forward.X, 0.0f});
     const Vector up = {forward.Y * right.Z - forward.Z * right.Y, forward.Z * right.X - forward.X * right.Z,
                        forward.X * right.Y - forward.Y * right.X};
+    return Axes{right, up, forward};
+}
+
+Camera::ViewPoint Camera::view(Vector world) const {
+    const Axes a = axes();
     const Vector offset = minus(world, eye);
-    return ViewPoint{dot(offset, right), dot(offset, up), dot(offset, forward)};
+    return ViewPoint{dot(offset, a.right), dot(offset, a.up), dot(offset, a.forward)};
+}
+
+std::array<float, 16> Camera::clipMatrix(float nearDepth, float farDepth) const {
+    // Clip x and y are the view's right and up scaled as screen() scales them, w is the depth, so
+    // the division by w lands on the same pixel; z maps near..far onto -1..1.
+    const Axes a = axes();
+    const float focal = focalLength();
+    const float xScale = focal / (static_cast<float>(width) * 0.5f);
+    const float yScale = focal / (static_cast<float>(height) * 0.5f);
+    const float zScale = (farDepth + nearDepth) / (farDepth - nearDepth);
+    const float zOffset = -2.0f * farDepth * nearDepth / (farDepth - nearDepth);
+    const float rows[4][4] = {
+        {xScale * a.right.X, xScale * a.right.Y, xScale * a.right.Z, -xScale * dot(a.right, eye)},
+        {yScale * a.up.X, yScale * a.up.Y, yScale * a.up.Z, -yScale * dot(a.up, eye)},
+        {zScale * a.forward.X, zScale * a.forward.Y, zScale * a.forward.Z, -zScale * dot(a.forward, eye) + zOffset},
+        {a.forward.X, a.forward.Y, a.forward.Z, -dot(a.forward, eye)},
+    };
+    std::array<float, 16> columnMajor{};
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) columnMajor[static_cast<std::size_t>(column * 4 + row)] = rows[row][column];
+    }
+    return columnMajor;
 }
 
 float Camera::focalLength() const {

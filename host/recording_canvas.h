@@ -4,13 +4,15 @@
 
 #include <pluginsdk.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace host {
 
-// A pinhole camera looking from `eye` at `target`, world +Z up.
+// A pinhole camera looking from `eye` at `target`, world +Z up. The one definition of the view:
+// the canvas's Project and the sandbox's OpenGL drawing both go through it.
 struct Camera {
     Vector eye = {0.0f, 2300.0f, 1100.0f};
     Vector target = {0.0f, 2000.0f, 1000.0f};
@@ -27,6 +29,15 @@ struct Camera {
     Vector2F screen(ViewPoint point) const;
     // Screen pixels per world unit at one unit of depth.
     float focalLength() const;
+
+    // The camera's unit axes in world coordinates: to the right, up, and ahead.
+    struct Axes {
+        Vector right, up, forward;
+    };
+    Axes axes() const;
+    // The OpenGL clip-space matrix (column-major) that puts a world point where screen() puts it,
+    // with depths from `nearDepth` to `farDepth` (world units ahead of the eye) kept.
+    std::array<float, 16> clipMatrix(float nearDepth, float farDepth) const;
 
     // The screen point of a world point. Points behind the camera are mirrored, as a plain
     // projection does; coordinates are clamped to the 32-bit range.

@@ -11,9 +11,9 @@
 namespace host {
 
 void SettingsWindow::draw(ImGuiContext* context, std::string* pageText) {
-    ImGui::SetNextWindowPos(ImVec2(defaultLeft, defaultTop), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(defaultWidth, defaultHeight), ImGuiCond_FirstUseEver);
-    if (!ImGui::Begin("Plugins")) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(display.x - cornerMargin, cornerMargin), ImGuiCond_FirstUseEver, ImVec2(1.0f, 0.0f));
+    if (!ImGui::Begin("Plugins", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
         ImGui::End();
         return;
     }

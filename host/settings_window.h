@@ -12,11 +12,9 @@ class Host;
 
 class SettingsWindow {
 public:
-    // Where the window first appears, in screen pixels.
-    static constexpr float defaultLeft = 800.0f;
-    static constexpr float defaultTop = 20.0f;
-    static constexpr float defaultWidth = 460.0f;
-    static constexpr float defaultHeight = 400.0f;
+    // The window first appears this far from the display's top right corner, in pixels. It
+    // always takes the size of its contents, so that no line or widget of a page is cut off.
+    static constexpr float cornerMargin = 20.0f;
 
     explicit SettingsWindow(Host& host) : host_(host) {}
 
@@ -25,11 +23,9 @@ public:
     // to and including the first tooltip shown.
     void draw(ImGuiContext* context, std::string* pageText = nullptr);
 
-    // The class name of the plugin whose page is shown; the first plugin by default.
-    const std::string& selected() const { return selected_; }
-
 private:
     Host& host_;
+    // The class name of the plugin whose page is shown; the first plugin by default.
     std::string selected_;
 };
 

@@ -2,13 +2,10 @@
 
 #include "log.h"
 
+#include "console_names.h"
+
 extern const char quelmaraSourceFile[];
 const char quelmaraSourceFile[] = __FILE__;
-
-namespace {
-constexpr char gravityVariable[] = "sv_soccar_gravity";
-constexpr char normalGravity[] = "-650";
-}  // namespace
 
 void Quelmara::onLoad() {
     sharedCvarManager = cvarManager;
@@ -22,7 +19,7 @@ void Quelmara::onUnload() {
     ServerWrapper gameState = gameWrapper->GetCurrentGameState();
     if (!gameState) return;
     // A host without the gravity variable has nothing to put back.
-    CVarWrapper gravity = cvarManager->getCvar(gravityVariable);
+    CVarWrapper gravity = cvarManager->getCvar(console_names::gravity);
     if (!gravity) return;
-    gravity.setValue(normalGravity);
+    gravity.setValue(console_names::normalGravity);
 }

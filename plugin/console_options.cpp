@@ -1,6 +1,7 @@
 // The plugin's console commands and variables, registered by onLoad.
 #include "Quelmara.h"
 
+#include "console_names.h"
 #include "training_state.h"
 
 #include <cstdint>
@@ -27,7 +28,7 @@ void mirrorInt(const CVarWrapper& variable, std::int32_t TrainingState::*field) 
 void Quelmara::registerConsoleOptions() {
     Quelmara* plugin = this;
     cvarManager->registerNotifier(
-        "quelmara",
+        console_names::startCommand,
         [plugin](std::vector<std::string>) {
             trainingState.packIndex = 0;
             trainingState.nextPackIndex = 0;
@@ -36,20 +37,24 @@ void Quelmara::registerConsoleOptions() {
         },
         "", anyoneMayRun);
     cvarManager->registerNotifier(
-        "QLM_disable", [plugin](std::vector<std::string>) { plugin->onUnload(); }, "", anyoneMayRun);
+        console_names::stopCommand, [plugin](std::vector<std::string>) { plugin->onUnload(); }, "", anyoneMayRun);
 
-    mirrorBool(cvarManager->registerCvar("QLM_enabled", "0", "Enable QLM", true, true, 0.0f, true, 1.0f, false),
+    using namespace console_names;
+    mirrorBool(cvarManager->registerCvar(enabled, "0", "Enable QLM", true, true, 0.0f, true, 1.0f, false),
                &TrainingState::enabled);
-    mirrorInt(cvarManager->registerCvar("QLM_training_mode", "Default Pack", "Select training mode", true, false,
+    mirrorInt(cvarManager->registerCvar(trainingMode, defaultTrainingModeText, "Select training mode", true, false,
                                         0.0f, false, 0.0f, true),
               &TrainingState::trainingMode);
-    cvarManager->registerCvar("QLM_difficulty", "14", "Difficulty", true, true, 5.0f, true, 25.0f, true);
-    cvarManager->registerCvar("QLM_best_times", "1080,1080,1080,1080,1080,1080,1080,1080,1080,1080", "High scores",
-                              false, false, 0.0f, false, 0.0f, true);
-    mirrorInt(cvarManager->registerCvar("QLM_round_time_limit", "5", "Replay round time limit", true, true, 1.0f,
-                                        true, 8.0f, true),
-              &TrainingState::roundTimeLimit);
-    mirrorBool(cvarManager->registerCvar("QLM_lock_training", "0", "Replay current orientation", true, true, 0.0f,
-                                         true, 1.0f, false),
-               &TrainingState::lockTraining);
+    cvarManager->registerCvar(difficulty, std::to_string(defaultDifficulty), "Difficulty", true, true,
+                              static_cast<float>(difficultyBounds.lowest), true,
+                              static_cast<float>(difficultyBounds.highest), true);
+    cvarManager->registerCvar(bestTimes, defaultBestTimesText, "High scores", false, false, 0.0f, false, 0.0f, true);
+    mirrorInt(
+        cvarManager->registerCvar(roundTimeLimit, std::to_string(defaultRoundTimeLimit), "Replay round time limit",
+                                  true, true, static_cast<float>(roundTimeLimitBounds.lowest), true,
+                                  static_cast<float>(roundTimeLimitBounds.highest), true),
+        &TrainingState::roundTimeLimit);
+    mirrorBool(
+        cvarManager->registerCvar(lockTraining, "0", "Replay current orientation", true, true, 0.0f, true, 1.0f, false),
+        &TrainingState::lockTraining);
 }

@@ -7,6 +7,8 @@
 
 #include "orientation.h"
 
+#include "game_values.h"
+
 namespace sandbox {
 
 // Each from -1 to 1. Pitch +1 lifts the nose, yaw +1 turns it to the car's right (+Y of its
@@ -17,8 +19,11 @@ struct AirInput {
     double roll = 0.0;
 };
 
-// Angular accelerations per unit of input, rad/s², from the published model of the game's air
-// control.
+// Where the coefficients come from: they are not ours but the game's air control as its players
+// measured it, the widely published community model that gives a torque and a damping
+// coefficient per axis.
+//
+// Angular accelerations per unit of input, rad/s², from that published model.
 inline constexpr double rollTorqueRadiansPerSecondSquared = 36.07956616966136;
 inline constexpr double pitchTorqueRadiansPerSecondSquared = 12.14599781908070;
 inline constexpr double yawTorqueRadiansPerSecondSquared = 8.91962804287785;
@@ -28,8 +33,8 @@ inline constexpr double pitchDampingPerSecond = 2.798194258050845;
 inline constexpr double yawDampingPerSecond = 1.886491900437232;
 // The game's cap on a car's angular speed, rad/s.
 inline constexpr double maxAngularSpeedRadiansPerSecond = 5.5;
-// The game's physics rate.
-inline constexpr double physicsTicksPerSecond = 120.0;
+// The game's physics rate (game_values.h).
+using host::physicsTicksPerSecond;
 
 // The car's turn in mid-air: its orientation and its angular velocity (world axes, rad/s,
 // right-handed).

@@ -1,5 +1,7 @@
 #include "autopilot.h"
 
+#include "display_output.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,8 +30,9 @@ double axisInput(double error, double rate, double torque) {
 }  // namespace
 
 std::optional<ArrowView> arrowFromProjections(const std::vector<Vector>& projected) {
-    if (projected.size() < 7) return std::nullopt;
-    return ArrowView{toVec3(projected[0]), toVec3(projected[1]), toVec3(projected[4])};
+    if (projected.size() < projectedArrowPoints) return std::nullopt;
+    return ArrowView{toVec3(projected[projectedHold]), toVec3(projected[projectedTip]),
+                     toVec3(projected[projectedWheelMark])};
 }
 
 Quat targetOrientation(const ArrowView& arrow) {

@@ -3,7 +3,7 @@
 // of game time.
 //
 //   freeplay [--plugin PATH] [--config PATH] [--headless] [--autopilot] [--rounds N]
-//            [--frames N] [--screenshot FILE.png] [--script FILE] [--width W] [--height H]
+//            [--frames N] [--screenshot FILE.png] [--script FILE] [--width W] [--height H] [--timing]
 //   freeplay --par | --compute-par | --headless --play-par N
 //
 // With a display (and without --headless) it opens a window. Headless, console lines come from standard input (';' separates commands, '#' starts a
@@ -12,11 +12,11 @@
 // --par prints each pack round's par, --compute-par searches them again and prints the data
 // file (sandbox/par_data.txt), and --play-par N plays pack rounds 1 to N by their par inputs
 // through the plugin, each of which must end on its par tick.
+#include "number_text.h"
 #include "par.h"
 #include "sandbox.h"
 #include "window_app.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,10 +41,12 @@ constexpr char usage[] =
     "  --frames N     run N frames, one simulation frame to each drawn one, then exit\n"
     "  --screenshot FILE.png  with --frames: write the window's picture after the last frame\n"
     "  --script FILE  console lines run as the frames go; \"sandbox_wait N\" lets N frames pass\n"
-    "  --width W, --height H  the window's size (default 1280 x 720)\n";
+    "  --width W, --height H  the window's size (default 1280 x 720)\n"
+    "  --timing       at the end, print \"frame ms: median M p99 P\" for the window's frames\n";
 
 // A round that takes this long means the autopilot cannot finish it.
-constexpr int autopilotGiveUpTicks = 120 * 60;
+constexpr int autopilotGiveUpSeconds = 60;
+constexpr int autopilotGiveUpTicks = autopilotGiveUpSeconds * static_cast<int>(sandbox::physicsTicksPerSecond);
 
 struct Options {
     std::filesystem::path plugin;
@@ -60,9 +62,8 @@ struct Options {
 
 // A whole number of 1 or more, or nothing (with a message).
 std::optional<int> positiveNumber(const char* option, const std::string& text) {
-    int value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 1) {
+    const std::optional<int> value = sandbox::parseNumber<int>(text);
+    if (!value || *value < 1) {
         std::fprintf(stderr, "freeplay: %s takes a whole number of 1 or more, not \"%s\"\n", option, text.c_str());
         return std::nullopt;
     }
@@ -92,6 +93,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             options.config = argv[++i];
         } else if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--timing") {
+            options.window.timing = true;
         } else if (arg == "--autopilot") {
             options.autopilot = true;
         } else if (arg == "--par") {
@@ -100,15 +103,13 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             options.computePar = true;
         } else if (arg == "--play-par" && hasValue) {
             const std::string text = argv[++i];
-            int value = 0;
-            const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 1 ||
-                value > static_cast<int>(sandbox::packPars().size())) {
+            const std::optional<int> value = sandbox::parseNumber<int>(text);
+            if (!value || *value < 1 || *value > static_cast<int>(sandbox::packPars().size())) {
                 std::fprintf(stderr, "freeplay: --play-par takes a pack round from 1 to %d, not \"%s\"\n",
                              static_cast<int>(sandbox::packPars().size()), text.c_str());
                 return std::nullopt;
             }
-            options.playPar = value;
+            options.playPar = *value;
         } else if ((arg == "--rounds" || arg == "--frames" || arg == "--width" || arg == "--height") && hasValue) {
             const std::optional<int> value = positiveNumber(arg.c_str(), argv[++i]);
             if (!value) return std::nullopt;
@@ -153,7 +154,7 @@ int playRounds(sandbox::Sandbox& sandbox, int rounds) {
         sandbox.runFrame();
         if (sandbox.roundTicks() > autopilotGiveUpTicks) {
             std::printf("The autopilot gave up on round %d after %d seconds\n", sandbox.roundsEnded() + 1,
-                        autopilotGiveUpTicks / 120);
+                        autopilotGiveUpSeconds);
             return 1;
         }
     }

@@ -1,6 +1,9 @@
 #include "sandbox.h"
+#include "window_variables.h"
 
 #include "console.h"
+#include "display_output.h"
+#include "game_values.h"
 
 #include <fmt/format.h>
 
@@ -22,9 +25,8 @@ constexpr double secondsPerTick = 1.0 / physicsTicksPerSecond;
 // exec may run files that run files, up to this depth.
 constexpr int maxExecDepth = 8;
 
-constexpr char newBestNotice[] = "New Personal Best!";
-constexpr char replayNoticeStart[] = "Replaying round";
-constexpr char markedRowStart[] = "--Orientation ";
+// The best-times row of the pack round being played; its number follows.
+const std::string markedRowStart = std::string(currentRowMarker) + rowLabel;
 
 // The part of a line before a '#' that stands outside quotes.
 std::string_view withoutComment(std::string_view line) {
@@ -59,7 +61,7 @@ std::string secondsText(double seconds) {
 std::string describe(const RoundReport& report) {
     std::string line = fmt::format("Round {}: ", report.number);
     if (report.packRound > 0) line += fmt::format("pack round {}, ", report.packRound);
-    line += secondsText(static_cast<float>(report.ticks) / 120.0f) + " s";
+    line += secondsText(static_cast<float>(report.ticks) / static_cast<float>(physicsTicksPerSecond)) + " s";
     if (report.newBest) line += ", new best";
     if (report.replay) line += ", replay";
     if (report.par) line += ", " + parText(*report.par);
@@ -70,6 +72,7 @@ Sandbox::Sandbox(std::filesystem::path configPath) {
     host_.setConfigPath(std::move(configPath));
     host_.game().freeplay = true;
     registerCommands();
+    registerWindowVariables(host_.console());
 }
 
 bool Sandbox::loadPlugin(const std::filesystem::path& path) {
@@ -161,15 +164,17 @@ std::optional<ParInfo> Sandbox::currentPar() const {
 
 void Sandbox::stepGame() {
     host::GameWorld& game = host_.game();
-    float pull = -650.0f;  // the game's normal gravity, world units per second squared
-    if (const host::Variable* variable = host_.console().variable("sv_soccar_gravity")) {
+    float pull = host::normalGravity;
+    if (const host::Variable* variable = host_.console().variable(host::gravityVariable)) {
         pull = std::strtof(variable->value.c_str(), nullptr);
     }
+    applied_ = AirInput{};
     if (game.carId()) {
         air_.angularVelocity = toVec3(game.car.angularVelocity);
         const AirInput input = autopilot_ && arrow_
                                    ? pilot_.next(arrow_, arrowIsCurrent_, TurnStart{air_, game.car.angularVelocity, game.car.rotation})
                                    : held_;
+        applied_ = input;
         turnCar(air_, game.car.angularVelocity, game.car.rotation, input);
         fall(game.car.location, game.car.velocity, pull, carRestHeight);
     }
@@ -195,9 +200,9 @@ void Sandbox::observeFrame(bool roundEnded) {
     for (const host::CanvasCall& call : host_.canvas().calls()) {
         if (call.kind == host::CanvasCall::Kind::Project) projected.push_back(call.world);
         if (call.kind != host::CanvasCall::Kind::DrawString) continue;
-        newBest = newBest || call.text == newBestNotice;
-        replay = replay || call.text.rfind(replayNoticeStart, 0) == 0;
-        if (call.text.rfind(markedRowStart, 0) == 0) marked = host::leadingInt(call.text.substr(sizeof markedRowStart - 1));
+        newBest = newBest || call.text == newBestText;
+        replay = replay || call.text.rfind(replayNoticeText, 0) == 0;
+        if (call.text.rfind(markedRowStart, 0) == 0) marked = host::leadingInt(call.text.substr(markedRowStart.size()));
     }
     if (roundEnded) {
         RoundReport report;

@@ -60,6 +60,9 @@ public:
     // Held air-control inputs, for the frames that follow.
     void setInput(AirInput input) { held_ = input; }
     AirInput input() const { return held_; }
+    // The inputs the last frame turned the car with: the autopilot's while it steers, else the
+    // held ones. All zero while there is no car.
+    AirInput appliedInput() const { return applied_; }
 
     // Called when a frame ends a round.
     std::function<void(const RoundReport&)> onRoundEnd;
@@ -83,6 +86,7 @@ private:
     bool autopilot_ = false;
     Autopilot pilot_;
     AirInput held_;
+    AirInput applied_;
     std::optional<ArrowView> arrow_;
     int roundTicks_ = 0;
     int markedRow_ = 0;

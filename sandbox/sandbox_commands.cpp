@@ -1,11 +1,12 @@
 // The sandbox's own console commands. Bad input gets one clear line and changes nothing.
+#include "number_text.h"
 #include "sandbox.h"
 
 #include "console.h"
 
 #include <fmt/format.h>
 
-#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,15 +20,6 @@ using Words = std::vector<std::string>;
 
 // The most frames one command may ask for: a day of game time.
 constexpr long long maxFramesPerCommand = 120LL * 60 * 60 * 24;
-
-template <typename Number>
-std::optional<Number> parseNumber(const std::string& word) {
-    Number value{};
-    const char* end = word.data() + word.size();
-    const auto result = std::from_chars(word.data(), end, value);
-    if (result.ec != std::errc() || result.ptr != end) return std::nullopt;
-    return value;
-}
 
 std::optional<bool> parseSwitch(const std::string& word) {
     if (word == "0") return false;
@@ -97,6 +89,28 @@ void Sandbox::registerCommands() {
         const Rotator rotation = {*parts[0], *parts[1], *parts[2]};
         host_.game().car.rotation = rotation;
         air_.orientation = fromRotator(rotation);
+    });
+
+    add("sandbox_place", "sandbox_place car|ball X Y Z: puts it there, at rest", [this, say](const Words& words) {
+        std::optional<float> parts[3];
+        for (std::size_t i = 0; i < 3 && words.size() == 5; ++i) {
+            parts[i] = parseNumber<float>(words[i + 2]);
+            if (parts[i] && !std::isfinite(*parts[i])) parts[i].reset();
+        }
+        const bool car = words.size() == 5 && words[1] == "car", ball = words.size() == 5 && words[1] == "ball";
+        if ((!car && !ball) || !parts[0] || !parts[1] || !parts[2]) {
+            return say("sandbox_place: usage: sandbox_place car|ball X Y Z, in world units");
+        }
+        host::GameWorld& game = host_.game();
+        if (car ? !game.carId() : !game.ballId()) return say(fmt::format("sandbox_place: there is no {}", words[1]));
+        const Vector at = {*parts[0], *parts[1], *parts[2]};
+        if (car) {
+            game.car.location = at;
+            game.car.velocity = {};
+        } else {
+            game.ball.location = at;
+            game.ball.velocity = {};
+        }
     });
 
     add("sandbox_input", "sandbox_input PITCH YAW ROLL: holds air-control inputs", [this, say](const Words& words) {

@@ -1,29 +1,30 @@
+// The window's main loop: events, the simulation's fixed steps, then one drawn frame.
 #include "window_app.h"
 
+#include "camera_rig.h"
+#include "canvas_view.h"
 #include "console_window.h"
 #include "controls.h"
+#include "frame_timer.h"
 #include "sandbox.h"
-#include "scene_view.h"
+#include "scene_renderer.h"
+#include "screen_capture.h"
+#include "script.h"
+#include "status_line.h"
+#include "virtual_pad.h"
+#include "window_variables.h"
 
 #include "gui_context.h"
 #include "settings_window.h"
 
 #include <SDL.h>
-#include <SDL_opengl.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
-#include <fmt/format.h>
 #include <imgui.h>
-#include <stb/stb_image_write.h>
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <functional>
-#include <fstream>
 #include <string>
-#include <vector>
 
 namespace sandbox {
 
@@ -32,175 +33,237 @@ namespace {
 constexpr double frameSeconds = 1.0 / physicsTicksPerSecond;
 // At most this many simulation frames to catch up per drawn frame, so a stall does not snowball.
 constexpr int maxCatchUpFrames = 8;
-// The chase camera: behind and above the held car, looking a little to its right so that the
-// car stands left of the host's windows. World units.
-constexpr Vector chaseEye = {150.0f, 2650.0f, 1260.0f};
-constexpr Vector chaseTarget = {150.0f, 2000.0f, 1000.0f};
+// Samples per pixel asked of the driver; a driver that has none gets a window without.
+constexpr int multisamples = 4;
 
-bool writePng(const std::filesystem::path& path, int width, int height) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // OpenGL's rows run bottom up; a PNG's top down.
-    const std::size_t row = static_cast<std::size_t>(width) * 4;
-    std::vector<unsigned char> flipped(pixels.size());
-    for (int y = 0; y < height; ++y) {
-        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(height - 1 - y)), row,
-                    flipped.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
+// The window and its OpenGL 3.3 core context, multisampled where the driver offers it. A
+// software renderer (Mesa's llvmpipe, for one) pays for every sample on the processor, so there
+// "auto" goes without; "on" and "off" force it either way.
+struct GlWindow {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+
+    bool open(const WindowOptions& options, const std::string& multisampling) {
+        const bool wanted = multisampling != multisampleOff;
+        for (const int samples : {wanted ? multisamples : 0, 0}) {
+            if (!create(options, samples)) continue;
+            if (samples == 0 || multisampling == multisampleOn || !softwareRenderer()) return true;
+            close();
+            return create(options, 0);
+        }
+        return false;
     }
-    for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-    return stbi_write_png(path.c_str(), width, height, 4, flipped.data(), static_cast<int>(row)) != 0;
+    bool create(const WindowOptions& options, int samples) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        window = SDL_CreateWindow("Quelmara freeplay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                  options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+        context = window ? SDL_GL_CreateContext(window) : nullptr;
+        if (!context) close();
+        return context != nullptr;
+    }
+    static bool softwareRenderer() {
+        using GetString = const unsigned char* (*)(unsigned);
+        constexpr unsigned rendererName = 0x1F01;  // GL_RENDERER
+        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const char* name = getString ? reinterpret_cast<const char*>(getString(rendererName)) : nullptr;
+        const std::string renderer = name ? name : "";
+        return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+               renderer.find("swrast") != std::string::npos;
+    }
+    void close() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        context = nullptr;
+        window = nullptr;
+    }
+    ~GlWindow() { close(); }
+};
+
+CameraMode cameraMode(const host::Console& console) {
+    const host::Variable* variable = console.variable(cameraVariable);
+    return variable && variable->value == orbitCameraName ? CameraMode::Orbit : CameraMode::Chase;
 }
 
-// Console lines run a few at a time as the frames go, and mouse events made up for them.
-class Script {
+double secondsSince(Uint64 start) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Everything the open window holds, and its loop.
+class WindowApp {
 public:
-    Script(Sandbox& sandbox, SDL_Window* window) : sandbox_(sandbox), window_(window) {
-        sandbox_.host().console().registerCommand(
-            host::hostOwner,
-            host::Command{"sandbox_click", "sandbox_click X Y: clicks the window there", 0, host::hostOwner,
-                          [this](const std::vector<std::string>& words) { click(words); }});
+    WindowApp(Sandbox& sandbox, const WindowOptions& options, GlWindow& gl)
+        : sandbox_(sandbox),
+          options_(options),
+          gl_(gl),
+          gui_(ImVec2(static_cast<float>(options.width), static_cast<float>(options.height))),
+          controls_(sandbox.host().console()),
+          settings_(sandbox.host()),
+          console_(sandbox),
+          script_(sandbox, gl.window),
+          virtualPad_(sandbox),
+          capture_(sandbox) {
+        gui_.makeCurrent();
+        ImGui_ImplSDL2_InitForOpenGL(gl.window, gl.context);
+        ImGui_ImplOpenGL3_Init("#version 330 core");
+        controls_.openPresentPads();
+    }
+    ~WindowApp() {
+        scene_.reset();
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
     }
 
-    bool load(const std::filesystem::path& path) {
-        std::ifstream in(path);
-        if (!in) return false;
-        for (std::string line; std::getline(in, line);) lines_.push_back(line);
-        return true;
-    }
-
-    // Runs lines until one asks to wait, or takes the next step of a made-up click.
-    void step() {
-        if (!clickSteps_.empty()) {
-            clickSteps_.front()();
-            clickSteps_.pop_front();
-            return;
+    int run() {
+        scene_.emplace();
+        if (scene_->error()) std::fprintf(stderr, "freeplay: %s\n", scene_->error()->c_str());
+        if (!options_.script.empty() && !script_.load(options_.script)) {
+            std::fprintf(stderr, "freeplay: cannot read the script %s\n", options_.script.c_str());
+            return 1;
         }
-        if (wait_ > 0) {
-            --wait_;
-            return;
-        }
-        while (!lines_.empty() && wait_ == 0 && clickSteps_.empty()) {
-            const std::string line = lines_.front();
-            lines_.pop_front();
-            int frames = 0;
-            if (std::sscanf(line.c_str(), " sandbox_wait %d", &frames) == 1) {
-                wait_ = std::max(0, frames);
+        if (options_.autopilot) startTraining(true);
+        int status = 0;
+        Uint64 last = SDL_GetPerformanceCounter();
+        for (int drawn = 0; running_; ++drawn) {
+            const Uint64 frameStart = SDL_GetPerformanceCounter();
+            script_.step();
+            takeEvents();
+            steer();
+            if (options_.frames) {
+                sandbox_.runFrame();
             } else {
-                sandbox_.runLine(line);
+                owed_ += secondsSince(last);
+                for (int step = 0; owed_ >= frameSeconds && step < maxCatchUpFrames; ++step) {
+                    sandbox_.runFrame();
+                    owed_ -= frameSeconds;
+                }
+                if (owed_ > frameSeconds * maxCatchUpFrames) owed_ = 0.0;
+            }
+            last = SDL_GetPerformanceCounter();
+            const bool lastFrame = options_.frames && drawn + 1 >= *options_.frames;
+            if (!drawFrame(lastFrame)) status = 1;
+            if (lastFrame) running_ = false;
+            timer_.add(secondsSince(frameStart) * 1000.0);
+        }
+        if (options_.timing) std::printf("%s\n", timer_.summary().c_str());
+        return status;
+    }
+
+private:
+    void startTraining(bool withAutopilot) {
+        sandbox_.runLine("QLM_enabled 1");
+        sandbox_.runLine("quelmara");
+        if (withAutopilot) sandbox_.setAutopilot(true);
+    }
+
+    void act(Action action) {
+        host::Console& console = sandbox_.host().console();
+        switch (action) {
+            case Action::StartTraining:
+                return startTraining(false);
+            case Action::ToggleAutopilot:
+                return sandbox_.setAutopilot(!sandbox_.autopilot());
+            case Action::SwitchCamera:
+                return console.setValue(console.find(cameraVariable),
+                                        cameraMode(console) == CameraMode::Chase ? orbitCameraName : chaseCameraName);
+            case Action::ResetCamera:
+                return rig_.resetOrbit();
+            default:
+                return;
+        }
+    }
+
+    void takeEvents() {
+        controls_.refreshBindings();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            const bool keyboard = !ImGui::GetIO().WantCaptureKeyboard;
+            if (const std::optional<Action> action = controls_.handle(event, keyboard)) act(*action);
+            if (event.type == SDL_QUIT) running_ = false;
+            if (keyboard && event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_F2 && !event.key.repeat) {
+                showWindows_ = !showWindows_;
+            }
+            // A right-button drag over the view turns the orbit camera (and picks it).
+            if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_RMASK) &&
+                !ImGui::GetIO().WantCaptureMouse) {
+                host::Console& console = sandbox_.host().console();
+                if (cameraMode(console) != CameraMode::Orbit) console.setValue(console.find(cameraVariable), orbitCameraName);
+                rig_.orbitBy(static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel));
             }
         }
     }
 
-private:
-    void click(const std::vector<std::string>& words) {
-        int x = 0, y = 0;
-        if (words.size() != 3 || std::sscanf(words[1].c_str(), "%d", &x) != 1 ||
-            std::sscanf(words[2].c_str(), "%d", &y) != 1) {
-            sandbox_.host().console().log("sandbox_click: usage: sandbox_click X Y");
-            return;
+    // Keys and pads take over from the autopilot and from inputs held through the console;
+    // letting go of them leaves the car without input.
+    void steer() {
+        const bool keyboard = !ImGui::GetIO().WantCaptureKeyboard;
+        const bool steering = controls_.active(keyboard);
+        if (steering) {
+            sandbox_.setAutopilot(false);
+            sandbox_.setInput(controls_.read(keyboard));
+        } else if (steeredLastFrame_) {
+            sandbox_.setInput(AirInput{});
         }
-        // The pointer really moves (the GUI reads where it is), then the button goes down for one
-        // frame and comes up on the next.
-        auto button = [this, x, y](Uint32 type) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.windowID = SDL_GetWindowID(window_);
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 1;
-            event.button.x = x;
-            event.button.y = y;
-            SDL_PushEvent(&event);
-        };
-        auto move = [this, x, y] { SDL_WarpMouseInWindow(window_, x, y); };
-        clickSteps_.insert(clickSteps_.end(), {move, move, [button] { button(SDL_MOUSEBUTTONDOWN); },
-                                               [button] { button(SDL_MOUSEBUTTONUP); }, [] {}});
+        steeredLastFrame_ = steering;
+    }
+
+    bool drawFrame(bool lastFrame) {
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(gl_.window, &width, &height);
+        host::Console& console = sandbox_.host().console();
+        const CameraMode mode = cameraMode(console);
+        host::Camera& camera = sandbox_.host().canvas().camera;
+        camera = rig_.camera(mode, width, height);
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        drawCanvas(ImGui::GetBackgroundDrawList(), sandbox_.host().canvas().calls());
+        if (showWindows_) {
+            settings_.draw(gui_.context());
+            console_.draw();
+        }
+        const std::string source = steeredLastFrame_ ? "keys or pad" : sandbox_.autopilot() ? "autopilot" : "console";
+        drawStatusLine(statusText(ImGui::GetIO().Framerate, sandbox_.appliedInput(), source, controls_.padCount(),
+                                  mode == CameraMode::Orbit ? orbitCameraName : chaseCameraName));
+        ImGui::Render();
+
+        scene_->draw(camera, sandbox_.host().game());
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+        bool ok = capture_.takeRequested(width, height);
+        if (lastFrame && !options_.screenshot.empty() && !writeBackBufferPng(options_.screenshot, width, height)) {
+            std::fprintf(stderr, "freeplay: cannot write %s\n", options_.screenshot.c_str());
+            ok = false;
+        }
+        SDL_GL_SwapWindow(gl_.window);
+        return ok;
     }
 
     Sandbox& sandbox_;
-    SDL_Window* window_;
-    std::deque<std::string> lines_;
-    std::deque<std::function<void()>> clickSteps_;
-    int wait_ = 0;
+    const WindowOptions& options_;
+    GlWindow& gl_;
+    host::GuiContext gui_;
+    Controls controls_;
+    host::SettingsWindow settings_;
+    ConsoleWindow console_;
+    Script script_;
+    VirtualPad virtualPad_;
+    ScreenCapture capture_;
+    CameraRig rig_;
+    std::optional<SceneRenderer> scene_;
+    FrameTimer timer_;
+    bool running_ = true;
+    bool showWindows_ = true;
+    bool steeredLastFrame_ = false;
+    double owed_ = 0.0;
 };
-
-// A gamepad made up in software, plugged in and out through the console, for scripts and tests:
-// SDL treats it as any other pad, hot-plug events and all.
-class VirtualPad {
-public:
-    explicit VirtualPad(Sandbox& sandbox) : sandbox_(sandbox) {
-        sandbox_.host().console().registerCommand(
-            host::hostOwner,
-            host::Command{"sandbox_pad",
-                          "sandbox_pad attach | detach | stick X Y | shoulders LEFT RIGHT: a pad made up in software", 0,
-                          host::hostOwner, [this](const std::vector<std::string>& words) { command(words); }});
-    }
-    VirtualPad(const VirtualPad&) = delete;
-    VirtualPad& operator=(const VirtualPad&) = delete;
-    ~VirtualPad() { detach(); }
-
-private:
-    void say(const std::string& line) { sandbox_.host().console().log(line); }
-
-    void command(const std::vector<std::string>& words) {
-        const std::string usage = "sandbox_pad: usage: sandbox_pad attach | detach | stick X Y | shoulders LEFT RIGHT";
-        double a = 0.0, b = 0.0;
-        const bool twoNumbers = words.size() == 4 && std::sscanf(words[2].c_str(), "%lf", &a) == 1 &&
-                                std::sscanf(words[3].c_str(), "%lf", &b) == 1 && a >= -1.0 && a <= 1.0 &&
-                                b >= -1.0 && b <= 1.0;
-        if (words.size() == 2 && words[1] == "attach") {
-            attach();
-        } else if (words.size() == 2 && words[1] == "detach") {
-            detach();
-        } else if (twoNumbers && words[1] == "stick") {
-            if (!joystick_) return say("sandbox_pad: no pad is attached");
-            SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(a * 32767.0));
-            SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(b * 32767.0));
-        } else if (twoNumbers && words[1] == "shoulders") {
-            if (!joystick_) return say("sandbox_pad: no pad is attached");
-            SDL_JoystickSetVirtualButton(joystick_, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, a != 0.0 ? 1 : 0);
-            SDL_JoystickSetVirtualButton(joystick_, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, b != 0.0 ? 1 : 0);
-        } else {
-            say(usage);
-        }
-    }
-
-    void attach() {
-        if (joystick_) return say("sandbox_pad: a pad is attached already");
-        SDL_VirtualJoystickDesc description{};
-        description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        description.naxes = SDL_CONTROLLER_AXIS_MAX;
-        description.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        description.name = "Quelmara sandbox pad";
-        const int index = SDL_JoystickAttachVirtualEx(&description);
-        joystick_ = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
-        if (!joystick_) return say(std::string("sandbox_pad: cannot attach a pad: ") + SDL_GetError());
-        deviceIndex_ = index;
-    }
-
-    void detach() {
-        if (!joystick_) return;
-        SDL_JoystickClose(joystick_);
-        joystick_ = nullptr;
-        SDL_JoystickDetachVirtual(deviceIndex_);
-    }
-
-    Sandbox& sandbox_;
-    SDL_Joystick* joystick_ = nullptr;
-    int deviceIndex_ = -1;
-};
-
-void drawStatus(const Controls& controls, const AirInput& input, bool autopilot) {
-    const ImGuiIO& io = ImGui::GetIO();
-    const std::string status =
-        fmt::format("{:.0f} fps   pitch {:+.2f}  yaw {:+.2f}  roll {:+.2f}{}   pads {}   F2 windows", io.Framerate,
-                    input.pitch, input.yaw, input.roll, autopilot ? "  (autopilot)" : "", controls.padCount());
-    ImGui::GetForegroundDrawList()->AddText(ImVec2(8.0f, io.DisplaySize.y - 20.0f), IM_COL32(230, 230, 230, 255),
-                                            status.c_str());
-}
 
 }  // namespace
 
@@ -215,126 +278,19 @@ int runWindow(Sandbox& sandbox, const WindowOptions& options) {
         std::fprintf(stderr, "freeplay: cannot open a window: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("Quelmara freeplay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          options.width, options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
-    SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!gl) {
-        std::fprintf(stderr, "freeplay: cannot open an OpenGL 3 window: %s\n", SDL_GetError());
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-        return 1;
-    }
-    SDL_GL_MakeCurrent(window, gl);
-    SDL_GL_SetSwapInterval(options.frames ? 0 : 1);
-
-    int status = 0;
+    int status = 1;
     {
-        host::GuiContext gui(ImVec2(static_cast<float>(options.width), static_cast<float>(options.height)));
-        gui.makeCurrent();
-        ImGui_ImplSDL2_InitForOpenGL(window, gl);
-        ImGui_ImplOpenGL3_Init("#version 130");
-
-        Controls controls;
-        controls.openPresentPads();
-        host::SettingsWindow settings(sandbox.host());
-        ConsoleWindow console(sandbox);
-        Script script(sandbox, window);
-        VirtualPad virtualPad(sandbox);
-        if (!options.script.empty() && !script.load(options.script)) {
-            std::fprintf(stderr, "freeplay: cannot read the script %s\n", options.script.c_str());
-            status = 1;
+        GlWindow gl;
+        const host::Variable* multisampling = sandbox.host().console().variable(multisampleVariable);
+        if (!gl.open(options, multisampling ? multisampling->value : multisampleAuto)) {
+            std::fprintf(stderr, "freeplay: cannot open an OpenGL 3.3 window: %s\n", SDL_GetError());
+        } else {
+            SDL_GL_MakeCurrent(gl.window, gl.context);
+            SDL_GL_SetSwapInterval(options.frames ? 0 : 1);
+            WindowApp app(sandbox, options, gl);
+            status = app.run();
         }
-        if (options.autopilot) {
-            sandbox.runLine("QLM_enabled 1");
-            sandbox.runLine("quelmara");
-            sandbox.setAutopilot(true);
-        }
-
-        bool showWindows = true;
-        bool steeredLastFrame = false;
-        bool running = status == 0;
-        double owed = 0.0;
-        Uint64 last = SDL_GetPerformanceCounter();
-        for (int drawn = 0; running; ++drawn) {
-            script.step();
-            SDL_Event event;
-            while (SDL_PollEvent(&event)) {
-                ImGui_ImplSDL2_ProcessEvent(&event);
-                controls.handle(event);
-                if (event.type == SDL_QUIT) running = false;
-                if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_F2 && !event.key.repeat) {
-                    showWindows = !showWindows;
-                }
-            }
-
-            // Keys and pads take over from the autopilot and from inputs held through the console;
-            // letting go of them leaves the car without input.
-            const bool keyboard = !ImGui::GetIO().WantCaptureKeyboard;
-            const bool steering = controls.active(keyboard);
-            if (steering) {
-                sandbox.setAutopilot(false);
-                sandbox.setInput(controls.read(keyboard));
-            } else if (steeredLastFrame) {
-                sandbox.setInput(AirInput{});
-            }
-            steeredLastFrame = steering;
-
-            const Uint64 now = SDL_GetPerformanceCounter();
-            owed += static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
-            last = now;
-            if (options.frames) {
-                sandbox.runFrame();
-            } else {
-                for (int step = 0; owed >= frameSeconds && step < maxCatchUpFrames; ++step) {
-                    sandbox.runFrame();
-                    owed -= frameSeconds;
-                }
-                if (owed > frameSeconds * maxCatchUpFrames) owed = 0.0;
-            }
-
-            int width = 0, height = 0;
-            SDL_GL_GetDrawableSize(window, &width, &height);
-            host::Camera& camera = sandbox.host().canvas().camera;
-            camera.eye = chaseEye;
-            camera.target = chaseTarget;
-            camera.width = width;
-            camera.height = height;
-
-            ImGui_ImplOpenGL3_NewFrame();
-            ImGui_ImplSDL2_NewFrame();
-            ImGui::NewFrame();
-            ImDrawList* background = ImGui::GetBackgroundDrawList();
-            drawScene(background, camera, sandbox.host().game());
-            drawCanvas(background, sandbox.host().canvas().calls());
-            if (showWindows) {
-                settings.draw(gui.context());
-                console.draw();
-            }
-            drawStatus(controls, sandbox.input(), sandbox.autopilot());
-            ImGui::Render();
-
-            glViewport(0, 0, width, height);
-            glClearColor(0.18f, 0.22f, 0.30f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-
-            if (options.frames && drawn + 1 >= *options.frames) {
-                if (!options.screenshot.empty() && !writePng(options.screenshot, width, height)) {
-                    std::fprintf(stderr, "freeplay: cannot write %s\n", options.screenshot.c_str());
-                    status = 1;
-                }
-                running = false;
-            }
-            SDL_GL_SwapWindow(window);
-        }
-        ImGui_ImplOpenGL3_Shutdown();
-        ImGui_ImplSDL2_Shutdown();
     }
-    SDL_GL_DeleteContext(gl);
-    SDL_DestroyWindow(window);
     SDL_Quit();
     return status;
 }

@@ -1,4 +1,4 @@
-// The sandbox's window: the view, the plugin's drawing over it, the host's settings and console
+// The sandbox's window: the 3D view, the plugin's drawing over it, the host's settings and console
 // windows, keyboard and gamepad. The simulation runs at a fixed 120 frames to a second of game
 // time, whatever the display's refresh rate.
 #pragma once
@@ -21,6 +21,8 @@ struct WindowOptions {
     std::filesystem::path screenshot;
     // Console lines run as the frames go; "sandbox_wait N" lets N frames pass.
     std::filesystem::path script;
+    // Print how long the window's frames took, once it closes.
+    bool timing = false;
 };
 
 // Whether a display is there to open a window on.

@@ -6,6 +6,8 @@
 // page at its widget. Between calls the page keeps only the combo box's shown item.
 #include "Quelmara.h"
 
+#include "console_names.h"
+
 #include <imgui.h>
 
 #include <cstdint>
@@ -23,9 +25,6 @@ constexpr char trainingModeItems[] = "Default Pack\0Endless Random\0Endless Whee
 constexpr char helpText[] =
     "Align the front of your car with the yellow arrow, wheels toward orange.        \n"
     "The target 2D lines are a little confusing at first but make more sense on repetition, ball cam may help.";
-
-constexpr char startCommand[] = "quelmara";
-constexpr char stopCommand[] = "QLM_disable";
 
 // Queues a closure, holding only the plugin's address, that runs the command on the game thread.
 template <const char* command>
@@ -48,15 +47,15 @@ void tooltipWithFormat(const std::string& format) {
 void Quelmara::RenderSettings() {
     ImGui::TextUnformatted(helpText);
 
-    CVarWrapper enabledVariable = cvarManager->getCvar("QLM_enabled");
+    CVarWrapper enabledVariable = cvarManager->getCvar(console_names::enabled);
     if (!enabledVariable) return;
     bool enabled = enabledVariable.getBoolValue();
     if (ImGui::Checkbox("Enable plugin", &enabled)) {
         enabledVariable.setValue(enabled ? 1 : 0);
         if (enabled) {
-            queueCommand<startCommand>(this);
+            queueCommand<console_names::startCommand>(this);
         } else {
-            queueCommand<stopCommand>(this);
+            queueCommand<console_names::stopCommand>(this);
         }
     }
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Toggle Quelmara");
@@ -65,19 +64,20 @@ void Quelmara::RenderSettings() {
     ImGui::TextUnformatted("");
 
     ImGui::SetNextItemWidth(150);
-    CVarWrapper modeVariable = cvarManager->getCvar("QLM_training_mode");
+    CVarWrapper modeVariable = cvarManager->getCvar(console_names::trainingMode);
     if (!modeVariable) return;
     if (ImGui::Combo("Training Mode", &settingsModeSelection, trainingModeItems)) {
         modeVariable.setValue(settingsModeSelection);
-        if (enabled) queueCommand<startCommand>(this);
+        if (enabled) queueCommand<console_names::startCommand>(this);
     }
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Select training mode");
 
     ImGui::SetNextItemWidth(300);
-    CVarWrapper difficultyVariable = cvarManager->getCvar("QLM_difficulty");
+    CVarWrapper difficultyVariable = cvarManager->getCvar(console_names::difficulty);
     if (!difficultyVariable) return;
     int difficulty = difficultyVariable.getIntValue();
-    if (ImGui::SliderInt("Difficulty: % error margin, lower is harder", &difficulty, 5, 25, "%d")) {
+    if (ImGui::SliderInt("Difficulty: % error margin, lower is harder", &difficulty, difficultyBounds.lowest,
+                         difficultyBounds.highest, "%d")) {
         difficultyVariable.setValue(difficulty);
     }
     if (ImGui::IsItemHovered()) {
@@ -87,17 +87,18 @@ void Quelmara::RenderSettings() {
     ImGui::TextUnformatted("\nThe following options decide when rounds are replayed");
 
     ImGui::SetNextItemWidth(200);
-    CVarWrapper limitVariable = cvarManager->getCvar("QLM_round_time_limit");
+    CVarWrapper limitVariable = cvarManager->getCvar(console_names::roundTimeLimit);
     if (!limitVariable) return;
     int limit = limitVariable.getIntValue();
-    if (ImGui::SliderInt("Replay round untill it's done faster than this", &limit, 1, 8, "%d")) {
+    if (ImGui::SliderInt("Replay round untill it's done faster than this", &limit, roundTimeLimitBounds.lowest,
+                         roundTimeLimitBounds.highest, "%d")) {
         limitVariable.setValue(limit);
     }
     if (ImGui::IsItemHovered()) {
         tooltipWithFormat("Round limit is " + std::to_string(limit) + "s");
     }
 
-    CVarWrapper lockVariable = cvarManager->getCvar("QLM_lock_training");
+    CVarWrapper lockVariable = cvarManager->getCvar(console_names::lockTraining);
     if (!lockVariable) return;
     bool locked = lockVariable.getBoolValue();
     if (ImGui::Checkbox("Endlessly replay current round", &locked)) {

@@ -36,6 +36,7 @@ public:
         window_.draw(gui_.context(), &text);
         ImGui::Render();
         lastText = text;
+        ++framesDrawn_;
         return text;
     }
 
@@ -58,7 +59,9 @@ public:
         float width;
     };
     std::optional<Place> locate(const char* label) {
-        if (!pluginsWindow()) frame();
+        // The window takes its size from its contents, and its place from its size, over its
+        // first frames.
+        while (framesDrawn_ < settlingFrames || !pluginsWindow()) frame();
         ImGuiWindow* w = pluginsWindow();
         const ImGuiID id = idOf(label);
         const float x = w->Pos.x + w->WindowPadding.x + 3.0f;
@@ -151,6 +154,8 @@ public:
     std::string lastText;
 
 private:
+    static constexpr int settlingFrames = 3;
+    int framesDrawn_ = 0;
     host::GuiContext gui_;
     host::SettingsWindow window_;
 };

@@ -17,8 +17,11 @@ namespace {
 
 using testing_support::scratchFolder;
 
-// The file as written by one complete writeconfig with this difficulty.
-bool isCompleteConfig(const std::string& text, int& difficulty) {
+// The file as written by one complete writeconfig with this difficulty: the sandbox's own
+// variables as `sandboxLines` holds them, then the plugin's.
+bool isCompleteConfig(const std::string& whole, const std::string& sandboxLines, int& difficulty) {
+    if (whole.rfind(sandboxLines, 0) != 0) return false;
+    const std::string text = whole.substr(sandboxLines.size());
     if (std::sscanf(text.c_str(),
                     "QLM_training_mode \"Default Pack\"\nQLM_difficulty \"%d\"\n"
                     "QLM_best_times \"1080,1080,1080,1080,1080,1080,1080,1080,1080,1080\"\n",
@@ -47,6 +50,10 @@ TEST(InterruptedWrite, KillingTheSandboxMidWriteLeavesTheOldOrTheNewFile) {
         for (int i = 0; i < 4000; ++i) out << "QLM_difficulty " << (5 + i % 21) << "\nwriteconfig\n";
     }
     ASSERT_EQ(testing_support::runFreeplay("writeconfig\n", "--config '" + config.string() + "'").exitCode, 0);
+    // The window's settings come first, the same in every write.
+    const std::string first = readAll(config);
+    const std::string sandboxLines = first.substr(0, first.find("QLM_"));
+    ASSERT_NE(sandboxLines.find("sandbox_camera \"chase\"\n"), std::string::npos) << first;
 
     std::mt19937 draws(42);
     std::uniform_int_distribution<int> delayMs(5, 120);
@@ -54,7 +61,7 @@ TEST(InterruptedWrite, KillingTheSandboxMidWriteLeavesTheOldOrTheNewFile) {
     for (int attempt = 0; attempt < 25; ++attempt) {
         const std::string before = readAll(config);
         int difficulty = 0;
-        ASSERT_TRUE(isCompleteConfig(before, difficulty)) << before;
+        ASSERT_TRUE(isCompleteConfig(before, sandboxLines, difficulty)) << before;
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -72,7 +79,7 @@ TEST(InterruptedWrite, KillingTheSandboxMidWriteLeavesTheOldOrTheNewFile) {
         ::waitpid(child, &status, 0);
 
         const std::string after = readAll(config);
-        ASSERT_TRUE(isCompleteConfig(after, difficulty)) << "attempt " << attempt << ":\n" << after;
+        ASSERT_TRUE(isCompleteConfig(after, sandboxLines, difficulty)) << "attempt " << attempt << ":\n" << after;
         seen.insert(difficulty);
     }
     EXPECT_GT(seen.size(), 1u) << "the writes were really interrupted at different points";

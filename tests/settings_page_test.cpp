@@ -179,4 +179,22 @@ TEST_F(SettingsPage, AMissingVariableEndsThePageAtItsWidget) {
     }
 }
 
+TEST_F(SettingsPage, TheWindowHoldsEveryItemOfThePageWhole) {
+    // A fresh window takes its size from its contents over its first frames.
+    for (int i = 0; i < 3; ++i) gui.frame();
+    ImGuiWindow* window = gui.pluginsWindow();
+    ASSERT_NE(window, nullptr);
+    // Where the page's items reached, right and down: each one's rectangle lies up to there.
+    const ImVec2 reached = window->DC.CursorMaxPos;
+    const ImRect shown = window->InnerClipRect;
+    EXPECT_LE(reached.x, shown.Max.x) << "an item is cut off at the window's right edge";
+    EXPECT_LE(reached.y, shown.Max.y) << "an item is cut off at the window's foot";
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    EXPECT_GE(window->Pos.x, 0.0f);
+    EXPECT_LE(window->Pos.x + window->Size.x, display.x) << "the window runs off the display";
+    EXPECT_LE(window->Pos.y + window->Size.y, display.y);
+    // And the page is all there: the last line is drawn.
+    EXPECT_NE(gui.lastText.find(resetHint), std::string::npos) << gui.lastText;
+}
+
 }  // namespace

@@ -3,11 +3,15 @@
 #include "freeplay_run.h"
 #include "gui_driver.h"
 
+#include "camera_rig.h"
 #include "host.h"
 
 #include <stb/stb_image.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <map>
 #include <cstdlib>
 #include <set>
 
@@ -42,6 +46,26 @@ struct Picture {
     }
 };
 
+// Where the chase camera shows a world point, in the window's pixels (1280 × 720).
+Vector2 onScreen(Vector world) {
+    host::Camera camera;
+    camera.eye = sandbox::chaseEye;
+    camera.target = sandbox::chaseTarget;
+    return camera.project(world);
+}
+const Vector2 heldCar = onScreen(sandbox::heldCarPoint);
+
+// The car's colours under any light: the roof's amber, the nose's red or the windshield's cyan,
+// the body's blue; and the ball's grey.
+bool isRoof(int r, int g, int b) { return r > 60 && r * 4 > g * 5 && g * 10 > b * 22; }
+bool isNoseSide(int r, int g, int b) {
+    const bool red = r > 60 && r * 2 > g * 5 && r * 2 > b * 5;
+    const bool cyan = g > 80 && g * 2 > r * 3 && b * 2 > r * 3;
+    return red || cyan;
+}
+bool isBody(int r, int g, int b) { return b > 60 && b > 2 * g && b > 3 * r; }
+bool isBall(int r, int g, int b) { return r > 100 && std::abs(r - g) < 12 && b - r >= 0 && b - r < 20; }
+
 bool isYellow(int r, int g, int b) { return r >= 250 && g >= 250 && b <= 8; }
 // The wedge's two oranges, and not the table heading's or the replay notice's.
 bool isWedgeOrange(int r, int g, int b) { return r >= 250 && (std::abs(g - 64) <= 4 || std::abs(g - 128) <= 4) && b <= 8; }
@@ -74,8 +98,8 @@ TEST(Window, AScreenshotShowsTheSceneWithTheArrowsYellowAndOrange) {
     }
     EXPECT_GT(colours.size(), 50u);
     // The arrow stands around the car, left of the host's windows and clear of the texts.
-    EXPECT_GT(shot.count(250, 260, 780, 480, isYellow), 20);
-    EXPECT_GT(shot.count(250, 260, 780, 480, isWedgeOrange), 5);
+    EXPECT_GT(shot.count(heldCar.X - 200, heldCar.Y - 150, heldCar.X + 200, heldCar.Y + 150, isYellow), 20);
+    EXPECT_GT(shot.count(heldCar.X - 200, heldCar.Y - 150, heldCar.X + 200, heldCar.Y + 150, isWedgeOrange), 5);
 }
 
 TEST(Window, ClickingEnablePluginInTheSettingsWindowStartsTheTraining) {
@@ -102,7 +126,8 @@ TEST(Window, ClickingEnablePluginInTheSettingsWindowStartsTheTraining) {
     EXPECT_TRUE(run.has("car.location 0 2000 1000"));
     Picture shot;
     ASSERT_TRUE(shot.load(folder / "shot.png"));
-    EXPECT_GT(shot.count(250, 260, 780, 480, isYellow), 20) << "the arrow is drawn";
+    EXPECT_GT(shot.count(heldCar.X - 200, heldCar.Y - 150, heldCar.X + 200, heldCar.Y + 150, isYellow), 20)
+        << "the arrow is drawn";
 }
 
 TEST(Window, APadPluggedInWhileRunningSteersAndUnpluggingItLetsGo) {
@@ -140,6 +165,125 @@ TEST(Window, APadPluggedInWhileRunningSteersAndUnpluggingItLetsGo) {
     EXPECT_EQ(roll[0], 0);
     EXPECT_LT(spin[1], spin[0] * 0.7f) << "unplugged: no input, the spin dies down";
     EXPECT_GT(roll[2], 500) << "plugged in again: the shoulder rolls the car";
+}
+
+// The centre of the pixels in a box that pass the test (x only), or -1 when none do.
+template <typename Test>
+double centreX(const Picture& shot, int x0, int y0, int x1, int y1, Test test) {
+    double sum = 0.0;
+    int n = 0;
+    for (int x = x0; x < x1; ++x) {
+        const int column = shot.count(x, y0, x + 1, y1, test);
+        sum += static_cast<double>(x) * column;
+        n += column;
+    }
+    return n > 0 ? sum / n : -1.0;
+}
+
+TEST(Window, TheCarShowsItsRoofNoseAndDepthAsItIsTurnedAndPlaced) {
+    // The car held where the training holds it, turned by hand; the ball far off, or just behind
+    // the car along the camera's line of sight, or just in front of it.
+    const Vector car = sandbox::heldCarPoint;
+    const float x = car.X - sandbox::chaseEye.X, y = car.Y - sandbox::chaseEye.Y, z = car.Z - sandbox::chaseEye.Z;
+    const float distance = std::sqrt(x * x + y * y + z * z);
+    auto along = [&](float units) {
+        return fmt::format("{} {} {}", car.X + x / distance * units, car.Y + y / distance * units,
+                           car.Z + z / distance * units);
+    };
+    struct Shot {
+        const char* name;
+        const char* rotation;
+        std::string ball;
+    };
+    const Shot shots[] = {
+        {"upright", "0 0 0", "0 -4000 93"},
+        {"upside_down", "0 0 -32768", "0 -4000 93"},
+        {"turned_around", "0 -32768 0", "0 -4000 93"},
+        {"ball_behind", "0 0 0", along(600.0f)},
+        {"ball_in_front", "0 0 0", along(-320.0f)},
+    };
+    const std::filesystem::path folder = scratchFolder();
+    std::ofstream script(folder / "script.txt");
+    script << "sv_soccar_gravity 0\nsandbox_place car " << car.X << " " << car.Y << " " << car.Z << "\n";
+    for (const Shot& shot : shots) {
+        script << "sandbox_rotation " << shot.rotation << "\nsandbox_place ball " << shot.ball << "\nsandbox_wait 2\n"
+               << "sandbox_screenshot \"" << (folder / shot.name).string() << ".png\"\nsandbox_wait 1\n";
+    }
+    script.close();
+    const auto run = runWindowed("--frames 30 --script '" + (folder / "script.txt").string() + "' --config '" +
+                                 (folder / "c.cfg").string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+    std::map<std::string, Picture> pictures;
+    for (const Shot& shot : shots) ASSERT_TRUE(pictures[shot.name].load(folder / (std::string(shot.name) + ".png"))) << shot.name;
+
+    // The car's box on screen, and a small one at its centre.
+    const int left = heldCar.X - 90, top = heldCar.Y - 70, right = heldCar.X + 90, bottom = heldCar.Y + 70;
+    const int c = 5;
+    EXPECT_GT(pictures["upright"].count(left, top, right, bottom, isRoof), 150) << "seen from above, the roof shows";
+    EXPECT_EQ(pictures["upside_down"].count(left, top, right, bottom, isRoof), 0) << "upside down, the roof is hidden";
+    EXPECT_GT(pictures["upside_down"].count(left, top, right, bottom, isBody), 50) << "the car is still drawn";
+
+    // The camera looks along -Y, so the screen's right is the world's +X, where an unturned nose points.
+    for (const auto& [name, noseRight] : {std::pair{"upright", true}, std::pair{"turned_around", false}}) {
+        const double nose = centreX(pictures[name], left, top, right, bottom, isNoseSide);
+        const double body = centreX(pictures[name], left, top, right, bottom, isBody);
+        ASSERT_GE(nose, 0.0) << name;
+        EXPECT_EQ(nose > body, noseRight) << name << ": nose at x " << nose << ", body at x " << body;
+    }
+
+    // Behind the car the ball shows around it but not through it; in front it covers it.
+    const Picture& behind = pictures["ball_behind"];
+    EXPECT_GT(behind.count(left, top - 40, right, bottom + 40, isBall), 30) << "the ball is drawn";
+    EXPECT_EQ(behind.count(heldCar.X - c, heldCar.Y - c, heldCar.X + c, heldCar.Y + c, isBall), 0);
+    EXPECT_EQ(pictures["ball_in_front"].count(heldCar.X - c, heldCar.Y - c, heldCar.X + c, heldCar.Y + c, isBall),
+              (2 * c) * (2 * c));
+}
+
+// The car's spin after the virtual pad's stick is pushed right from rest, on the world's axes:
+// with the car unturned, roll is about X and yaw about Z. `press` runs first, on the attached pad.
+struct Spin {
+    float x = 0, y = 0, z = 0;
+};
+Spin spinAfterStickRight(const std::filesystem::path& folder, const std::string& press, const std::filesystem::path& config) {
+    std::ofstream(folder / "script.txt") << "sandbox_pad attach\nsandbox_wait 3\n"
+                                         << press << "sandbox_pad stick 1 0\nsandbox_wait 15\nsandbox_state\n";
+    const auto run = runWindowed("--frames 40 --script '" + (folder / "script.txt").string() + "' --config '" +
+                                 config.string() + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.all();
+    const auto spins = run.starting("car.angular_velocity ");
+    Spin spin;
+    if (spins.size() != 1) {
+        ADD_FAILURE() << run.all();
+        return spin;
+    }
+    EXPECT_EQ(std::sscanf(spins[0].c_str(), "car.angular_velocity %f %f %f", &spin.x, &spin.y, &spin.z), 3);
+    return spin;
+}
+
+TEST(Window, HoldingTheAirRollButtonTurnsAStickPushIntoRoll) {
+    struct Case {
+        const char* name;
+        const char* press;
+        bool rolls;
+    };
+    for (const Case& c : {Case{"stick alone: yaw", "", false}, Case{"air roll held: roll", "sandbox_pad button x 1\n", true},
+                          Case{"another button: yaw", "sandbox_pad button a 1\n", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path folder = scratchFolder();
+        const Spin spin = spinAfterStickRight(folder, c.press, folder / "c.cfg");
+        EXPECT_GT(std::fabs(c.rolls ? spin.x : spin.z), 1.0f);
+        EXPECT_LT(std::fabs(c.rolls ? spin.z : spin.x), 0.01f);
+    }
+}
+
+TEST(Window, ABindingWrittenByWriteconfigIsInForceAfterARestart) {
+    const std::filesystem::path folder = scratchFolder();
+    const std::filesystem::path config = folder / "c.cfg";
+    const auto first = testing_support::runFreeplay("sandbox_button_air_roll a\nwriteconfig\n", "--config '" + config.string() + "'");
+    ASSERT_EQ(first.exitCode, 0) << first.all();
+    const Spin spin = spinAfterStickRight(folder, "sandbox_pad button a 1\n", config);
+    EXPECT_GT(std::fabs(spin.x), 1.0f) << "A now holds air roll";
+    EXPECT_LT(std::fabs(spin.z), 0.01f);
 }
 
 }  // namespace

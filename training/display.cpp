@@ -1,5 +1,6 @@
 #include "display.h"
 
+#include "display_output.h"
 #include "round_setup.h"
 #include "training_state.h"
 
@@ -35,12 +36,6 @@ constexpr std::int32_t newBestNoticeTicks = 240;
 constexpr std::int32_t replayNoticeTicks = 360;
 // The help line shows until one of the first three rounds is done in five seconds or less.
 constexpr std::int32_t helpLineTicks = 600;
-
-constexpr char helpLine[] = "Align the front of your car with the yellow arrow, wheels toward orange.";
-constexpr char replayNoticeText[] = "Replaying round, your time was ";
-constexpr char tableHeading[] = "Best Times";
-constexpr char newBestText[] = "New Personal Best!";
-constexpr char currentRowMarker[] = "--";
 
 Vector add(const Vector& a, const Vector& b) {
     return Vector{a.X + b.X, a.Y + b.Y, a.Z + b.Z};
@@ -79,7 +74,7 @@ std::string secondsText(double seconds) {
 }
 
 double bestTimeSeconds(std::int32_t ticks) {
-    float seconds = static_cast<float>(ticks) / 120.0f;
+    float seconds = ticksInSeconds(ticks);
     seconds = seconds * 1000.0f;
     seconds = std::round(seconds);
     seconds = seconds / 1000.0f;
@@ -87,6 +82,7 @@ double bestTimeSeconds(std::int32_t ticks) {
 }
 
 void drawDisplay(const CanvasWrapper& canvas, const ArrowPoints& arrow) {
+    // In the order of ArrowProjection (display_output.h), which readers of the frame rely on.
     const Vector2 h = canvas.Project(arrow.H);
     const Vector2 t = canvas.Project(arrow.T);
     const Vector2 r1 = canvas.Project(arrow.R1);
@@ -130,7 +126,7 @@ void drawDisplay(const CanvasWrapper& canvas, const ArrowPoints& arrow) {
     for (std::size_t i = 0; i < best.size(); ++i) {
         const bool current = static_cast<std::int32_t>(i) == trainingState.packIndex;
         std::string row = current ? currentRowMarker : "";
-        row += "Orientation ";
+        row += rowLabel;
         row += std::to_string(i + 1);
         row += ": ";
         row += secondsText(bestTimeSeconds(best[i]));

@@ -1,5 +1,6 @@
 // The per-frame method: the clock and referee of the training.
 #include "best_times_text.h"
+#include "console_names.h"
 #include "display.h"
 #include "rotation_math.h"
 #include "round_setup.h"
@@ -17,9 +18,6 @@ namespace {
 constexpr Vector still = {0.0f, 0.0f, 0.0f};
 constexpr Vector noseDirection = {1.0f, 0.0f, 0.0f};
 constexpr Vector undersideDirection = {0.0f, 0.0f, -1.0f};
-
-constexpr char difficultyVariable[] = "QLM_difficulty";
-constexpr char bestTimesVariable[] = "QLM_best_times";
 
 // The difficulty is a whole number of percent of a half turn.
 constexpr double pi = 3.141592653589793;
@@ -66,7 +64,7 @@ void Quelmara::render(CanvasWrapper canvas) {
     const float noseError = std::acos(dot(targetNose, carNose));
     const float undersideError = std::acos(dot(targetUnderside, carUnderside));
 
-    CVarWrapper difficulty = cvarManager->getCvar(difficultyVariable);
+    CVarWrapper difficulty = cvarManager->getCvar(console_names::difficulty);
     if (!difficulty) return;
     const float margin = marginRadians(difficulty.getIntValue());
 
@@ -82,7 +80,7 @@ void Quelmara::render(CanvasWrapper canvas) {
                 if (best > trainingState.roundTicks) {
                     best = trainingState.roundTicks;
                     trainingState.showNewBest = true;
-                    CVarWrapper stored = cvarManager->getCvar(bestTimesVariable);
+                    CVarWrapper stored = cvarManager->getCvar(console_names::bestTimes);
                     if (!stored) return;
                     stored.setValue(bestTimesToText(trainingState.bestTimes));
                     cvarManager->executeCommand("writeconfig", false);

@@ -1,6 +1,7 @@
 #include "round_setup.h"
 
 #include "best_times_text.h"
+#include "console_names.h"
 #include "default_pack.h"
 #include "training_scene.h"
 #include "training_state.h"
@@ -18,11 +19,6 @@ namespace {
 constexpr Vector ballVelocity = {900.0f, 400.0f, -300.0f};
 constexpr Vector ballLocation = {-2000.0f, -200.0f, 1200.0f};
 constexpr Vector still = {0.0f, 0.0f, 0.0f};
-
-constexpr char gravityVariable[] = "sv_soccar_gravity";
-// A tiny downward pull rather than none; the stop command puts -650 back.
-constexpr char nearZeroGravity[] = "-0.0000001";
-constexpr char bestTimesVariable[] = "QLM_best_times";
 
 // Random ranges, in angle units: one unit short of a quarter and of a half turn.
 constexpr std::int32_t pitchBound = 16383;
@@ -84,7 +80,7 @@ void Quelmara::reset() {
     if (!ball) return;
 
     if (!trainingState.bestTimesLoaded) {
-        CVarWrapper stored = cvarManager->getCvar(bestTimesVariable);
+        CVarWrapper stored = cvarManager->getCvar(console_names::bestTimes);
         if (!stored) return;
         readBestTimesText(stored.getStringValue(), trainingState.bestTimes);
         trainingState.bestTimesLoaded = true;
@@ -109,12 +105,12 @@ void Quelmara::reset() {
     car.SetbDoubleJumped(1);
 
     // A host without the gravity variable keeps its own gravity.
-    if (CVarWrapper gravity = cvarManager->getCvar(gravityVariable)) {
-        gravity.setValue(nearZeroGravity);
+    if (CVarWrapper gravity = cvarManager->getCvar(console_names::gravity)) {
+        gravity.setValue(console_names::nearZeroGravity);
     }
 
     trainingState.showReplayNotice = !endedInTime;
-    trainingState.lastRoundSeconds = static_cast<float>(trainingState.roundTicks) / 120.0f;
+    trainingState.lastRoundSeconds = ticksInSeconds(trainingState.roundTicks);
     trainingState.roundTicks = 0;
 
     if (!frameCallbackRegistered) {

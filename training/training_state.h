@@ -3,6 +3,8 @@
 // below on every load.
 #pragma once
 
+#include "console_names.h"
+
 #include <pluginsdk.h>
 
 #include <array>
@@ -11,6 +13,11 @@
 
 // One tick is one call of the per-frame method, whatever the game's frame rate.
 inline constexpr std::int32_t TICKS_PER_SECOND = 120;
+
+// A number of ticks in seconds, in single precision.
+inline float ticksInSeconds(std::int32_t ticks) {
+    return static_cast<float>(ticks) / static_cast<float>(TICKS_PER_SECOND);
+}
 
 // The training modes, in the order of the settings page's list.
 enum TrainingMode : std::int32_t {
@@ -31,7 +38,7 @@ struct TrainingState {
     // Copies of console variables, kept in step by their change handlers.
     bool enabled = false;
     std::int32_t trainingMode = DefaultPack;
-    std::int32_t roundTimeLimit = 5;  // seconds
+    std::int32_t roundTimeLimit = defaultRoundTimeLimit;  // seconds
     bool lockTraining = false;
 
     // Round setup.

@@ -1,0 +1,40 @@
+// The window's two views of the held car: the fixed chase camera (the default) and an orbit
+// camera turned with the mouse. Both give a host::Camera, which the canvas's Project and the
+// OpenGL drawing share.
+#pragma once
+
+#include "recording_canvas.h"
+
+#include <pluginsdk.h>
+
+namespace sandbox {
+
+// Where the training holds the car, world units.
+inline constexpr Vector heldCarPoint = {0.0f, 2000.0f, 1000.0f};
+// The chase camera: behind and above the held car, looking a little to its right so that the
+// car stands left of the host's windows. World units.
+inline constexpr Vector chaseEye = {220.0f, 2400.0f, 1170.0f};
+inline constexpr Vector chaseTarget = {220.0f, 2000.0f, 1000.0f};
+
+enum class CameraMode { Chase, Orbit };
+
+class CameraRig {
+public:
+    CameraRig() { resetOrbit(); }
+
+    // The camera for a drawable of that size in pixels.
+    host::Camera camera(CameraMode mode, int width, int height) const;
+
+    // Turns the orbit camera by a mouse drag of that many pixels (right: around to the right;
+    // down: from higher up). Its height stays short of straight above or below.
+    void orbitBy(float rightPixels, float downPixels);
+    // Back to where the orbit starts: the chase camera's eye, looking at the car itself.
+    void resetOrbit();
+
+private:
+    float yawRadians_ = 0.0f;
+    float pitchRadians_ = 0.0f;
+    float distance_ = 0.0f;
+};
+
+}  // namespace sandbox

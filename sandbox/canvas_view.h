@@ -1,0 +1,15 @@
+// The plugin's canvas drawing of a frame, drawn over the 3D view as the game's screen shows it.
+#pragma once
+
+#include "recording_canvas.h"
+
+#include <imgui.h>
+
+#include <vector>
+
+namespace sandbox {
+
+// Draws one frame's canvas calls into the list (the GUI's background list: under the windows).
+void drawCanvas(ImDrawList* list, const std::vector<host::CanvasCall>& calls);
+
+}  // namespace sandbox

@@ -1,0 +1,21 @@
+// The one way the sandbox reads numbers out of text: the whole word, nothing before or after.
+#pragma once
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+namespace sandbox {
+
+// The number the word spells exactly ("12", "-0.5"), or nothing when any character is left over
+// or the value does not fit the type.
+template <typename Number>
+std::optional<Number> parseNumber(std::string_view word) {
+    Number value{};
+    const char* end = word.data() + word.size();
+    const auto result = std::from_chars(word.data(), end, value);
+    if (word.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
+    return value;
+}
+
+}  // namespace sandbox

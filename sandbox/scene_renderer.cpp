@@ -1,0 +1,175 @@
+#include "scene_renderer.h"
+
+#include "orientation.h"
+#include "scene_meshes.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace sandbox {
+
+namespace {
+
+// Depths kept by the view, world units ahead of the eye: the pitch's far corner is about 16000
+// away from any eye over it.
+constexpr float nearDepth = 10.0f;
+constexpr float farDepth = 40000.0f;
+// The sky behind everything.
+constexpr float skyColour[3] = {0.18f, 0.22f, 0.30f};
+
+constexpr char vertexShader[] = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+layout(location = 2) in vec3 colour;
+uniform mat4 clip;
+uniform mat4 model;
+out vec3 shade;
+// Sunlight from high up, a little from the blue goal's side; and light from everywhere.
+const vec3 towardLight = normalize(vec3(0.35, 0.45, 1.0));
+const float ambient = 0.38;
+void main() {
+    gl_Position = clip * (model * vec4(position, 1.0));
+    vec3 turned = mat3(model) * normal;
+    float light = dot(turned, turned) > 0.25 ? ambient + (1.0 - ambient) * max(dot(normalize(turned), towardLight), 0.0) : 1.0;
+    shade = colour * light;
+}
+)";
+
+constexpr char fragmentShader[] = R"(#version 330 core
+in vec3 shade;
+out vec4 pixel;
+void main() { pixel = vec4(shade, 1.0); }
+)";
+
+GLuint compile(GLenum kind, const char* source, std::string& log) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char text[1024] = {};
+        glGetShaderInfoLog(shader, sizeof text, nullptr, text);
+        log += text;
+    }
+    return shader;
+}
+
+constexpr std::array<float, 16> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// The matrix taking the car's frame into the world, column-major.
+std::array<float, 16> carModel(const host::CarState& car) {
+    const Quat orientation = fromRotator(car.rotation);
+    std::array<float, 16> m = identity;
+    const Vec3 axes[3] = {rotate(orientation, {1, 0, 0}), rotate(orientation, {0, 1, 0}), rotate(orientation, {0, 0, 1})};
+    for (std::size_t column = 0; column < 3; ++column) {
+        m[column * 4 + 0] = static_cast<float>(axes[column].x);
+        m[column * 4 + 1] = static_cast<float>(axes[column].y);
+        m[column * 4 + 2] = static_cast<float>(axes[column].z);
+    }
+    m[12] = car.location.X;
+    m[13] = car.location.Y;
+    m[14] = car.location.Z;
+    return m;
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer() {
+    std::string log;
+    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexShader, log);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentShader, log);
+    program_ = glCreateProgram();
+    glAttachShader(program_, vertex);
+    glAttachShader(program_, fragment);
+    glLinkProgram(program_);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked || !log.empty()) {
+        error_ = "cannot build the 3D view's shaders: " + log;
+        return;
+    }
+    clipLocation_ = glGetUniformLocation(program_, "clip");
+    modelLocation_ = glGetUniformLocation(program_, "model");
+    pitch_ = upload(pitchMesh());
+    car_ = upload(carMesh());
+    ball_ = upload(ballMesh());
+}
+
+SceneRenderer::~SceneRenderer() {
+    for (Buffer* buffer : {&pitch_, &car_, &ball_}) {
+        glDeleteBuffers(1, &buffer->vertexBuffer);
+        glDeleteVertexArrays(1, &buffer->vertexArray);
+    }
+    glDeleteProgram(program_);
+}
+
+SceneRenderer::Buffer SceneRenderer::upload(const Mesh& mesh) {
+    Buffer buffer;
+    std::vector<MeshVertex> vertices = mesh.triangles;
+    vertices.insert(vertices.end(), mesh.lines.begin(), mesh.lines.end());
+    buffer.triangleVertices = static_cast<int>(mesh.triangles.size());
+    buffer.lineVertices = static_cast<int>(mesh.lines.size());
+    glGenVertexArrays(1, &buffer.vertexArray);
+    glGenBuffers(1, &buffer.vertexBuffer);
+    glBindVertexArray(buffer.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    const std::size_t offsets[3] = {offsetof(MeshVertex, position), offsetof(MeshVertex, normal),
+                                    offsetof(MeshVertex, colour)};
+    for (GLuint attribute = 0; attribute < 3; ++attribute) {
+        glEnableVertexAttribArray(attribute);
+        glVertexAttribPointer(attribute, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<const void*>(offsets[attribute]));
+    }
+    glBindVertexArray(0);
+    return buffer;
+}
+
+void SceneRenderer::drawBuffer(const Buffer& buffer, const float* model) {
+    glUniformMatrix4fv(modelLocation_, 1, GL_FALSE, model);
+    glBindVertexArray(buffer.vertexArray);
+    if (buffer.triangleVertices > 0) glDrawArrays(GL_TRIANGLES, 0, buffer.triangleVertices);
+    if (buffer.lineVertices > 0) glDrawArrays(GL_LINES, buffer.triangleVertices, buffer.lineVertices);
+}
+
+void SceneRenderer::draw(const host::Camera& camera, const host::GameWorld& world) {
+    glViewport(0, 0, camera.width, camera.height);
+    glClearColor(skyColour[0], skyColour[1], skyColour[2], 1.0f);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (error_) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(program_);
+    const std::array<float, 16> clip = camera.clipMatrix(nearDepth, farDepth);
+    glUniformMatrix4fv(clipLocation_, 1, GL_FALSE, clip.data());
+    drawBuffer(pitch_, identity.data());
+    if (world.ballId()) {
+        std::array<float, 16> model = identity;
+        model[12] = world.ball.location.X;
+        model[13] = world.ball.location.Y;
+        model[14] = world.ball.location.Z;
+        drawBuffer(ball_, model.data());
+    }
+    if (world.carId()) drawBuffer(car_, carModel(world.car).data());
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+}
+
+}  // namespace sandbox

@@ -1,0 +1,46 @@
+// The window's 3D view in OpenGL 3 (core profile): the pitch, the ball and the car, lit by a
+// directional and an ambient light, with a depth buffer and back faces culled. The shapes sit in
+// static vertex buffers made once; a frame is four draw calls.
+#pragma once
+
+#include "game_world.h"
+#include "recording_canvas.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace sandbox {
+
+struct Mesh;
+
+class SceneRenderer {
+public:
+    // Needs the window's OpenGL context current. Failing to build the shaders is a message in
+    // `error()` and a view that draws only its background.
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    const std::optional<std::string>& error() const { return error_; }
+
+    // Clears the drawable and draws the world as seen through the camera (whose width and
+    // height are the drawable's). Missing objects (no car, no ball) are left out.
+    void draw(const host::Camera& camera, const host::GameWorld& world);
+
+private:
+    struct Buffer {
+        std::uint32_t vertexArray = 0, vertexBuffer = 0;
+        int triangleVertices = 0, lineVertices = 0;
+    };
+    Buffer upload(const Mesh& mesh);
+    void drawBuffer(const Buffer& buffer, const float* model);
+
+    std::uint32_t program_ = 0;
+    int clipLocation_ = -1, modelLocation_ = -1;
+    Buffer pitch_, car_, ball_;
+    std::optional<std::string> error_;
+};
+
+}  // namespace sandbox

@@ -1,0 +1,41 @@
+#include "window_variables.h"
+
+namespace sandbox {
+
+namespace {
+
+host::VariableDefinition saved(const char* name, const char* value, const char* description) {
+    host::VariableDefinition definition;
+    definition.name = name;
+    definition.defaultValue = value;
+    definition.description = description;
+    definition.saveToConfig = true;
+    return definition;
+}
+
+}  // namespace
+
+void registerWindowVariables(host::Console& console) {
+    console.registerVariable(host::hostOwner, saved(cameraVariable, chaseCameraName, "The window's view: chase or orbit"));
+    console.registerVariable(host::hostOwner, saved(multisampleVariable, multisampleAuto,
+                                                    "Multisampling: auto, on or off; read when the window opens"));
+    host::VariableDefinition deadZone = saved(deadZoneVariable, "0.08", "Stick travel that reads as none, 0 to 0.9");
+    deadZone.hasMin = deadZone.hasMax = true;
+    deadZone.min = 0.0f;
+    deadZone.max = 0.9f;
+    console.registerVariable(host::hostOwner, deadZone);
+    host::VariableDefinition invert = saved(invertPitchVariable, "0", "1: the stick's pitch is inverted");
+    invert.hasMin = invert.hasMax = true;
+    invert.min = 0.0f;
+    invert.max = 1.0f;
+    console.registerVariable(host::hostOwner, invert);
+    for (const Binding& binding : bindings) {
+        console.registerVariable(host::hostOwner, saved(binding.keyVariable, binding.defaultKey, "A key, by its SDL name"));
+        if (*binding.buttonVariable) {
+            console.registerVariable(host::hostOwner,
+                                     saved(binding.buttonVariable, binding.defaultButton, "A pad button, by its SDL name"));
+        }
+    }
+}
+
+}  // namespace sandbox

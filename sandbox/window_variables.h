@@ -1,0 +1,75 @@
+// The window's console variables: the camera, the stick and the bindings of keys and pad buttons.
+// All are saved by writeconfig. They are registered with the sandbox (window or not), so that a
+// configuration file written by the window reads back cleanly in every mode.
+//
+// Keys are named as SDL names them ("W", "Left Shift", "F5"); pad buttons as SDL's game
+// controller names them ("a", "x", "leftshoulder", "start", "back").
+#pragma once
+
+#include "console.h"
+
+#include <array>
+
+namespace sandbox {
+
+// Which view the window shows: "chase" (fixed, behind and above the held car) or "orbit".
+inline constexpr char cameraVariable[] = "sandbox_camera";
+inline constexpr char chaseCameraName[] = "chase";
+inline constexpr char orbitCameraName[] = "orbit";
+// Multisampling: "auto" (where the driver offers it, but not on a software renderer), "on", "off".
+// Read when the window opens.
+inline constexpr char multisampleVariable[] = "sandbox_multisample";
+inline constexpr char multisampleAuto[] = "auto";
+inline constexpr char multisampleOn[] = "on";
+inline constexpr char multisampleOff[] = "off";
+// Stick travel that reads as no input, as a share of full travel, per axis.
+inline constexpr char deadZoneVariable[] = "sandbox_stick_dead_zone";
+// 1: pushing the stick forward (or the pitch-down key) lifts the nose instead.
+inline constexpr char invertPitchVariable[] = "sandbox_invert_pitch";
+
+// What a key or a button can be bound to.
+enum class Action {
+    PitchUp,
+    PitchDown,
+    YawLeft,
+    YawRight,
+    AirRoll,  // held: left and right roll the car instead of yawing it
+    RollLeft,
+    RollRight,
+    StartTraining,  // runs `quelmara` (enabling the plugin first)
+    ToggleAutopilot,
+    SwitchCamera,
+    ResetCamera,
+};
+inline constexpr std::size_t actionCount = 11;
+
+struct Binding {
+    Action action;
+    const char* keyVariable;
+    const char* defaultKey;
+    // Empty: the pad's stick does it (or nothing does).
+    const char* buttonVariable;
+    const char* defaultButton;
+};
+
+// The game's layout of controls: the stick (or W/S, A/D) pitches and yaws, a held air-roll
+// button (X on the pad, Left Shift on the keyboard) turns left/right into roll, the shoulders
+// (Q/E) roll left and right.
+inline constexpr std::array<Binding, actionCount> bindings = {{
+    {Action::PitchUp, "sandbox_key_pitch_up", "S", "", ""},
+    {Action::PitchDown, "sandbox_key_pitch_down", "W", "", ""},
+    {Action::YawLeft, "sandbox_key_yaw_left", "A", "", ""},
+    {Action::YawRight, "sandbox_key_yaw_right", "D", "", ""},
+    {Action::AirRoll, "sandbox_key_air_roll", "Left Shift", "sandbox_button_air_roll", "x"},
+    {Action::RollLeft, "sandbox_key_roll_left", "Q", "sandbox_button_roll_left", "leftshoulder"},
+    {Action::RollRight, "sandbox_key_roll_right", "E", "sandbox_button_roll_right", "rightshoulder"},
+    {Action::StartTraining, "sandbox_key_start", "R", "sandbox_button_start", "start"},
+    {Action::ToggleAutopilot, "sandbox_key_autopilot", "P", "sandbox_button_autopilot", "back"},
+    {Action::SwitchCamera, "sandbox_key_camera", "C", "sandbox_button_camera", "y"},
+    {Action::ResetCamera, "sandbox_key_camera_reset", "V", "", ""},
+}};
+
+// Registers the variables above under the host's owner; they keep their values if present.
+void registerWindowVariables(host::Console& console);
+
+}  // namespace sandbox
