@@ -67,13 +67,11 @@ AirInput Autopilot::next(const std::optional<ArrowView>& arrow, bool arrowIsCurr
     if (!arrow || !arrowIsCurrent) return {};
     const Quat target = targetOrientation(*arrow);
     if (planned_) {
-        const Quat moved = conjugate(plannedTarget_) * target;
-        if (2.0 * std::atan2(length(Vec3{moved.x, moved.y, moved.z}), std::fabs(moved.w)) > targetMovedRadians) newRound();
+        if (angleBetween(plannedTarget_, target) > targetMovedRadians) newRound();
     }
     if (!planned_) {
-        const TurnProblem problem{car,
-                                  AcceptanceTest(target, marginForDifficulty(defaultDifficultyPercent) - planningSlackRadians),
-                                  CheckTicks::TwoInARow, target};
+        const float margin = marginForDifficulty(defaultDifficultyPercent) - planningSlackRadians;
+        const TurnProblem problem{car, AcceptanceTest(target, margin), CheckTicks::TwoInARow, target};
         plan_ = searchFastestTurn(problem, SearchEffort::Quick);
         plannedTarget_ = target;
         planned_ = true;

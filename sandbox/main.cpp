@@ -193,7 +193,9 @@ int main(int argc, char** argv) {
     if (!options) return 2;
 
     if (options->printPar) {
-        for (int row = 0; row < static_cast<int>(sandbox::packPars().size()); ++row) std::printf("%s\n", sandbox::parLine(row).c_str());
+        for (int row = 0; row < static_cast<int>(sandbox::packPars().size()); ++row) {
+            std::printf("%s\n", sandbox::parLine(row).c_str());
+        }
         return 0;
     }
     if (options->computePar) {

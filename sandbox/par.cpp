@@ -82,9 +82,12 @@ std::vector<PackPar> parseParData(const std::string& text) {
     return pars;
 }
 
-std::string ticksText(int ticks) {
-    return fmt::format("{} ticks ({} s)", ticks, secondsText(static_cast<float>(ticks) / 120.0f));
+// Seconds as the round lines write them.
+std::string tickSeconds(int ticks) {
+    return secondsText(static_cast<float>(ticks) / static_cast<float>(physicsTicksPerSecond));
 }
+
+std::string ticksText(int ticks) { return fmt::format("{} ticks ({} s)", ticks, tickSeconds(ticks)); }
 
 }  // namespace
 
@@ -120,9 +123,9 @@ std::string computeParLine(int row) {
 ParInfo packParInfo(int row) {
     const TurnProblem problem = packProblem(row);
     const PackRound& round = defaultPack[static_cast<std::size_t>(row)];
-    return ParInfo{packPars()[static_cast<std::size_t>(row)].ticks, false,
-                   lowerBoundTicks(fromRotator(round.start), fromRotator(round.target), problem.test.margin(),
-                                   problem.checks)};
+    return ParInfo{
+        packPars()[static_cast<std::size_t>(row)].ticks, false,
+        lowerBoundTicks(fromRotator(round.start), fromRotator(round.target), problem.test.margin(), problem.checks)};
 }
 
 std::string parLine(int row) {
@@ -138,12 +141,13 @@ std::optional<ParInfo> estimatePar(const Rotator& start, const Quat& target) {
     const std::optional<TurnSolution> found = searchFastestTurn(problem, SearchEffort::Quick);
     if (!found) return std::nullopt;
     // The bound counts every tick: the first round after loading is checked on odd ones.
-    return ParInfo{found->ticks, true,
-                   lowerBoundTicks(problem.start.air.orientation, target, problem.test.margin(), CheckTicks::TwoInARow)};
+    return ParInfo{
+        found->ticks, true,
+        lowerBoundTicks(problem.start.air.orientation, target, problem.test.margin(), CheckTicks::TwoInARow)};
 }
 
 std::string parText(const ParInfo& par) {
-    return fmt::format("par {}{} s", par.estimate ? "~" : "", secondsText(static_cast<float>(par.ticks) / 120.0f));
+    return fmt::format("par {}{} s", par.estimate ? "~" : "", tickSeconds(par.ticks));
 }
 
 }  // namespace sandbox

@@ -19,7 +19,7 @@ namespace sandbox {
 
 struct ParInfo {
     int ticks = 0;
-    bool estimate = false;              // from the quick search: likely a little longer than the best
+    bool estimate = false;               // from the quick search: likely a little longer than the best
     std::optional<int> lowerBoundTicks;  // no inputs can be faster, where known
 };
 

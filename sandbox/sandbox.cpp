@@ -171,9 +171,8 @@ void Sandbox::stepGame() {
     applied_ = AirInput{};
     if (game.carId()) {
         air_.angularVelocity = toVec3(game.car.angularVelocity);
-        const AirInput input = autopilot_ && arrow_
-                                   ? pilot_.next(arrow_, arrowIsCurrent_, TurnStart{air_, game.car.angularVelocity, game.car.rotation})
-                                   : held_;
+        const TurnStart car{air_, game.car.angularVelocity, game.car.rotation};
+        const AirInput input = autopilot_ && arrow_ ? pilot_.next(arrow_, arrowIsCurrent_, car) : held_;
         applied_ = input;
         turnCar(air_, game.car.angularVelocity, game.car.rotation, input);
         fall(game.car.location, game.car.velocity, pull, carRestHeight);

@@ -34,9 +34,12 @@ constexpr double boundSlackRadians = 1e-3;
 
 bool checkedOn(CheckTicks checks, int tick) {
     switch (checks) {
-        case CheckTicks::Odd: return tick % 2 == 1;
-        case CheckTicks::Even: return tick % 2 == 0;
-        case CheckTicks::TwoInARow: return true;
+        case CheckTicks::Odd:
+            return tick % 2 == 1;
+        case CheckTicks::Even:
+            return tick % 2 == 0;
+        case CheckTicks::TwoInARow:
+            return true;
     }
     return true;
 }
@@ -47,12 +50,6 @@ struct Score {
     std::optional<int> ticks;
     double value = std::numeric_limits<double>::infinity();
 };
-
-// The turn angle between two orientations, radians.
-double angleBetween(const Quat& a, const Quat& b) {
-    const Quat turn = conjugate(a) * b;
-    return 2.0 * std::atan2(length(Vec3{turn.x, turn.y, turn.z}), std::fabs(turn.w));
-}
 
 // How far from the target an accepted car can be at most: the nose and the underside cannot both
 // lie near the axis of the rest of the turn, so both within the margin means within this angle.
@@ -113,8 +110,10 @@ AxisRun simplest(AxisRun run) {
     if (run.secondSwitch != 0 && (run.third == run.second || run.secondSwitch <= run.switchTick)) {
         run = {run.first, run.second, run.switchTick};
     }
-    if (run.switchTick <= 0) run = run.secondSwitch ? AxisRun{run.second, run.third, run.secondSwitch} : AxisRun{run.second, run.second, 0};
-    if (run.first == run.second) run = run.secondSwitch ? AxisRun{run.first, run.third, run.secondSwitch} : AxisRun{run.first, run.first, 0};
+    if (run.switchTick <= 0)
+        run = run.secondSwitch ? AxisRun{run.second, run.third, run.secondSwitch} : AxisRun{run.second, run.second, 0};
+    if (run.first == run.second)
+        run = run.secondSwitch ? AxisRun{run.first, run.third, run.secondSwitch} : AxisRun{run.first, run.first, 0};
     return run;
 }
 
@@ -231,14 +230,16 @@ private:
         bool better = false;
         for (int a = 0; a < 3; ++a) {
             for (int b = a + 1; b < 3; ++b) {
-                if (plan_.axes[a].first == plan_.axes[a].second || plan_.axes[b].first == plan_.axes[b].second) continue;
+                if (plan_.axes[a].first == plan_.axes[a].second || plan_.axes[b].first == plan_.axes[b].second)
+                    continue;
                 const TurnPlan base = plan_;
                 for (int da = -2; da <= 2; ++da) {
                     for (int db = -2; db <= 2; ++db) {
                         TurnPlan candidate = base;
                         candidate.axes[a].switchTick += da;
                         candidate.axes[b].switchTick += db;
-                        if (da == 0 || db == 0 || candidate.axes[a].switchTick < 1 || candidate.axes[b].switchTick < 1) continue;
+                        if (da == 0 || db == 0 || candidate.axes[a].switchTick < 1 || candidate.axes[b].switchTick < 1)
+                            continue;
                         better = tryPlan(candidate) || better;
                     }
                 }
@@ -292,7 +293,8 @@ TurnPlan steeredSeed(const TurnProblem& problem, const Quat& target, double thre
         air.angularVelocity = toVec3(spin);
         const AirInput input = steer(arrow, air);
         const double values[3] = {input.pitch, input.yaw, input.roll};
-        for (int axis = 0; axis < 3; ++axis) signs[axis].push_back(values[axis] > threshold ? 1 : values[axis] < -threshold ? -1 : 0);
+        for (int axis = 0; axis < 3; ++axis)
+            signs[axis].push_back(values[axis] > threshold ? 1 : values[axis] < -threshold ? -1 : 0);
         turnCar(air, spin, rotation, input);
         if (problem.test.accepts(rotation)) break;
     }
@@ -328,9 +330,9 @@ AirInput inputAt(const TurnPlan& plan, int index) {
     double values[3] = {};
     for (int axis = 0; axis < 3; ++axis) {
         const AxisRun& run = plan.axes[axis];
-        values[axis] = index < run.switchTick                           ? run.first
+        values[axis] = index < run.switchTick                              ? run.first
                        : run.secondSwitch == 0 || index < run.secondSwitch ? run.second
-                                                                             : run.third;
+                                                                           : run.third;
     }
     return AirInput{values[0], values[1], values[2]};
 }

@@ -44,7 +44,11 @@ AirInput inputAt(const TurnPlan& plan, int index);
 // Which ticks of a round the check is made on. The plugin checks every second frame: the first
 // round after it is loaded on odd ticks, every round after a won one on even ticks. A player who
 // cannot know the phase plans for two accepted ticks in a row.
-enum class CheckTicks { Odd, Even, TwoInARow };
+enum class CheckTicks {
+    Odd,
+    Even,
+    TwoInARow
+};
 
 // The car as a round begins, in the records turnCar steps.
 struct TurnStart {
@@ -70,7 +74,10 @@ struct TurnSolution {
 
 // How hard to look: Thorough for the stored par, Quick (a few milliseconds) for a round that
 // needs a par now.
-enum class SearchEffort { Thorough, Quick };
+enum class SearchEffort {
+    Thorough,
+    Quick
+};
 
 // The fastest plan found, or nothing if none is accepted within 3 seconds.
 std::optional<TurnSolution> searchFastestTurn(const TurnProblem& problem, SearchEffort effort);

@@ -10,8 +10,8 @@
 
 namespace {
 
-using testing_support::runCommand;
 using testing_support::freeplayPath;
+using testing_support::runCommand;
 
 std::vector<std::string> dataRows(const std::string& text) {
     std::vector<std::string> rows;
@@ -52,7 +52,8 @@ TEST(Par, ThePluginEndsEveryPackRoundOnItsParTick) {
     const std::vector<std::string> rounds = run.starting("Round ");
     ASSERT_EQ(rounds.size(), 10u) << run.all();
     for (int row = 0; row < 10; ++row) {
-        const std::string seconds = sandbox::secondsText(sandbox::packPars()[static_cast<std::size_t>(row)].ticks / 120.0f);
+        const std::string seconds =
+            sandbox::secondsText(sandbox::packPars()[static_cast<std::size_t>(row)].ticks / 120.0f);
         EXPECT_EQ(rounds[static_cast<std::size_t>(row)],
                   fmt::format("Round {}: pack round {}, {} s, new best, par {} s", row + 1, row + 1, seconds, seconds));
     }
