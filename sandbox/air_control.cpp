@@ -43,4 +43,15 @@ void stepAirControl(AirState& state, AirInput input, double seconds) {
     state.angularVelocity = rotate(state.orientation, body);
 }
 
+void turnCar(AirState& state, Vector& angularVelocity, Rotator& rotation, AirInput input) {
+    state.angularVelocity = toVec3(angularVelocity);
+    const Quat before = state.orientation;
+    stepAirControl(state, input);
+    angularVelocity = toVector(state.angularVelocity);
+    if (before.w != state.orientation.w || before.x != state.orientation.x || before.y != state.orientation.y ||
+        before.z != state.orientation.z) {
+        rotation = toRotator(state.orientation);
+    }
+}
+
 }  // namespace sandbox

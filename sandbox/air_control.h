@@ -52,4 +52,10 @@ AxisRates axisRates(const AirState& state);
 // One physics tick. Inputs outside -1..1 are clamped.
 void stepAirControl(AirState& state, AirInput input, double seconds = 1.0 / physicsTicksPerSecond);
 
+// One tick of a car's turn as the sandbox keeps it in the game's records: the spin is read from
+// and written back to the car's single-precision angular velocity, and the rotation record the
+// plugin reads is rewritten (rounded to angle units) only when the orientation moved. Every
+// simulation that must agree with the sandbox to the tick steps the car through this.
+void turnCar(AirState& state, Vector& angularVelocity, Rotator& rotation, AirInput input);
+
 }  // namespace sandbox

@@ -1,10 +1,12 @@
 // A simulated player. It knows what a player knows: its own car's turn, and the arrow the plugin
-// draws (the world points it hands the canvas to project), never the plugin's state. It steers
-// like a time-optimal reorientation controller: about each axis it spins up toward the target as
-// fast as it can still brake in time, then holds the orientation.
+// draws (the world points it hands the canvas to project), never the plugin's state. It plans the
+// fastest turn it can find to the arrow and plays it (Autopilot); its feedback controller
+// (steer) finishes and holds the orientation: about each axis it spins up toward the target as
+// fast as it can still brake in time.
 #pragma once
 
 #include "air_control.h"
+#include "turn_search.h"
 
 #include <pluginsdk.h>
 
@@ -26,7 +28,26 @@ std::optional<ArrowView> arrowFromProjections(const std::vector<Vector>& project
 // The orientation the arrow asks for.
 Quat targetOrientation(const ArrowView& arrow);
 
-// The inputs for the next tick.
+// The inputs for the next tick, by feedback alone.
 AirInput steer(const ArrowView& arrow, const AirState& car);
+
+// The autopilot: once a round's arrow is in sight it plans the fastest turn it can find to it
+// (turn_search.h, quick), plays that plan tick by tick, and then holds the target by steer().
+// It assumes the default difficulty's margin, a little narrowed, and plans to be within it on
+// two ticks in a row, since it cannot know on which frames the plugin checks.
+class Autopilot {
+public:
+    // Forget the plan: call when the car is given a new rotation (a new round, or a command).
+    void newRound();
+    // The inputs for the next tick. `arrowIsCurrent` is false while the arrow on screen is still
+    // the one of the round that just ended; the autopilot then waits.
+    AirInput next(const std::optional<ArrowView>& arrow, bool arrowIsCurrent, const TurnStart& car);
+
+private:
+    std::optional<TurnSolution> plan_;
+    Quat plannedTarget_;
+    bool planned_ = false;
+    int step_ = 0;
+};
 
 }  // namespace sandbox

@@ -5,11 +5,16 @@
 //   freeplay [--plugin PATH] [--config PATH] [--headless] [--autopilot] [--rounds N]
 //            [--frames N] [--screenshot FILE.png] [--script FILE] [--width W] [--height H] [--timing]
 //            [--history PATH | --no-history] [--stats] [--export-csv FILE] [--report FILE.png]
+//   freeplay --par | --compute-par | --headless --play-par N
 //
 // With a display (and without --headless) it opens a window. Headless, console lines come from standard input (';' separates commands, '#' starts a
 // comment) and every console line goes to standard output. With --autopilot --rounds N the
 // program enables the plugin, starts the training and plays N rounds, one line per round.
+// --par prints each pack round's par, --compute-par searches them again and prints the data
+// file (sandbox/par_data.txt), and --play-par N plays pack rounds 1 to N by their par inputs
+// through the plugin, each of which must end on its par tick.
 #include "number_text.h"
+#include "par.h"
 #include "sandbox.h"
 #include "window_app.h"
 
@@ -44,6 +49,10 @@ constexpr char usage[] =
     "  --stats        print what the history says per pack round and per practice session, then exit\n"
     "  --export-csv FILE  write every recorded round to a CSV file, then exit\n"
     "  --report FILE.png  draw the history's charts into a PNG file, then exit\n"
+    "  --par          print each pack round's par (the fastest inputs found) and exit\n"
+    "  --compute-par  search every pack round's par again and print it as sandbox/par_data.txt\n"
+    "  --play-par N   with --headless: play pack rounds 1 to N by their par inputs, then exit\n"
+    "                 (against the defaults: no configuration file is read or written)\n"
     "window only (with a display):\n"
     "  --frames N     run N frames, one simulation frame to each drawn one, then exit\n"
     "  --screenshot FILE.png  with --frames: write the window's picture after the last frame\n"
@@ -66,6 +75,9 @@ struct Options {
     bool stats = false;
     std::filesystem::path exportCsv;
     std::filesystem::path report;
+    bool printPar = false;
+    bool computePar = false;
+    std::optional<int> playPar;
     sandbox::WindowOptions window;
 
     bool readsHistoryOnly() const { return stats || !exportCsv.empty() || !report.empty(); }
@@ -121,6 +133,19 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             options.window.timing = true;
         } else if (arg == "--autopilot") {
             options.autopilot = true;
+        } else if (arg == "--par") {
+            options.printPar = true;
+        } else if (arg == "--compute-par") {
+            options.computePar = true;
+        } else if (arg == "--play-par" && hasValue) {
+            const std::string text = argv[++i];
+            const std::optional<int> value = sandbox::parseNumber<int>(text);
+            if (!value || *value < 1 || *value > static_cast<int>(sandbox::packPars().size())) {
+                std::fprintf(stderr, "freeplay: --play-par takes a pack round from 1 to %d, not \"%s\"\n",
+                             static_cast<int>(sandbox::packPars().size()), text.c_str());
+                return std::nullopt;
+            }
+            options.playPar = *value;
         } else if ((arg == "--rounds" || arg == "--frames" || arg == "--width" || arg == "--height") && hasValue) {
             const std::optional<int> value = positiveNumber(arg.c_str(), argv[++i]);
             if (!value) return std::nullopt;
@@ -147,6 +172,10 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     }
     if (options.readsHistoryOnly() && options.noHistory) {
         std::fprintf(stderr, "freeplay: --stats, --export-csv and --report read the history; --no-history leaves none\n");
+        return std::nullopt;
+    }
+    if (options.playPar && (!options.headless || options.autopilot || options.rounds)) {
+        std::fprintf(stderr, "freeplay: --play-par needs --headless and goes without --autopilot\n");
         return std::nullopt;
     }
     options.window.autopilot = options.autopilot;
@@ -214,13 +243,54 @@ int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
 }
 #endif
 
+// Plays pack rounds 1 to `lastRow` by their stored par inputs; each must end on its par tick.
+int playPar(sandbox::Sandbox& sandbox, int lastRow) {
+    sandbox.runLine("QLM_enabled 1; QLM_training_mode 0; QLM_lock_training 0; QLM_difficulty 14");
+    sandbox.runLine("quelmara");
+    sandbox.setAutopilot(false);
+    std::optional<sandbox::RoundReport> ended;
+    sandbox.onRoundEnd = [&ended](const sandbox::RoundReport& report) { ended = report; };
+    for (int row = 0; row < lastRow; ++row) {
+        const sandbox::PackPar& par = sandbox::packPars()[static_cast<std::size_t>(row)];
+        ended.reset();
+        for (int tick = 0; tick < par.ticks && !ended; ++tick) {
+            sandbox.setInput(sandbox::inputAt(par.plan, tick));
+            sandbox.runFrame();
+        }
+        if (!ended || ended->ticks != par.ticks || ended->packRound != row + 1) {
+            std::printf("Pack round %d did not end on its par tick %d: %s\n", row + 1, par.ticks,
+                        ended ? sandbox::describe(*ended).c_str() : "the round goes on");
+            return 1;
+        }
+        std::printf("%s\n", sandbox::describe(*ended).c_str());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::optional<Options> options = parseOptions(argc, argv);
     if (!options) return 2;
 
-    sandbox::Sandbox sandbox(options->config);
+    if (options->printPar) {
+        for (int row = 0; row < static_cast<int>(sandbox::packPars().size()); ++row) {
+            std::printf("%s\n", sandbox::parLine(row).c_str());
+        }
+        return 0;
+    }
+    if (options->computePar) {
+        const std::string text = sandbox::computeParData([](int rowsDone) {
+            std::fprintf(stderr, "freeplay: par of %d of %d pack rounds found\n", rowsDone,
+                         static_cast<int>(sandbox::packPars().size()));
+        });
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    }
+
+    // Par is played against the defaults: no configuration file is read or written.
+    sandbox::Sandbox sandbox(options->playPar ? std::filesystem::path() : options->config);
 #if defined(QUELMARA_HISTORY)
     sandbox::registerSessionGap(sandbox.host().console());
     if (options->readsHistoryOnly()) return readHistory(sandbox, *options);
@@ -233,11 +303,11 @@ int main(int argc, char** argv) {
 
     sandbox.host().console().setLogSink(printLine);
     if (!sandbox.loadPlugin(options->plugin)) return 1;
-    sandbox.loadConfig();
+    if (!options->playPar) sandbox.loadConfig();
 
 #if defined(QUELMARA_HISTORY)
     std::unique_ptr<sandbox::HistoryDb> history;
-    if (!options->noHistory) history = sandbox::HistoryDb::open(options->history, printLine);
+    if (!options->noHistory && !options->playPar) history = sandbox::HistoryDb::open(options->history, printLine);
     std::unique_ptr<sandbox::RoundRecorder> recorder;
     std::unique_ptr<sandbox::RoundPlayback> playback;
     if (history) {
@@ -253,6 +323,7 @@ int main(int argc, char** argv) {
         const bool written = sandbox.host().saveConfigIfChanged();
         return status != 0 ? status : written ? 0 : 1;
     };
+    if (options->playPar) return playPar(sandbox, *options->playPar);
     if (options->rounds) return saved(playRounds(sandbox, *options->rounds));
 
     const bool wantsWindow = options->window.frames || !options->window.screenshot.empty() || !options->window.script.empty();

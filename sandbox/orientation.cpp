@@ -35,6 +35,11 @@ Vec3 rotate(Quat q, Vec3 v) {
     return {r.x, r.y, r.z};
 }
 
+double angleBetween(Quat a, Quat b) {
+    const Quat turn = conjugate(a) * b;
+    return 2.0 * std::atan2(length(Vec3{turn.x, turn.y, turn.z}), std::fabs(turn.w));
+}
+
 Quat fromAxisAngle(Vec3 axis, double angle) {
     const double s = std::sin(angle * 0.5);
     return {std::cos(angle * 0.5), axis.x * s, axis.y * s, axis.z * s};

@@ -26,6 +26,8 @@ Quat operator*(Quat a, Quat b);  // Hamilton product
 Quat conjugate(Quat q);
 Quat normalised(Quat q);
 Vec3 rotate(Quat q, Vec3 v);
+// The angle of the turn from one orientation to the other, radians, 0 to pi.
+double angleBetween(Quat a, Quat b);
 // The rotation by `angle` radians about a unit axis, right-handed.
 Quat fromAxisAngle(Vec3 axis, double angle);
 // The rotation whose body axes land on these world directions (orthonormal, right-handed).

@@ -69,6 +69,7 @@ std::string describe(const RoundReport& report) {
     line += secondsText(static_cast<float>(report.ticks) / static_cast<float>(physicsTicksPerSecond)) + " s";
     if (report.newBest) line += ", new best";
     if (report.replay) line += ", replay";
+    if (report.par) line += ", " + parText(*report.par);
     return line;
 }
 
@@ -231,6 +232,17 @@ void Sandbox::adoptGivenRotation() {
     air_.orientation = fromRotator(host_.game().car.rotation);
     roundTicks_ = 0;
     for (RoundListener* listener : listeners_) listener->roundStarted(host_.game().car.rotation);
+    roundStart_ = host_.game().car.rotation;
+    arrowIsCurrent_ = false;
+    pilot_.newRound();
+    estimate_.reset();
+    estimated_ = false;
+}
+
+std::optional<ParInfo> Sandbox::currentPar() const {
+    if (!arrow_) return std::nullopt;  // no round on screen
+    if (markedRow_ > 0) return packParInfo(markedRow_ - 1);
+    return estimate_;
 }
 
 void Sandbox::stepGame() {
@@ -246,7 +258,13 @@ void Sandbox::stepGame() {
     if (fedNext_ < fed_.size()) {
         input = fed_[fedNext_++];
     } else if (autopilot_) {
-        input = arrow_ ? steer(*arrow_, air_) : held_;
+        if (arrow_) {
+            AirState now = air_;
+            now.angularVelocity = toVec3(game.car.angularVelocity);
+            input = pilot_.next(arrow_, arrowIsCurrent_, TurnStart{now, game.car.angularVelocity, game.car.rotation});
+        } else {
+            input = held_;
+        }
         by = Steerer::Autopilot;
     } else {
         input = held_;
@@ -257,13 +275,7 @@ void Sandbox::stepGame() {
     for (RoundListener* listener : listeners_) listener->ticked(input, by);
     if (game.carId()) {
         air_.angularVelocity = toVec3(game.car.angularVelocity);
-        const Quat before = air_.orientation;
-        stepAirControl(air_, input);
-        game.car.angularVelocity = toVector(air_.angularVelocity);
-        if (before.w != air_.orientation.w || before.x != air_.orientation.x || before.y != air_.orientation.y ||
-            before.z != air_.orientation.z) {
-            game.car.rotation = toRotator(air_.orientation);
-        }
+        turnCar(air_, game.car.angularVelocity, game.car.rotation, input);
         fall(game.car.location, game.car.velocity, pull, carRestHeight);
     }
     if (game.ballId()) fall(game.ball.location, game.ball.velocity, pull, ballRestHeight);
@@ -310,6 +322,7 @@ void Sandbox::observeFrame(bool roundEnded) {
         report.ticks = roundTicks_;
         report.newBest = newBest;
         report.replay = replay;
+        report.par = currentPar();
         std::optional<Rotator> target;
         if (arrow) target = toRotator(targetOrientation(*arrow));
         for (RoundListener* listener : listeners_) listener->roundEnded(report, target);
@@ -318,6 +331,12 @@ void Sandbox::observeFrame(bool roundEnded) {
     }
     markedRow_ = marked;
     arrow_ = arrow;
+    // The frame that ends a round still draws the arrow of the round that ended.
+    arrowIsCurrent_ = arrow_.has_value() && !roundEnded;
+    if (arrowIsCurrent_ && markedRow_ == 0 && !estimated_) {
+        estimate_ = estimatePar(roundStart_, targetOrientation(*arrow_));
+        estimated_ = true;
+    }
 }
 
 }  // namespace sandbox

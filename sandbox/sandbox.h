@@ -5,6 +5,7 @@
 #include "air_control.h"
 #include "autopilot.h"
 #include "round_record.h"
+#include "par.h"
 
 #include "host.h"
 
@@ -26,9 +27,11 @@ struct RoundReport {
     int ticks = 0;       // frames from the round's setup to its end
     bool newBest = false;
     bool replay = false;  // it took the time limit or longer, so it comes again
+    std::optional<ParInfo> par;  // the round's par, where the sandbox knows one
 };
 
-// One line: "Round 3: pack round 3, 1.42 s, new best".
+// One line: "Round 3: pack round 3, 1.42 s, new best, par 1.20 s" (an estimated par reads
+// "par ~1.20 s").
 std::string describe(const RoundReport& report);
 
 // Seconds as the display writes them: two decimals, the rest cut off.
@@ -119,6 +122,10 @@ public:
     int roundTicks() const { return roundTicks_; }
     // The pack row the display marks now, 1 to 10; 0 when it marks none.
     int markedRow() const { return markedRow_; }
+    // The current round's par: the stored one for a pack round (its table row is shown), an
+    // estimate for any other round once its arrow has been drawn; nothing before that or with no
+    // round running. Cheap to call every frame.
+    std::optional<ParInfo> currentPar() const;
 
 private:
     void registerCommands();
@@ -138,11 +145,16 @@ private:
     AirState air_;
     std::uint64_t rotationWritesSeen_ = 0;
     bool autopilot_ = false;
+    Autopilot pilot_;
     AirInput held_;
     AirInput applied_;
     std::optional<ArrowView> arrow_;
     int roundTicks_ = 0;
     int markedRow_ = 0;
+    Rotator roundStart_ = {};          // the rotation the current round was set up with
+    bool arrowIsCurrent_ = false;      // arrow_ belongs to the current round
+    std::optional<ParInfo> estimate_;  // par of the current round when it is not a pack round
+    bool estimated_ = false;
     int rounds_ = 0;
     int execDepth_ = 0;
     Steerer steerer_ = Steerer::Script;

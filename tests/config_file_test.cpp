@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <sstream>
+#include <string>
 #include <thread>
 
 extern char** environ;
@@ -190,7 +192,13 @@ TEST(ConfigFile, AChangedSettingIsSavedOnceAtACleanExitAndAnUnchangedOneWritesNo
         const auto run = runFreeplay(c.script, configArg(config));
         ASSERT_EQ(run.exitCode, 0) << run.all();
         EXPECT_EQ(std::filesystem::exists(config), *c.expected != '\0');
-        EXPECT_EQ(readAll(config), c.expected);
+        // The sandbox's own saved settings stand beside the plugin's; only the plugin's are asked of here.
+        std::string plugin;
+        std::istringstream written(readAll(config));
+        for (std::string line; std::getline(written, line);) {
+            if (line.rfind("sandbox_", 0) != 0) plugin += line + "\n";
+        }
+        EXPECT_EQ(plugin, c.expected);
     }
 }
 

@@ -10,9 +10,10 @@ using testing_support::runCommand;
 using testing_support::scratchFolder;
 
 // Where the window puts things at first: the folded window's arrow in the top left corner, and,
-// unfolded, the first pack row's "Watch best run" button below its chart.
+// unfolded, the first pack row's "Watch best run" button below its chart (the session's summary,
+// its falling-off notice and the legend stand above the charts).
 constexpr char unfoldClick[] = "sandbox_click 17 17";
-constexpr char watchFirstRowClick[] = "sandbox_click 68 236";
+constexpr char watchFirstRowClick[] = "sandbox_click 68 253";
 
 TEST(ProgressWindow, WatchBestRunPlaysTheRowsBestRoundBack) {
     const std::filesystem::path folder = scratchFolder();

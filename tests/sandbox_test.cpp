@@ -187,16 +187,16 @@ TEST(Freeplay, TheAutopilotPlaysThePackWithinTheTimeLimit) {
     ASSERT_EQ(rounds.size(), 10u);
     for (std::size_t i = 0; i < rounds.size(); ++i) {
         int number = 0, packRound = 0;
-        double seconds = 0.0;
-        char rest[64] = {};
-        ASSERT_EQ(std::sscanf(rounds[i].c_str(), "Round %d: pack round %d, %lf s, %63[^\n]", &number, &packRound,
-                              &seconds, rest),
+        double seconds = 0.0, par = 0.0;
+        char end = 0;
+        ASSERT_EQ(std::sscanf(rounds[i].c_str(), "Round %d: pack round %d, %lf s, new best, par %lf s%c", &number,
+                              &packRound, &seconds, &par, &end),
                   4)
-            << rounds[i];
+            << rounds[i] << ": a new best, no replay, and the par";
         EXPECT_EQ(number, static_cast<int>(i) + 1);
         EXPECT_EQ(packRound, static_cast<int>(i) + 1);
         EXPECT_LT(seconds, 5.0);
-        EXPECT_STREQ(rest, "new best") << "no replay";
+        EXPECT_LE(par, seconds) << rounds[i];
     }
 }
 

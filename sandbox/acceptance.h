@@ -1,0 +1,39 @@
+// The plugin's success test, worked out the plugin's way: in single precision, on the rotation
+// record the car holds, with the training's own rotation arithmetic. A simulation that must end
+// a round on the same tick as the plugin asks this instead of its own double-precision model.
+#pragma once
+
+#include "orientation.h"
+
+#include <pluginsdk.h>
+
+namespace sandbox {
+
+// The difficulty a new installation starts with, in percent of a half turn.
+inline constexpr int defaultDifficultyPercent = 14;
+
+// The margin, in radians, for a difficulty in percent, rounded as the plugin rounds it.
+float marginForDifficulty(int difficultyPercent);
+
+class AcceptanceTest {
+public:
+    // The plugin's test for this target rotation at this difficulty.
+    AcceptanceTest(const Rotator& target, int difficultyPercent);
+    // The same test against an orientation seen some other way (such as the drawn arrow), with a
+    // margin of the caller's choice.
+    AcceptanceTest(const Quat& target, float marginRadians);
+
+    // The larger of the nose error and the underside error, radians; infinite where the plugin
+    // gets no number (a dot product rounded past 1).
+    float error(const Rotator& car) const;
+    // True when the plugin would end the round with the car so, on a frame on which it checks.
+    bool accepts(const Rotator& car) const { return error(car) < margin_; }
+    float margin() const { return margin_; }
+
+private:
+    Vector nose_;
+    Vector underside_;
+    float margin_;
+};
+
+}  // namespace sandbox

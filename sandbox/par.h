@@ -1,0 +1,58 @@
+// Par: the fastest time a round can be done in under the sandbox's air-control model, at the
+// default difficulty.
+//
+// For the pack the par of each row is stored data (par_data.txt, built into the program): the
+// plan of inputs, found once by turn_search.h's thorough search, and the tick on which the
+// plugin's check accepts it. computeParData rebuilds that text. A random round gets an estimate
+// from the quick search when it begins.
+#pragma once
+
+#include "turn_search.h"
+
+#include <pluginsdk.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sandbox {
+
+struct ParInfo {
+    int ticks = 0;
+    bool estimate = false;               // from the quick search: likely a little longer than the best
+    std::optional<int> lowerBoundTicks;  // no inputs can be faster, where known
+};
+
+// A pack row's stored par: the plan and the tick its round ends on.
+struct PackPar {
+    TurnPlan plan;
+    int ticks = 0;
+};
+
+// The stored par of every pack row, in the pack's order.
+const std::vector<PackPar>& packPars();
+// The stored text they are read from.
+const char* storedParData();
+// Runs the thorough search on every pack row and writes the text storedParData must equal.
+// `progress`, if given, is called after each row with the rows done.
+std::string computeParData(void (*progress)(int rowsDone) = nullptr);
+// The thorough search on one row (0 to 9): its line of that text. About a second and a half.
+std::string computeParLine(int row);
+
+// The round of pack row `row` (0 to 9) as the plugin times it in a run that starts with row 0:
+// from the row's start at rest, checked on odd ticks for row 0, on even ticks for the others.
+TurnProblem packProblem(int row);
+// The stored par of a row with its lower bound.
+ParInfo packParInfo(int row);
+// One line for --par: "pack round 3: par 51 ticks (0.42 s), at least 38 ticks (0.31 s)".
+std::string parLine(int row);
+
+// A par estimate for a round from `start` at rest to the orientation `target` at the default
+// difficulty, checked on even ticks (as after a won round). Takes a few milliseconds; nothing if
+// the quick search finds no way within its horizon.
+std::optional<ParInfo> estimatePar(const Rotator& start, const Quat& target);
+
+// " par 0.42 s" or " par ~0.42 s" for an estimate, as the round lines end.
+std::string parText(const ParInfo& par);
+
+}  // namespace sandbox
