@@ -12,18 +12,18 @@
 // Mode 1 runs, from the floor measured earlier in the same run.
 #include "gui_context.h"
 #include "host.h"
-#include "settings_window.h"
-#include "sandbox.h"
 #include "rotation_math.h"
+#include "sandbox.h"
+#include "settings_window.h"
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <cstdio>
 #include <string>
 
 // Every allocation of the process, the plugin library's included, is counted.

@@ -107,7 +107,8 @@ const std::filesystem::path& largeHistory() {
             r.packRound = i % 10 + 1;
             r.ticks = ticks(draws);
             r.steeredBy = static_cast<std::uint8_t>(sandbox::Steerer::Keyboard);
-            for (int t = 0; t < largeHistoryRoundTicks; ++t) sandbox::appendInput(r.inputs, sandbox::AirInput{0.5, -1.0, 0.0});
+            for (int t = 0; t < largeHistoryRoundTicks; ++t)
+                sandbox::appendInput(r.inputs, sandbox::AirInput{0.5, -1.0, 0.0});
             records.push_back(std::move(r));
         }
         history->addAll(records);

@@ -183,7 +183,8 @@ std::optional<std::string> rewriteFile(const std::filesystem::path& path,
     if (::close(temporary.release()) != 0) return fail(systemError());
     if (::rename(pattern.c_str(), real.c_str()) != 0) return fail(systemError());
     // The rename itself on disk: sync the folder (best effort; some file systems refuse it).
-    Descriptor folder(::open(real.has_parent_path() ? real.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor folder(
+        ::open(real.has_parent_path() ? real.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0) ::fsync(folder.get());
     return std::nullopt;
 }

@@ -6,17 +6,15 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <cstdint>
 
 namespace host {
 
 namespace {
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 std::string_view trimLeft(std::string_view text) {
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
@@ -82,9 +80,7 @@ std::optional<float> decimalNumber(std::string_view text, bool& plain) {
     return static_cast<float>(wide);
 }
 
-std::string boundText(float bound) {
-    return fmt::format("{}", bound);
-}
+std::string boundText(float bound) { return fmt::format("{}", bound); }
 
 }  // namespace
 
@@ -190,14 +186,12 @@ const Variable* Console::variable(pluginsdk::ObjectId id) const {
 }
 
 const Variable* Console::variable(std::string_view name) const {
-    const auto it =
-        std::find_if(variables_.begin(), variables_.end(), [name](const Variable& v) { return v.definition.name == name; });
+    const auto it = std::find_if(variables_.begin(), variables_.end(),
+                                 [name](const Variable& v) { return v.definition.name == name; });
     return it == variables_.end() ? nullptr : &*it;
 }
 
-bool Console::hasCommand(std::string_view name) const {
-    return commands_.find(name) != commands_.end();
-}
+bool Console::hasCommand(std::string_view name) const { return commands_.find(name) != commands_.end(); }
 
 std::vector<const Variable*> Console::variables() const {
     std::vector<const Variable*> all;
@@ -216,9 +210,7 @@ int Console::intValue(pluginsdk::ObjectId id) const {
     return found ? leadingInt(found->value) : 0;
 }
 
-bool Console::boolValue(pluginsdk::ObjectId id) const {
-    return intValue(id) != 0;
-}
+bool Console::boolValue(pluginsdk::ObjectId id) const { return intValue(id) != 0; }
 
 std::optional<std::string> Console::admitted(const Variable& variable, const std::string& value) {
     const VariableDefinition& definition = variable.definition;

@@ -19,8 +19,6 @@ GuiContext::GuiContext(ImVec2 displaySize) {
     if (previous) ImGui::SetCurrentContext(previous);
 }
 
-GuiContext::~GuiContext() {
-    ImGui::DestroyContext(context_);
-}
+GuiContext::~GuiContext() { ImGui::DestroyContext(context_); }
 
 }  // namespace host

@@ -240,8 +240,8 @@ bool Host::writeConfig() {
     if (configPath_.empty()) {
         text = mergedConfig("");
     } else {
-        const std::optional<std::string> failed =
-            rewriteFile(configPath_, [this, &text](const std::string& current) { return text = mergedConfig(current); });
+        const std::optional<std::string> failed = rewriteFile(
+            configPath_, [this, &text](const std::string& current) { return text = mergedConfig(current); });
         if (failed) {
             console_.log(fmt::format("writeconfig: {} not written: {}", configPath_.string(), *failed));
             return false;
@@ -261,7 +261,8 @@ bool Host::writeConfig() {
 
 void Host::rememberConfigLine(std::string_view line) {
     if (configPath_.empty()) return;
-    if (auto setting = configSetting(line)) fileValues_.insert_or_assign(std::move(setting->first), std::move(setting->second));
+    if (auto setting = configSetting(line))
+        fileValues_.insert_or_assign(std::move(setting->first), std::move(setting->second));
 }
 
 bool Host::configChanged() const {
@@ -274,9 +275,7 @@ bool Host::configChanged() const {
     return false;
 }
 
-bool Host::saveConfigIfChanged() {
-    return !configChanged() || writeConfig();
-}
+bool Host::saveConfigIfChanged() { return !configChanged() || writeConfig(); }
 
 void Host::addDrawable(OwnerId owner, pluginsdk::DrawableCallback callback) {
     drawables_.push_back(Drawable{owner, std::move(callback)});

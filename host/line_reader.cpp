@@ -17,9 +17,7 @@ namespace host {
 
 namespace {
 
-OpenFailure failure(int error) {
-    return OpenFailure{error == ENOENT, std::strerror(error)};
-}
+OpenFailure failure(int error) { return OpenFailure{error == ENOENT, std::strerror(error)}; }
 
 }  // namespace
 

@@ -62,9 +62,9 @@ void SharedLibrary::close() {
     handle_ = nullptr;
 }
 
-LoadedPlugin::LoadedPlugin(std::filesystem::path path, SharedLibrary library,
-                           const BakkesMod::Plugin::PluginInfo* info, BakkesMod::Plugin::PluginFactory factory,
-                           BakkesMod::Plugin::PluginRelease release, std::unique_ptr<PluginSession> session)
+LoadedPlugin::LoadedPlugin(std::filesystem::path path, SharedLibrary library, const BakkesMod::Plugin::PluginInfo* info,
+                           BakkesMod::Plugin::PluginFactory factory, BakkesMod::Plugin::PluginRelease release,
+                           std::unique_ptr<PluginSession> session)
     : path_(std::move(path)),
       library_(std::move(library)),
       info_(info),

@@ -19,8 +19,12 @@ pluginsdk::ObjectId PluginSession::ballOf(pluginsdk::ObjectId gameState) {
 }
 
 bool PluginSession::objectExists(pluginsdk::ObjectId object) { return host_.game().exists(object); }
-bool PluginSession::isCar(pluginsdk::ObjectId id) const { return id != pluginsdk::noObject && id == host_.game().carId(); }
-bool PluginSession::isBall(pluginsdk::ObjectId id) const { return id != pluginsdk::noObject && id == host_.game().ballId(); }
+bool PluginSession::isCar(pluginsdk::ObjectId id) const {
+    return id != pluginsdk::noObject && id == host_.game().carId();
+}
+bool PluginSession::isBall(pluginsdk::ObjectId id) const {
+    return id != pluginsdk::noObject && id == host_.game().ballId();
+}
 
 Rotator PluginSession::actorRotation(pluginsdk::ObjectId actor) {
     return isCar(actor) ? host_.game().car.rotation : Rotator{};
@@ -39,9 +43,9 @@ void PluginSession::actorSetVelocity(pluginsdk::ObjectId actor, Vector velocity)
 void PluginSession::actorSetAngularVelocity(pluginsdk::ObjectId actor, Vector angularVelocity, bool addToCurrent) {
     if (!isCar(actor)) return;
     Vector& current = host_.game().car.angularVelocity;
-    current = addToCurrent ? Vector{current.X + angularVelocity.X, current.Y + angularVelocity.Y,
-                                    current.Z + angularVelocity.Z}
-                           : angularVelocity;
+    current = addToCurrent
+                  ? Vector{current.X + angularVelocity.X, current.Y + angularVelocity.Y, current.Z + angularVelocity.Z}
+                  : angularVelocity;
 }
 
 void PluginSession::carSetRotation(pluginsdk::ObjectId car, Rotator rotation) {
@@ -63,10 +67,10 @@ void PluginSession::execute(pluginsdk::ExecuteCallback callback) {
 }
 
 pluginsdk::ObjectId PluginSession::registerCvar(const std::string& name, const std::string& defaultValue,
-                                                const std::string& description, bool searchable, bool hasMin,
-                                                float min, bool hasMax, float max, bool saveToConfig) {
-    return host_.registerVariable(
-        owner_, VariableDefinition{name, defaultValue, description, searchable, hasMin, min, hasMax, max, saveToConfig});
+                                                const std::string& description, bool searchable, bool hasMin, float min,
+                                                bool hasMax, float max, bool saveToConfig) {
+    return host_.registerVariable(owner_, VariableDefinition{name, defaultValue, description, searchable, hasMin, min,
+                                                             hasMax, max, saveToConfig});
 }
 
 void PluginSession::registerNotifier(const std::string& name, pluginsdk::NotifierCallback callback,

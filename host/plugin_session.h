@@ -38,8 +38,8 @@ public:
     pluginsdk::ObjectId registerCvar(const std::string& name, const std::string& defaultValue,
                                      const std::string& description, bool searchable, bool hasMin, float min,
                                      bool hasMax, float max, bool saveToConfig) override;
-    void registerNotifier(const std::string& name, pluginsdk::NotifierCallback callback,
-                          const std::string& description, std::uint8_t permissions) override;
+    void registerNotifier(const std::string& name, pluginsdk::NotifierCallback callback, const std::string& description,
+                          std::uint8_t permissions) override;
     pluginsdk::ObjectId findCvar(const std::string& name) override;
     void executeCommand(const std::string& commandLine, bool logCommand) override;
     void log(const std::string& text) override;

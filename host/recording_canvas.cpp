@@ -56,7 +56,8 @@ std::array<float, 16> Camera::clipMatrix(float nearDepth, float farDepth) const 
     };
     std::array<float, 16> columnMajor{};
     for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 4; ++column) columnMajor[static_cast<std::size_t>(column * 4 + row)] = rows[row][column];
+        for (int column = 0; column < 4; ++column)
+            columnMajor[static_cast<std::size_t>(column * 4 + row)] = rows[row][column];
     }
     return columnMajor;
 }
@@ -128,8 +129,7 @@ void RecordingCanvas::setPosition(Vector2F position) {
     calls_.push_back(call);
 }
 
-void RecordingCanvas::drawString(const std::string& text, float xScale, float yScale, bool dropShadow,
-                                 bool wrapText) {
+void RecordingCanvas::drawString(const std::string& text, float xScale, float yScale, bool dropShadow, bool wrapText) {
     CanvasCall call;
     call.kind = CanvasCall::Kind::DrawString;
     call.text = text;

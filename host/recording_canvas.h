@@ -45,7 +45,13 @@ struct Camera {
 };
 
 struct CanvasCall {
-    enum class Kind { SetColor, SetPosition, DrawString, DrawLine, Project };
+    enum class Kind {
+        SetColor,
+        SetPosition,
+        DrawString,
+        DrawLine,
+        Project
+    };
     Kind kind = Kind::SetColor;
     std::uint8_t red = 0, green = 0, blue = 0, alpha = 0;  // SetColor
     Vector2F position = {};                                // SetPosition

@@ -48,6 +48,4 @@ void* getPlugin() {
     return &pluginHolder;
 }
 
-void deleteMe() {
-    pluginHolder.reset();
-}
+void deleteMe() { pluginHolder.reset(); }

@@ -4,9 +4,7 @@
 
 #include <imgui.h>
 
-std::string SettingsWindowBase::GetSettingsTitle() {
-    return pluginClassName;
-}
+std::string SettingsWindowBase::GetSettingsTitle() { return pluginClassName; }
 
 void SettingsWindowBase::AttachGuiContext(std::uintptr_t guiContext) {
     ImGui::SetCurrentContext(reinterpret_cast<ImGuiContext*>(guiContext));

@@ -57,10 +57,10 @@ protected:
 class ConsoleBackend {
 public:
     virtual ObjectId registerCvar(const std::string& name, const std::string& defaultValue,
-                                  const std::string& description, bool searchable, bool hasMin, float min,
-                                  bool hasMax, float max, bool saveToConfig) = 0;
-    virtual void registerNotifier(const std::string& name, NotifierCallback callback,
-                                  const std::string& description, std::uint8_t permissions) = 0;
+                                  const std::string& description, bool searchable, bool hasMin, float min, bool hasMax,
+                                  float max, bool saveToConfig) = 0;
+    virtual void registerNotifier(const std::string& name, NotifierCallback callback, const std::string& description,
+                                  std::uint8_t permissions) = 0;
     virtual ObjectId findCvar(const std::string& name) = 0;
     virtual void executeCommand(const std::string& commandLine, bool logCommand) = 0;
     virtual void log(const std::string& text) = 0;
@@ -83,8 +83,7 @@ class CanvasBackend {
 public:
     virtual void setColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha) = 0;
     virtual void setPosition(Vector2F position) = 0;
-    virtual void drawString(const std::string& text, float xScale, float yScale, bool dropShadow,
-                            bool wrapText) = 0;
+    virtual void drawString(const std::string& text, float xScale, float yScale, bool dropShadow, bool wrapText) = 0;
     virtual void drawLine(Vector2 from, Vector2 to) = 0;
     virtual Vector2 project(Vector worldPoint) = 0;
 

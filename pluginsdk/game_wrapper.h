@@ -22,9 +22,7 @@ public:
         return backend_ ? ServerWrapper(backend_, backend_->currentGameState()) : ServerWrapper();
     }
     // The player's car; test it before use.
-    CarWrapper GetLocalCar() const {
-        return backend_ ? CarWrapper(backend_, backend_->localCar()) : CarWrapper();
-    }
+    CarWrapper GetLocalCar() const { return backend_ ? CarWrapper(backend_, backend_->localCar()) : CarWrapper(); }
     // The host keeps the callable and calls it once per drawn frame with that frame's canvas.
     // It stays registered until the plugin is unloaded.
     void RegisterDrawable(pluginsdk::DrawableCallback callback) const {

@@ -34,8 +34,8 @@ void CameraRig::orbitBy(float rightPixels, float downPixels) {
     // The game's world is left-handed: seen from above, a larger yaw turns clockwise, so the eye
     // moving to the camera's right is a smaller one.
     yawRadians_ -= rightPixels * orbitRadiansPerPixel;
-    pitchRadians_ = std::clamp(pitchRadians_ + downPixels * orbitRadiansPerPixel, -orbitPitchLimitRadians,
-                               orbitPitchLimitRadians);
+    pitchRadians_ =
+        std::clamp(pitchRadians_ + downPixels * orbitRadiansPerPixel, -orbitPitchLimitRadians, orbitPitchLimitRadians);
 }
 
 void CameraRig::resetOrbit() {

@@ -16,7 +16,10 @@ inline constexpr Vector heldCarPoint = {0.0f, 2000.0f, 1000.0f};
 inline constexpr Vector chaseEye = {220.0f, 2400.0f, 1170.0f};
 inline constexpr Vector chaseTarget = {220.0f, 2000.0f, 1000.0f};
 
-enum class CameraMode { Chase, Orbit };
+enum class CameraMode {
+    Chase,
+    Orbit
+};
 
 class CameraRig {
 public:

@@ -83,7 +83,8 @@ std::optional<Action> Controls::handle(const SDL_Event& event, bool keyboard) {
     const bool keyDown = keyboard && event.type == SDL_KEYDOWN && !event.key.repeat;
     const bool buttonDown = event.type == SDL_CONTROLLERBUTTONDOWN;
     if (!keyDown && !buttonDown) return std::nullopt;
-    for (const Action action : {Action::StartTraining, Action::ToggleAutopilot, Action::SwitchCamera, Action::ResetCamera}) {
+    for (const Action action :
+         {Action::StartTraining, Action::ToggleAutopilot, Action::SwitchCamera, Action::ResetCamera}) {
         const Bound& bound = bound_[indexOf(action)];
         if (keyDown && bound.key != SDL_SCANCODE_UNKNOWN && event.key.keysym.scancode == bound.key) return action;
         if (buttonDown && bound.button != SDL_CONTROLLER_BUTTON_INVALID && event.cbutton.button == bound.button) {
@@ -97,8 +98,9 @@ bool Controls::held(Action action, bool keyboard) const {
     const Bound& bound = bound_[indexOf(action)];
     if (keyboard && bound.key != SDL_SCANCODE_UNKNOWN && SDL_GetKeyboardState(nullptr)[bound.key]) return true;
     if (bound.button == SDL_CONTROLLER_BUTTON_INVALID) return false;
-    return std::any_of(pads_.begin(), pads_.end(),
-                       [&bound](const auto& entry) { return SDL_GameControllerGetButton(entry.second, bound.button) != 0; });
+    return std::any_of(pads_.begin(), pads_.end(), [&bound](const auto& entry) {
+        return SDL_GameControllerGetButton(entry.second, bound.button) != 0;
+    });
 }
 
 double Controls::stick(SDL_GameController* pad, SDL_GameControllerAxis axis) const {

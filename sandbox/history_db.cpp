@@ -86,7 +86,12 @@ constexpr Migration migrations[] = {
 static_assert(std::size(migrations) == HistoryDb::schemaVersion, "one migration for each schema version");
 static_assert(HistoryDb::applicationId == 1363955016, "the first migration writes the application id");
 
-enum class OpenOutcome { Ready, NotAHistory, Newer, Failed };
+enum class OpenOutcome {
+    Ready,
+    NotAHistory,
+    Newer,
+    Failed
+};
 
 bool isCorruption(int code) {
     const int primary = code & 0xff;
@@ -125,8 +130,10 @@ OpenOutcome prepareSchema(sqlite3* db, std::string& reason) {
         return OpenOutcome::Newer;
     }
 
-    if ((code = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
-    if ((code = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
+    if ((code = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fail(code);
+    if ((code = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fail(code);
     if ((code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
     if ((code = readNumber("PRAGMA user_version", version)) != SQLITE_OK) return fail(code);
     for (const Migration& migration : migrations) {
@@ -166,7 +173,8 @@ std::filesystem::path moveAside(const std::filesystem::path& path, std::string& 
             companion += suffix;
             std::filesystem::path companionAside = aside;
             companionAside += suffix;
-            if (std::filesystem::exists(companion, failure)) std::filesystem::rename(companion, companionAside, failure);
+            if (std::filesystem::exists(companion, failure))
+                std::filesystem::rename(companion, companionAside, failure);
         }
         return aside;
     }
@@ -207,7 +215,8 @@ std::unique_ptr<HistoryDb> HistoryDb::open(const std::filesystem::path& path, co
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
     for (int attempt = 0; attempt < 2; ++attempt) {
         sqlite3* db = nullptr;
-        const int opened = sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const int opened =
+            sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         std::string reason;
         OpenOutcome outcome = OpenOutcome::Failed;
         if (opened == SQLITE_OK) {
@@ -225,23 +234,27 @@ std::unique_ptr<HistoryDb> HistoryDb::open(const std::filesystem::path& path, co
         std::string moveError;
         const std::filesystem::path aside = moveAside(path, moveError);
         if (aside.empty()) {
-            say(fmt::format("History: {} is not a round history ({}) and cannot be moved aside: {}; rounds are not "
+            say(
+                fmt::format("History: {} is not a round history ({}) and cannot be moved aside: {}; rounds are not "
                             "recorded",
                             path.string(), reason, moveError));
             return nullptr;
         }
-        say(fmt::format("History: {} is not a round history ({}); moved it to {} and started a new one",
-                        path.string(), reason, aside.string()));
+        say(fmt::format("History: {} is not a round history ({}); moved it to {} and started a new one", path.string(),
+                        reason, aside.string()));
     }
     return nullptr;
 }
 
 HistoryDb::HistoryDb(sqlite3* db, std::filesystem::path path, HistorySay say)
-    : db_(db), path_(std::move(path)), say_(std::move(say)),
+    : db_(db),
+      path_(std::move(path)),
+      say_(std::move(say)),
       insert_(std::make_unique<Statement>(
-          db_, "INSERT INTO rounds (ended_at_ms, mode, pack_round, start_pitch, start_yaw, start_roll, "
-               "target_pitch, target_yaw, target_roll, ticks, replay, new_best, steered_by, difficulty, entropy, "
-               "inputs) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)")) {}
+          db_,
+          "INSERT INTO rounds (ended_at_ms, mode, pack_round, start_pitch, start_yaw, start_roll, "
+          "target_pitch, target_yaw, target_roll, ticks, replay, new_best, steered_by, difficulty, entropy, "
+          "inputs) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)")) {}
 
 HistoryDb::~HistoryDb() {
     insert_.reset();
@@ -260,9 +273,12 @@ std::int64_t HistoryDb::add(const RoundRecord& r, std::string* error) {
     const std::int64_t id = sqlite3_last_insert_rowid(db_);
     insert.reset();
     if (result != SQLITE_DONE) {
-        std::string message = fmt::format("History: round not recorded in {}: {}", path_.string(), sqlite3_errstr(result));
-        if (error) *error = std::move(message);
-        else say_(message);
+        std::string message =
+            fmt::format("History: round not recorded in {}: {}", path_.string(), sqlite3_errstr(result));
+        if (error)
+            *error = std::move(message);
+        else
+            say_(message);
         return 0;
     }
     ++ownWrites_;

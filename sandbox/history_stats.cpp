@@ -16,17 +16,24 @@ constexpr std::size_t sessionsShown = 5;
 
 std::string seconds(double ticks) { return secondsText(static_cast<float>(ticks) / 120.0f); }
 
-enum class Clock { Local, Utc };
+enum class Clock {
+    Local,
+    Utc
+};
 
 std::string timeText(std::int64_t ms, const char* format, Clock clock) {
     const std::time_t time = static_cast<std::time_t>(ms / 1000);
     std::tm parts{};
 #if defined(_WIN32)
-    if (clock == Clock::Local) localtime_s(&parts, &time);
-    else gmtime_s(&parts, &time);
+    if (clock == Clock::Local)
+        localtime_s(&parts, &time);
+    else
+        gmtime_s(&parts, &time);
 #else
-    if (clock == Clock::Local) localtime_r(&time, &parts);
-    else gmtime_r(&time, &parts);
+    if (clock == Clock::Local)
+        localtime_r(&time, &parts);
+    else
+        gmtime_r(&time, &parts);
 #endif
     char text[64] = {};
     std::strftime(text, sizeof text, format, &parts);
@@ -40,10 +47,10 @@ std::string utcText(std::int64_t ms) {
 }  // namespace
 
 void registerSessionGap(host::Console& console) {
-    console.registerVariable(host::hostOwner,
-                             host::VariableDefinition{sessionGapVariable, std::to_string(defaultSessionGapMinutes),
-                                                      "Minutes without a round after which a new practice session starts",
-                                                      true, true, 1.0f, true, 24.0f * 60.0f, true});
+    console.registerVariable(
+        host::hostOwner, host::VariableDefinition{sessionGapVariable, std::to_string(defaultSessionGapMinutes),
+                                                  "Minutes without a round after which a new practice session starts",
+                                                  true, true, 1.0f, true, 24.0f * 60.0f, true});
 }
 
 std::int64_t sessionGapMs(host::Console& console) {
@@ -82,8 +89,9 @@ bool fallingOff(const PracticeSession& session) {
 }
 
 std::string sessionLine(const PracticeSession& session) {
-    return fmt::format("practice session {}: {} rounds, median {} s", timeText(session.startMs, "%Y-%m-%d %H:%M", Clock::Local),
-                       session.ticks.size(), seconds(medianTicks(session.ticks)));
+    return fmt::format("practice session {}: {} rounds, median {} s",
+                       timeText(session.startMs, "%Y-%m-%d %H:%M", Clock::Local), session.ticks.size(),
+                       seconds(medianTicks(session.ticks)));
 }
 
 std::vector<std::string> statsLines(HistoryDb& history, std::int64_t gapMs) {

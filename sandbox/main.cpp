@@ -7,9 +7,9 @@
 //            [--history PATH | --no-history] [--stats] [--export-csv FILE] [--report FILE.png]
 //   freeplay --par | --compute-par | --headless --play-par N
 //
-// With a display (and without --headless) it opens a window. Headless, console lines come from standard input (';' separates commands, '#' starts a
-// comment) and every console line goes to standard output. With --autopilot --rounds N the
-// program enables the plugin, starts the training and plays N rounds, one line per round.
+// With a display (and without --headless) it opens a window. Headless, console lines come from standard input (';'
+// separates commands, '#' starts a comment) and every console line goes to standard output. With --autopilot --rounds N
+// the program enables the plugin, starts the training and plays N rounds, one line per round.
 // --par prints each pack round's par, --compute-par searches them again and prints the data
 // file (sandbox/par_data.txt), and --play-par N plays pack rounds 1 to N by their par inputs
 // through the plugin, each of which must end on its par tick.
@@ -171,7 +171,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         return std::nullopt;
     }
     if (options.readsHistoryOnly() && options.noHistory) {
-        std::fprintf(stderr, "freeplay: --stats, --export-csv and --report read the history; --no-history leaves none\n");
+        std::fprintf(stderr,
+                     "freeplay: --stats, --export-csv and --report read the history; --no-history leaves none\n");
         return std::nullopt;
     }
     if (options.playPar && (!options.headless || options.autopilot || options.rounds)) {
@@ -326,7 +327,8 @@ int main(int argc, char** argv) {
     if (options->playPar) return playPar(sandbox, *options->playPar);
     if (options->rounds) return saved(playRounds(sandbox, *options->rounds));
 
-    const bool wantsWindow = options->window.frames || !options->window.screenshot.empty() || !options->window.script.empty();
+    const bool wantsWindow =
+        options->window.frames || !options->window.screenshot.empty() || !options->window.script.empty();
 #if defined(QUELMARA_WINDOW)
     if (!options->headless && (sandbox::displayAvailable() || wantsWindow)) {
         return saved(sandbox::runWindow(sandbox, options->window));

@@ -104,8 +104,6 @@ Rotator toRotator(Quat q) {
 }
 
 Vec3 toVec3(const Vector& v) { return {v.X, v.Y, v.Z}; }
-Vector toVector(const Vec3& v) {
-    return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
-}
+Vector toVector(const Vec3& v) { return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)}; }
 
 }  // namespace sandbox

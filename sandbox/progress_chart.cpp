@@ -60,9 +60,9 @@ ChartLayout layoutChart(const ChartModel& chart, ChartArea area) {
     const ChartArea& plot = layout.plot;
     const std::size_t count = chart.seconds.size();
     const float best = chart.bestSoFar.empty() ? 0.0f : chart.bestSoFar.back();
-    layout.labels.push_back(ChartLabel{{area.x, area.y},
-                                       fmt::format("Pack round {}: {} attempts, best {} s", chart.packRound, count,
-                                                   secondsText(best))});
+    layout.labels.push_back(
+        ChartLabel{{area.x, area.y},
+                   fmt::format("Pack round {}: {} attempts, best {} s", chart.packRound, count, secondsText(best))});
     auto yOf = [&](float seconds) {
         return plot.y + plot.height * (1.0f - std::clamp(seconds / chart.axisMaxSeconds, 0.0f, 1.0f));
     };
@@ -73,9 +73,9 @@ ChartLayout layoutChart(const ChartModel& chart, ChartArea area) {
         layout.labels.push_back(ChartLabel{{area.x, y - 7.0f}, fmt::format("{:.2f} s", seconds)});
     }
     layout.labels.push_back(ChartLabel{{plot.x, plot.y + plot.height + 2.0f}, "1"});
-    layout.labels.push_back(ChartLabel{{plot.x + plot.width - 7.0f * static_cast<float>(std::to_string(count).size()),
-                                        plot.y + plot.height + 2.0f},
-                                       std::to_string(count)});
+    layout.labels.push_back(ChartLabel{
+        {plot.x + plot.width - 7.0f * static_cast<float>(std::to_string(count).size()), plot.y + plot.height + 2.0f},
+        std::to_string(count)});
     if (chart.parSeconds) layout.parY = yOf(*chart.parSeconds);
     if (count == 0) return layout;
 
@@ -122,9 +122,10 @@ SessionSummary summarise(const std::vector<PracticeSession>& sessions) {
     summary.lines.push_back("Current " + sessionLine(current) + ", best " + secondsText(roundSeconds(best)) + " s");
     summary.fallingOff = fallingOff(current);
     if (summary.fallingOff) {
-        summary.lines.push_back(fmt::format("Your last {} rounds were each slower than this session's median: time "
-                                            "for a break?",
-                                            fallingOffRounds));
+        summary.lines.push_back(
+            fmt::format("Your last {} rounds were each slower than this session's median: time "
+                        "for a break?",
+                        fallingOffRounds));
     }
     return summary;
 }

@@ -16,10 +16,10 @@ namespace sandbox {
 // One pack row's attempts, in the order played.
 struct ChartModel {
     int packRound = 0;
-    std::vector<float> seconds;     // per attempt
-    std::vector<float> bestSoFar;   // per attempt: the best up to and including it
-    std::int64_t bestRoundId = 0;   // the first attempt with the row's best time
-    float axisMaxSeconds = 1.0f;    // the vertical axis runs from 0 to this
+    std::vector<float> seconds;    // per attempt
+    std::vector<float> bestSoFar;  // per attempt: the best up to and including it
+    std::int64_t bestRoundId = 0;  // the first attempt with the row's best time
+    float axisMaxSeconds = 1.0f;   // the vertical axis runs from 0 to this
     // The time of the fastest known inputs for this row, drawn as a line of its own. Filled in
     // from the par data where there is any (none yet: the charts then show no par line).
     std::optional<float> parSeconds;
@@ -48,8 +48,8 @@ struct ChartLayout {
     std::vector<ChartPoint> attempts;  // at most two points per pixel column (low and high)
     std::vector<ChartPoint> bestSoFar;
     std::optional<float> parY;
-    std::vector<ChartLabel> labels;    // title, axis values
-    std::vector<float> gridY;          // horizontal grid lines
+    std::vector<ChartLabel> labels;  // title, axis values
+    std::vector<float> gridY;        // horizontal grid lines
 };
 
 // Lays a chart out; about 7 pixels a character are assumed for the labels.

@@ -64,7 +64,8 @@ void drawChart(cairo_t* cr, const ChartModel& chart, ChartArea area) {
 
 bool writeReport(HistoryDb& history, std::int64_t sessionGapMs, const std::filesystem::path& path, std::string& error) {
     const std::vector<ChartModel> charts = buildCharts(history.packTimes());
-    const SessionSummary summary = summarise(splitSessions(history.recentSessionsTimeline(sessionGapMs, 1), sessionGapMs));
+    const SessionSummary summary =
+        summarise(splitSessions(history.recentSessionsTimeline(sessionGapMs, 1), sessionGapMs));
     const int rows = std::max(1, (static_cast<int>(charts.size()) + chartColumns - 1) / chartColumns);
     const int height = headerHeight + rows * chartHeight + marginPixels;
 
@@ -89,9 +90,13 @@ bool writeReport(HistoryDb& history, std::int64_t sessionGapMs, const std::files
     // The legend: each line's colour and what it shows.
     double x = marginPixels;
     const double legendY = headerHeight - 26.0;
-    for (const auto& [rgb, name] : {std::pair{chartAttemptColour, "time per attempt"}, std::pair{chartBestColour, "best so far"},
-                                    std::pair{chartParColour, "par (where known)"}}) {
-        polyline(cr, {{static_cast<float>(x), static_cast<float>(legendY + 7.0)}, {static_cast<float>(x + 24.0), static_cast<float>(legendY + 7.0)}}, rgb, 2.0);
+    for (const auto& [rgb, name] :
+         {std::pair{chartAttemptColour, "time per attempt"}, std::pair{chartBestColour, "best so far"},
+          std::pair{chartParColour, "par (where known)"}}) {
+        polyline(cr,
+                 {{static_cast<float>(x), static_cast<float>(legendY + 7.0)},
+                  {static_cast<float>(x + 24.0), static_cast<float>(legendY + 7.0)}},
+                 rgb, 2.0);
         colour(cr, chartTextColour);
         text(cr, x + 30.0, legendY, name);
         cairo_text_extents_t extents;

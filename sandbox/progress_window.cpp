@@ -16,9 +16,7 @@ const ImVec2 firstUseSize = {560.0f, 640.0f};
 const ImVec2 firstUsePosition = {8.0f, 8.0f};
 constexpr float windowOpacity = 0.96f;
 
-ImU32 imguiColour(std::uint32_t rgb) {
-    return IM_COL32((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff, 255);
-}
+ImU32 imguiColour(std::uint32_t rgb) { return IM_COL32((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff, 255); }
 
 void polyline(ImDrawList* list, const std::vector<ChartPoint>& points, ImVec2 offset, std::uint32_t rgb, float width) {
     for (std::size_t i = 1; i < points.size(); ++i) {
@@ -42,7 +40,8 @@ void ProgressWindow::refresh() {
     seenChanges_ = changes;
     seenGapMs_ = gapMs;
     charts_.clear();
-    for (ChartModel& model : buildCharts(history_.packTimes())) charts_.push_back(CachedChart{std::move(model), 0, 0, {}});
+    for (ChartModel& model : buildCharts(history_.packTimes()))
+        charts_.push_back(CachedChart{std::move(model), 0, 0, {}});
     summary_ = summarise(splitSessions(history_.recentSessionsTimeline(gapMs, 1), gapMs));
 }
 

@@ -88,7 +88,8 @@ void RoundPlayback::begin(const RoundRecord& record) {
     pluginPath_ = host.plugin(pluginName_)->path();
     savedVariables_.clear();
     for (const host::Variable* variable : host.console().variables()) {
-        if (variable->owner != host::hostOwner) savedVariables_.emplace_back(variable->definition.name, variable->value);
+        if (variable->owner != host::hostOwner)
+            savedVariables_.emplace_back(variable->definition.name, variable->value);
     }
     configPath_ = host.configPath();
     savedAutopilot_ = sandbox_.autopilot();
@@ -111,10 +112,10 @@ void RoundPlayback::begin(const RoundRecord& record) {
 
     const Rotator start = host.game().car.rotation;
     if (start.Pitch != record.start.Pitch || start.Yaw != record.start.Yaw || start.Roll != record.start.Roll) {
-        return finish(fmt::format("Replay of round {}: the plugin set up a round from {} {} {}, not the recorded {} {} "
-                                  "{}; not played back",
-                                  id_, start.Pitch, start.Yaw, start.Roll, record.start.Pitch, record.start.Yaw,
-                                  record.start.Roll));
+        return finish(fmt::format(
+            "Replay of round {}: the plugin set up a round from {} {} {}, not the recorded {} {} "
+            "{}; not played back",
+            id_, start.Pitch, start.Yaw, start.Roll, record.start.Pitch, record.start.Yaw, record.start.Roll));
     }
     sandbox_.setAutopilot(false);
     sandbox_.setInput(AirInput{});
@@ -134,7 +135,7 @@ bool RoundPlayback::reachRound(const RoundRecord& record) {
     const bool random = record.mode != 0;
     auto winRounds = [this](int rounds, auto done) {
         sandbox_.setAutopilot(true);
-        for (int won = 0; won < rounds || !done(); ) {
+        for (int won = 0; won < rounds || !done();) {
             const int before = sandbox_.roundsEnded();
             for (int tick = 0; sandbox_.roundsEnded() == before; ++tick) {
                 if (tick > fastForwardTicksPerRound) return false;

@@ -16,9 +16,9 @@
 #include "sandbox.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 namespace sandbox {
 
@@ -42,7 +42,12 @@ public:
     void roundEnded(const RoundReport& report, std::optional<Rotator> target) override;
 
 private:
-    enum class State { Idle, Preparing, Playing, Finishing };
+    enum class State {
+        Idle,
+        Preparing,
+        Playing,
+        Finishing
+    };
 
     void say(const std::string& line);
     void begin(const RoundRecord& record);

@@ -17,7 +17,7 @@ namespace sandbox {
 
 // Who gave the inputs of a tick. Values are bits, so a round keeps the set of all who steered it.
 enum class Steerer : std::uint8_t {
-    Script = 1,     // console lines: headless standard input, --script, the console window
+    Script = 1,  // console lines: headless standard input, --script, the console window
     Keyboard = 2,
     Pad = 4,
     Autopilot = 8,
@@ -39,17 +39,17 @@ void appendInput(std::vector<std::uint8_t>& blob, AirInput input);
 std::vector<AirInput> decodeInputs(const std::vector<std::uint8_t>& blob);
 
 struct RoundRecord {
-    std::int64_t id = 0;            // given by the history when stored
-    std::int64_t endedAtMs = 0;     // milliseconds since 1970-01-01 UTC
-    int mode = 0;                   // the plugin's training mode during the round
-    int packRound = 0;              // 1 to 10 in the built-in pack, 0 otherwise
-    Rotator start{};                // as the plugin placed the car
-    Rotator target{};               // as its arrow showed it
+    std::int64_t id = 0;         // given by the history when stored
+    std::int64_t endedAtMs = 0;  // milliseconds since 1970-01-01 UTC
+    int mode = 0;                // the plugin's training mode during the round
+    int packRound = 0;           // 1 to 10 in the built-in pack, 0 otherwise
+    Rotator start{};             // as the plugin placed the car
+    Rotator target{};            // as its arrow showed it
     int ticks = 0;
-    bool replay = false;            // the plugin repeated this orientation
+    bool replay = false;  // the plugin repeated this orientation
     bool newBest = false;
-    std::uint8_t steeredBy = 0;     // set of Steerer bits
-    int difficulty = 0;             // QLM_difficulty during the round
+    std::uint8_t steeredBy = 0;         // set of Steerer bits
+    int difficulty = 0;                 // QLM_difficulty during the round
     std::vector<std::uint8_t> entropy;  // random bytes the plugin drew to set the round up
     std::vector<std::uint8_t> inputs;   // appendInput() form, one entry per tick
 };

@@ -10,10 +10,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -81,9 +81,7 @@ Sandbox::Sandbox(std::filesystem::path configPath) {
     host_.console().setCommandGate([this] { return admitCommand(); });
 }
 
-bool Sandbox::loadPlugin(const std::filesystem::path& path) {
-    return !host_.loadPlugin(path).has_value();
-}
+bool Sandbox::loadPlugin(const std::filesystem::path& path) { return !host_.loadPlugin(path).has_value(); }
 
 void Sandbox::loadConfig() {
     const std::filesystem::path& path = host_.configPath();
@@ -91,7 +89,8 @@ void Sandbox::loadConfig() {
     auto opened = host::openRegularFile(path);
     if (const auto* failed = std::get_if<host::OpenFailure>(&opened)) {
         if (!failed->missing) {
-            host_.console().log(fmt::format("Cannot read the configuration file {}: {}", path.string(), failed->reason));
+            host_.console().log(
+                fmt::format("Cannot read the configuration file {}: {}", path.string(), failed->reason));
         }
         return;
     }
@@ -101,7 +100,8 @@ void Sandbox::loadConfig() {
     while (const auto line = reader.next()) {
         ++number;
         if (line->tooLong) {
-            host_.console().log(fmt::format("{}:{}: line of {} bytes skipped: too long", path.string(), number, line->bytes));
+            host_.console().log(
+                fmt::format("{}:{}: line of {} bytes skipped: too long", path.string(), number, line->bytes));
             continue;
         }
         loadConfigLine(line->text, number, path.string());
@@ -191,14 +191,15 @@ bool Sandbox::admit(long long LineBudget::*used, long long limit, const char* wh
         return true;
     }
     budget_->stopped = true;
-    host_.console().log(fmt::format("Line stopped: it ran {} {}, the most one line may run with all it execs", limit, what));
+    host_.console().log(
+        fmt::format("Line stopped: it ran {} {}, the most one line may run with all it execs", limit, what));
     return false;
 }
 
 bool Sandbox::runFile(const std::filesystem::path& path) {
     if (execDepth_ >= maxExecDepth) {
-        host_.console().log(fmt::format("exec: {} not run, files run each other more than {} deep", path.string(),
-                                        maxExecDepth));
+        host_.console().log(
+            fmt::format("exec: {} not run, files run each other more than {} deep", path.string(), maxExecDepth));
         return false;
     }
     auto opened = host::openRegularFile(path);

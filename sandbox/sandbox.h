@@ -4,8 +4,8 @@
 
 #include "air_control.h"
 #include "autopilot.h"
-#include "round_record.h"
 #include "par.h"
+#include "round_record.h"
 
 #include "host.h"
 
@@ -22,11 +22,11 @@ namespace sandbox {
 
 // What the sandbox saw of one finished round.
 struct RoundReport {
-    int number = 0;      // 1 for the first round since the start
-    int packRound = 0;   // the table's marked row, 1 to 10; 0 when no table is shown
-    int ticks = 0;       // frames from the round's setup to its end
+    int number = 0;     // 1 for the first round since the start
+    int packRound = 0;  // the table's marked row, 1 to 10; 0 when no table is shown
+    int ticks = 0;      // frames from the round's setup to its end
     bool newBest = false;
-    bool replay = false;  // it took the time limit or longer, so it comes again
+    bool replay = false;         // it took the time limit or longer, so it comes again
     std::optional<ParInfo> par;  // the round's par, where the sandbox knows one
 };
 

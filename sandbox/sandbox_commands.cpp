@@ -36,7 +36,8 @@ void Sandbox::registerCommands() {
     host::Console& console = host_.console();
     auto say = [this](const std::string& line) { host_.console().log(line); };
     auto add = [&console](const char* name, const char* description, pluginsdk::NotifierCallback callback) {
-        console.registerCommand(host::hostOwner, host::Command{name, description, 0, host::hostOwner, std::move(callback)});
+        console.registerCommand(host::hostOwner,
+                                host::Command{name, description, 0, host::hostOwner, std::move(callback)});
     };
 
     add("plugin", "plugin load PATH | plugin unload NAME", [this, say](const Words& words) {
@@ -67,10 +68,11 @@ void Sandbox::registerCommands() {
         const char* name;
         void (*apply)(host::GameWorld&, bool);
     };
-    for (const Toggle& toggle : {Toggle{"sandbox_freeplay", [](host::GameWorld& g, bool on) { g.freeplay = on; }},
-                                 Toggle{"sandbox_server", [](host::GameWorld& g, bool on) { g.setGameStatePresent(on); }},
-                                 Toggle{"sandbox_car", [](host::GameWorld& g, bool on) { g.setCarPresent(on); }},
-                                 Toggle{"sandbox_ball", [](host::GameWorld& g, bool on) { g.setBallPresent(on); }}}) {
+    for (const Toggle& toggle :
+         {Toggle{"sandbox_freeplay", [](host::GameWorld&g, bool on) { g.freeplay = on; }},
+          Toggle{"sandbox_server", [](host::GameWorld&g, bool on) { g.setGameStatePresent(on); }},
+          Toggle{"sandbox_car", [](host::GameWorld&g, bool on) { g.setCarPresent(on); }},
+          Toggle{"sandbox_ball", [](host::GameWorld&g, bool on) { g.setBallPresent(on); }}}) {
         add(toggle.name, "0 or 1", [this, say, toggle](const Words& words) {
             const auto on = words.size() == 2 ? parseSwitch(words[1]) : std::nullopt;
             if (!on) return say(fmt::format("{}: usage: {} 0|1", toggle.name, toggle.name));

@@ -15,7 +15,9 @@ Point operator-(Point a, Point b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2
 Point operator+(Point a, Point b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 Point scaled(Point a, float s) { return {a[0] * s, a[1] * s, a[2] * s}; }
 float dot(Point a, Point b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Point cross(Point a, Point b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
+Point cross(Point a, Point b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
 Point unit(Point a) {
     const float length = std::sqrt(dot(a, a));
     return length > 0.0f ? scaled(a, 1.0f / length) : a;
@@ -85,13 +87,15 @@ void wheel(Builder& builder, Point centre, float radius, float width, float oute
     for (int i = 0; i < segments; ++i) {
         const float angle = 2.0f * pi * (static_cast<float>(i) + 0.5f) / segments;
         const Point out = {std::cos(angle), 0.0f, std::sin(angle)};
-        builder.face({rim(i, inner, radius), rim(i + 1, inner, radius), rim(i + 1, outer, radius), rim(i, outer, radius)},
-                     out, tyre);
+        builder.face(
+            {rim(i, inner, radius), rim(i + 1, inner, radius), rim(i + 1, outer, radius), rim(i, outer, radius)}, out,
+            tyre);
         builder.face({Point{centre[0], outer, centre[2]}, rim(i, outer, radius), rim(i + 1, outer, radius)},
                      {0, outerSide, 0}, tyre);
-        builder.face({Point{centre[0], outer + outerSide * 0.5f, centre[2]}, rim(i, outer + outerSide * 0.5f, radius * 0.5f),
-                      rim(i + 1, outer + outerSide * 0.5f, radius * 0.5f)},
-                     {0, outerSide, 0}, hub);
+        builder.face(
+            {Point{centre[0], outer + outerSide * 0.5f, centre[2]}, rim(i, outer + outerSide * 0.5f, radius * 0.5f),
+             rim(i + 1, outer + outerSide * 0.5f, radius * 0.5f)},
+            {0, outerSide, 0}, hub);
         builder.face({Point{centre[0], inner, centre[2]}, rim(i, inner, radius), rim(i + 1, inner, radius)},
                      {0, -outerSide, 0}, tyre);
     }
@@ -142,7 +146,8 @@ Mesh ballMesh() {
     auto at = [](int ring, int segment) {
         const float latitude = pi * (static_cast<float>(ring) / rings - 0.5f);
         const float longitude = 2.0f * pi * static_cast<float>(segment) / segments;
-        return Point{std::cos(latitude) * std::cos(longitude), std::cos(latitude) * std::sin(longitude), std::sin(latitude)};
+        return Point{std::cos(latitude) * std::cos(longitude), std::cos(latitude) * std::sin(longitude),
+                     std::sin(latitude)};
     };
     // Smooth: each corner's normal points away from the centre.
     auto push = [&mesh](Point direction) {
@@ -174,7 +179,8 @@ Mesh pitchMesh() {
     constexpr int circleSegments = 48;
     constexpr float circleRadius = 1000.0f;
     for (int i = 0; i < circleSegments; ++i) {
-        const float a = 2.0f * pi * static_cast<float>(i) / circleSegments, b = 2.0f * pi * static_cast<float>(i + 1) / circleSegments;
+        const float a = 2.0f * pi * static_cast<float>(i) / circleSegments,
+                    b = 2.0f * pi * static_cast<float>(i + 1) / circleSegments;
         builder.stripe({circleRadius * std::cos(a), circleRadius * std::sin(a), lift},
                        {circleRadius * std::cos(b), circleRadius * std::sin(b), lift}, stripeWidth, marking);
     }
@@ -199,16 +205,17 @@ Mesh pitchMesh() {
     for (const float end : {-1.0f, 1.0f}) {
         const std::array<float, 3> colour = end < 0.0f ? blueGoal : orangeGoal;
         const float mouth = end * l, back = end * (l + goalDepth);
-        const Point box[8] = {{-goalHalfWidth, mouth, 0},          {goalHalfWidth, mouth, 0},
-                              {goalHalfWidth, back, 0},            {-goalHalfWidth, back, 0},
-                              {-goalHalfWidth, mouth, goalHeight}, {goalHalfWidth, mouth, goalHeight},
-                              {goalHalfWidth, back, goalHeight},   {-goalHalfWidth, back, goalHeight}};
+        const Point box[8] = {
+            {-goalHalfWidth, mouth, 0},        {goalHalfWidth, mouth, 0},           {goalHalfWidth, back, 0},
+            {-goalHalfWidth, back, 0},         {-goalHalfWidth, mouth, goalHeight}, {goalHalfWidth, mouth, goalHeight},
+            {goalHalfWidth, back, goalHeight}, {-goalHalfWidth, back, goalHeight}};
         for (int i = 0; i < 4; ++i) {
             builder.line(box[i], box[(i + 1) % 4], colour);
             builder.line(box[i + 4], box[(i + 1) % 4 + 4], colour);
             builder.line(box[i], box[i + 4], colour);
         }
-        builder.face({box[0], box[1], box[2], box[3]}, {0, 0, 1}, {colour[0] * 0.5f, colour[1] * 0.5f, colour[2] * 0.5f});
+        builder.face({box[0], box[1], box[2], box[3]}, {0, 0, 1},
+                     {colour[0] * 0.5f, colour[1] * 0.5f, colour[2] * 0.5f});
     }
     return mesh;
 }

@@ -65,7 +65,8 @@ constexpr std::array<float, 16> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 
 std::array<float, 16> carModel(const host::CarState& car) {
     const Quat orientation = fromRotator(car.rotation);
     std::array<float, 16> m = identity;
-    const Vec3 axes[3] = {rotate(orientation, {1, 0, 0}), rotate(orientation, {0, 1, 0}), rotate(orientation, {0, 0, 1})};
+    const Vec3 axes[3] = {rotate(orientation, {1, 0, 0}), rotate(orientation, {0, 1, 0}),
+                          rotate(orientation, {0, 0, 1})};
     for (std::size_t column = 0; column < 3; ++column) {
         m[column * 4 + 0] = static_cast<float>(axes[column].x);
         m[column * 4 + 1] = static_cast<float>(axes[column].y);

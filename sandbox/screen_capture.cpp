@@ -39,20 +39,22 @@ std::optional<std::string> writeBackBufferPng(const std::filesystem::path& path,
 }
 
 ScreenCapture::ScreenCapture(Sandbox& sandbox) : sandbox_(sandbox), commands_(sandbox.host()) {
-    commands_.addCommand("sandbox_screenshot", "sandbox_screenshot FILE.png: writes the window's picture once drawn",
-                         [this](const std::vector<std::string>& words) {
-                             if (words.size() != 2) {
-                                 return sandbox_.host().console().log("sandbox_screenshot: usage: sandbox_screenshot FILE.png");
-                             }
-                             requested_.emplace_back(words[1]);
-                         });
+    commands_.addCommand(
+        "sandbox_screenshot", "sandbox_screenshot FILE.png: writes the window's picture once drawn",
+        [this](const std::vector<std::string>& words) {
+            if (words.size() != 2) {
+                return sandbox_.host().console().log("sandbox_screenshot: usage: sandbox_screenshot FILE.png");
+            }
+            requested_.emplace_back(words[1]);
+        });
 }
 
 bool ScreenCapture::takeRequested(int width, int height) {
     bool ok = true;
     for (const std::filesystem::path& path : requested_) {
         if (const auto failed = writeBackBufferPng(path, width, height)) {
-            sandbox_.host().console().log(fmt::format("sandbox_screenshot: cannot write {}: {}", path.string(), *failed));
+            sandbox_.host().console().log(
+                fmt::format("sandbox_screenshot: cannot write {}: {}", path.string(), *failed));
             ok = false;
         }
     }

@@ -12,9 +12,10 @@ constexpr float bottomOffsetPixels = 20.0f;
 
 std::string statusText(float framesPerSecond, const AirInput& applied, const std::string& source, int pads,
                        const std::string& camera) {
-    return fmt::format("{:.0f} fps   pitch {:+.2f}  yaw {:+.2f}  roll {:+.2f}  ({})   pads {}   {} camera   "
-                       "F2 windows",
-                       framesPerSecond, applied.pitch, applied.yaw, applied.roll, source, pads, camera);
+    return fmt::format(
+        "{:.0f} fps   pitch {:+.2f}  yaw {:+.2f}  roll {:+.2f}  ({})   pads {}   {} camera   "
+        "F2 windows",
+        framesPerSecond, applied.pitch, applied.yaw, applied.roll, source, pads, camera);
 }
 
 void drawStatusLine(const std::string& text) {

@@ -11,8 +11,9 @@ namespace {
 
 constexpr char usage[] =
     "sandbox_pad: usage: sandbox_pad attach | detach | stick X Y | shoulders LEFT RIGHT | button NAME 0|1";
-constexpr char description[] = "sandbox_pad attach | detach | stick X Y | shoulders LEFT RIGHT | button NAME 0|1: "
-                               "a pad made up in software";
+constexpr char description[] =
+    "sandbox_pad attach | detach | stick X Y | shoulders LEFT RIGHT | button NAME 0|1: "
+    "a pad made up in software";
 
 // A stick or button value from the console: -1 to 1.
 std::optional<double> unitValue(const std::string& word) {
@@ -36,9 +37,9 @@ void VirtualPad::command(const std::vector<std::string>& words) {
     if (words.size() == 2 && words[1] == "detach") return detach();
     const std::optional<double> a = words.size() == 4 ? unitValue(words[2]) : std::nullopt;
     const std::optional<double> b = words.size() == 4 ? unitValue(words[3]) : std::nullopt;
-    const SDL_GameControllerButton button =
-        words.size() == 4 && words[1] == "button" ? SDL_GameControllerGetButtonFromString(words[2].c_str())
-                                                  : SDL_CONTROLLER_BUTTON_INVALID;
+    const SDL_GameControllerButton button = words.size() == 4 && words[1] == "button"
+                                                ? SDL_GameControllerGetButtonFromString(words[2].c_str())
+                                                : SDL_CONTROLLER_BUTTON_INVALID;
     const bool twoValues = a.has_value() && b.has_value();
     const bool stick = twoValues && words[1] == "stick";
     const bool shoulders = twoValues && words[1] == "shoulders";

@@ -5,8 +5,8 @@
 #include "canvas_view.h"
 #include "console_window.h"
 #include "controls.h"
-#include "progress_window.h"
 #include "frame_timer.h"
+#include "progress_window.h"
 #include "sandbox.h"
 #include "scene_renderer.h"
 #include "screen_capture.h"
@@ -92,7 +92,8 @@ CameraMode cameraMode(const host::Console& console) {
 }
 
 double secondsSince(Uint64 start) {
-    return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 // Everything the open window holds, and its loop.
@@ -188,14 +189,16 @@ private:
             const bool keyboard = !ImGui::GetIO().WantCaptureKeyboard;
             if (const std::optional<Action> action = controls_.handle(event, keyboard)) act(*action);
             if (event.type == SDL_QUIT) running_ = false;
-            if (keyboard && event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_F2 && !event.key.repeat) {
+            if (keyboard && event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_F2 &&
+                !event.key.repeat) {
                 showWindows_ = !showWindows_;
             }
             // A right-button drag over the view turns the orbit camera (and picks it).
             if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_RMASK) &&
                 !ImGui::GetIO().WantCaptureMouse) {
                 host::Console& console = sandbox_.host().console();
-                if (cameraMode(console) != CameraMode::Orbit) console.setValue(console.find(cameraVariable), orbitCameraName);
+                if (cameraMode(console) != CameraMode::Orbit)
+                    console.setValue(console.find(cameraVariable), orbitCameraName);
                 rig_.orbitBy(static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel));
             }
         }

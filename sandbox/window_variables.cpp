@@ -16,7 +16,8 @@ host::VariableDefinition saved(const char* name, const char* value, const char* 
 }  // namespace
 
 void registerWindowVariables(host::Console& console) {
-    console.registerVariable(host::hostOwner, saved(cameraVariable, chaseCameraName, "The window's view: chase or orbit"));
+    console.registerVariable(host::hostOwner,
+                             saved(cameraVariable, chaseCameraName, "The window's view: chase or orbit"));
     console.registerVariable(host::hostOwner, saved(multisampleVariable, multisampleAuto,
                                                     "Multisampling: auto, on or off; read when the window opens"));
     host::VariableDefinition deadZone = saved(deadZoneVariable, "0.08", "Stick travel that reads as none, 0 to 0.9");
@@ -30,10 +31,11 @@ void registerWindowVariables(host::Console& console) {
     invert.max = 1.0f;
     console.registerVariable(host::hostOwner, invert);
     for (const Binding& binding : bindings) {
-        console.registerVariable(host::hostOwner, saved(binding.keyVariable, binding.defaultKey, "A key, by its SDL name"));
+        console.registerVariable(host::hostOwner,
+                                 saved(binding.keyVariable, binding.defaultKey, "A key, by its SDL name"));
         if (*binding.buttonVariable) {
-            console.registerVariable(host::hostOwner,
-                                     saved(binding.buttonVariable, binding.defaultButton, "A pad button, by its SDL name"));
+            console.registerVariable(
+                host::hostOwner, saved(binding.buttonVariable, binding.defaultButton, "A pad button, by its SDL name"));
         }
     }
 }

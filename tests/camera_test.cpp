@@ -16,8 +16,11 @@ TEST(Camera, TheClipMatrixAndProjectAgreeOnEveryPixel) {
         {{-900.0f, 1500.0f, 300.0f}, {0.0f, 2000.0f, 1000.0f}, 800, 600},
         {{0.0f, 2000.0f, 2500.0f}, {10.0f, 2010.0f, 1000.0f}, 1920, 1080},
     };
-    const Vector points[] = {{0.0f, 2000.0f, 1000.0f}, {59.0f, 2042.0f, 1018.0f}, {-4096.0f, -5120.0f, 0.0f},
-                             {893.0f, 6000.0f, 642.0f}, {300.0f, 1800.0f, 950.0f}};
+    const Vector points[] = {{0.0f, 2000.0f, 1000.0f},
+                             {59.0f, 2042.0f, 1018.0f},
+                             {-4096.0f, -5120.0f, 0.0f},
+                             {893.0f, 6000.0f, 642.0f},
+                             {300.0f, 1800.0f, 950.0f}};
     for (const Case& c : cameras) {
         host::Camera camera;
         camera.eye = c.eye;
@@ -29,7 +32,8 @@ TEST(Camera, TheClipMatrixAndProjectAgreeOnEveryPixel) {
             const float in[4] = {p.X, p.Y, p.Z, 1.0f};
             float clip[4] = {};
             for (int row = 0; row < 4; ++row) {
-                for (int column = 0; column < 4; ++column) clip[row] += m[static_cast<std::size_t>(column * 4 + row)] * in[column];
+                for (int column = 0; column < 4; ++column)
+                    clip[row] += m[static_cast<std::size_t>(column * 4 + row)] * in[column];
             }
             const host::Camera::ViewPoint view = camera.view(p);
             if (view.depth <= 10.0f) continue;  // behind the near plane: not drawn

@@ -32,7 +32,8 @@ std::string configArg(const std::filesystem::path& path) { return "--config '" +
 
 // freeplay with a time limit, so that a hang fails the test instead of stalling it.
 testing_support::FreeplayResult runFreeplayWithin(const std::string& script, const std::string& args) {
-    const std::filesystem::path input = std::filesystem::temp_directory_path() / ("quelmara-in-" + std::to_string(::getpid()));
+    const std::filesystem::path input =
+        std::filesystem::temp_directory_path() / ("quelmara-in-" + std::to_string(::getpid()));
     std::ofstream(input) << script;
     auto result = testing_support::runCommand("timeout 60 " + std::string(testing_support::freeplayPath) +
                                               " --headless " + args + " < '" + input.string() + "'");
@@ -47,11 +48,13 @@ TEST(ConfigFile, ThingsThatAreNoWritableRegularFileAreRefusedAndLeftAsTheyWere) 
         const char* reason;
     };
     const Case cases[] = {
-        {"a FIFO", [](const std::filesystem::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; }, "it is not a regular file"},
+        {"a FIFO", [](const std::filesystem::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; },
+         "it is not a regular file"},
         {"a directory", [](const std::filesystem::path& p) { return std::filesystem::create_directory(p); },
          "it is not a regular file"},
         // A null device of our own (root only); the system's is never touched.
-        {"a device", [](const std::filesystem::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+        {"a device",
+         [](const std::filesystem::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
          "it is not a regular file"},
         {"a read-only file",
          [](const std::filesystem::path& p) {
@@ -129,8 +132,8 @@ TEST(ConfigFile, TwoProgramsWritingOneFileLoseNoLineAndNeverShowATornFile) {
     std::thread reader([&] {
         while (writing) tornReads += whole(readAll(config)) ? 0 : 1;
     });
-    const std::string command = std::string(testing_support::freeplayPath) + " --headless " + configArg(config) + " < '" +
-                                (folder / "script.txt").string() + "' 2>&1 | grep -c 'not written'";
+    const std::string command = std::string(testing_support::freeplayPath) + " --headless " + configArg(config) +
+                                " < '" + (folder / "script.txt").string() + "' 2>&1 | grep -c 'not written'";
     testing_support::FreeplayResult results[2];
     std::thread second([&] { results[1] = testing_support::runCommand(command); });
     results[0] = testing_support::runCommand(command);
@@ -168,7 +171,8 @@ TEST(ConfigFile, SavedValuesHoldAfterAnUnloadAndLoadAsAtAFreshStart) {
         EXPECT_TRUE(run.has("DrawString \"--Orientation 1: 0.04\" 1 1 0 0")) << "the saved best times";
         EXPECT_TRUE(run.has("QLM_difficulty \"21\""));
         const std::string written = readAll(config);
-        for (const char* line : {"QLM_difficulty \"21\"\n", "QLM_round_time_limit \"1\"\n", "QLM_best_times \"5,6,7\"\n"}) {
+        for (const char* line :
+             {"QLM_difficulty \"21\"\n", "QLM_round_time_limit \"1\"\n", "QLM_best_times \"5,6,7\"\n"}) {
             EXPECT_NE(written.find(line), std::string::npos) << line << written;
         }
     }

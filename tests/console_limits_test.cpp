@@ -32,11 +32,10 @@ TEST_F(Limits, BoundedVariablesTakeOnlyNumbersAndClampThemToTheirBounds) {
         const char* stored;  // nullptr: refused, the value stays
     };
     const Case cases[] = {
-        {"20", "20"},        {"7.5", "7.5"},      {" 9", "9"},          {"3", "5"},
-        {"99", "25"},        {"1e39", "25"},      {"-1e39", "5"},       {"1e400", "25"},
-        {"inf", "25"},       {"-Infinity", "5"},  {"1e1", "10"},        {"4.99999999", "5"},
-        {"1e-50", "5"},      {"abc", nullptr},    {"\"\"", nullptr},    {"nan", nullptr},
-        {"-nan", nullptr},   {"7abc", nullptr},   {"0x10", nullptr},    {"1e", nullptr},
+        {"20", "20"},     {"7.5", "7.5"},      {" 9", "9"},       {"3", "5"},        {"99", "25"},
+        {"1e39", "25"},   {"-1e39", "5"},      {"1e400", "25"},   {"inf", "25"},     {"-Infinity", "5"},
+        {"1e1", "10"},    {"4.99999999", "5"}, {"1e-50", "5"},    {"abc", nullptr},  {"\"\"", nullptr},
+        {"nan", nullptr}, {"-nan", nullptr},   {"7abc", nullptr}, {"0x10", nullptr}, {"1e", nullptr},
     };
     const pluginsdk::ObjectId id = box.host().console().find("QLM_difficulty");
     for (const Case& c : cases) {
@@ -132,20 +131,21 @@ TEST(FreeplayLimits, FilesThatAreNoRegularFileOrTooLargeAreNotReadAndNothingBloc
     };
     std::string script;
     for (const Case& c : cases) script += c.line + "\n";
-    const auto run = testing_support::runCommand("printf '%s' '" + script + "' | timeout 60 " +
-                                                 testing_support::freeplayPath + " --headless --config '" +
-                                                 fifo.string() + "'");
+    const auto run =
+        testing_support::runCommand("printf '%s' '" + script + "' | timeout 60 " + testing_support::freeplayPath +
+                                    " --headless --config '" + fifo.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.all();
     EXPECT_TRUE(run.has("Cannot read the configuration file " + fifo.string() + ": it is not a regular file"));
     for (const Case& c : cases) EXPECT_EQ(run.count(c.says), 1) << c.line << "\n" << run.all().substr(0, 2000);
 }
 
 TEST(FreeplayLimits, AHugeLineWithoutNewlineIsRefusedWithoutBeingHeld) {
-    const auto run = testing_support::runCommand("head -c 300000000 /dev/zero | tr '\\0' 7 | " +
-                                                 std::string(testing_support::freeplayPath) + " --headless " + configArg());
+    const auto run =
+        testing_support::runCommand("head -c 300000000 /dev/zero | tr '\\0' 7 | " +
+                                    std::string(testing_support::freeplayPath) + " --headless " + configArg());
     ASSERT_EQ(run.exitCode, 0) << run.all();
     EXPECT_TRUE(run.has("Console line of 300000000 bytes refused: a line may hold at most 65536 bytes")) << run.all();
-    rusage children {};
+    rusage children{};
     ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &children), 0);
     EXPECT_LT(children.ru_maxrss, 200 * 1024) << "kilobytes at the most, in freeplay or the shell's tools";
 }
@@ -153,7 +153,8 @@ TEST(FreeplayLimits, AHugeLineWithoutNewlineIsRefusedWithoutBeingHeld) {
 TEST(FreeplayLimits, IntegersAtTheirExtremesAndUnloadingWithinALine) {
     const auto run = runFreeplay(
         "sandbox_rotation -2147483648 2147483647 -2147483648\nsandbox_frames 1\nsandbox_state\n"
-        "plugin unload Quelmara; plugin load " QUELMARA_PLUGIN_PATH "; QLM_enabled 1; quelmara; sandbox_frames 1\n"
+        "plugin unload Quelmara; plugin load " QUELMARA_PLUGIN_PATH
+        "; QLM_enabled 1; quelmara; sandbox_frames 1\n"
         "sandbox_state\n",
         configArg());
     ASSERT_EQ(run.exitCode, 0) << run.all();

@@ -55,12 +55,11 @@ TEST_F(ConsoleOptions, TheHostClampsToTheVariablesBounds) {
         const char* name;
         const char* reads;
     };
-    for (const Case& c : {Case{"QLM_difficulty 100", "QLM_difficulty", "25"},
-                          Case{"QLM_difficulty 2", "QLM_difficulty", "5"},
-                          Case{"QLM_round_time_limit 0", "QLM_round_time_limit", "1"},
-                          Case{"QLM_round_time_limit 9", "QLM_round_time_limit", "8"},
-                          Case{"QLM_enabled 5", "QLM_enabled", "1"}, Case{"QLM_lock_training -3", "QLM_lock_training", "0"},
-                          Case{"QLM_difficulty 20", "QLM_difficulty", "20"}}) {
+    for (const Case& c :
+         {Case{"QLM_difficulty 100", "QLM_difficulty", "25"}, Case{"QLM_difficulty 2", "QLM_difficulty", "5"},
+          Case{"QLM_round_time_limit 0", "QLM_round_time_limit", "1"},
+          Case{"QLM_round_time_limit 9", "QLM_round_time_limit", "8"}, Case{"QLM_enabled 5", "QLM_enabled", "1"},
+          Case{"QLM_lock_training -3", "QLM_lock_training", "0"}, Case{"QLM_difficulty 20", "QLM_difficulty", "20"}}) {
         run(c.line);
         EXPECT_EQ(value(c.name), c.reads) << c.line;
     }

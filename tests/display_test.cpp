@@ -39,12 +39,21 @@ TEST_F(Display, AFrameDrawsTheArrowThenTheTextsInOrder) {
                std::to_string(b.Y);
     };
     std::vector<std::string> expected = {
-        "SetColor 255 255 0 255", line(t, h), line(t, r1), line(t, r2),
+        "SetColor 255 255 0 255",
+        line(t, h),
+        line(t, r1),
+        line(t, r2),
         // Row 0's wheels hang down and forward, toward -Y: the darker orange.
-        "SetColor 255 64 0 255", line(w, t), line(w, s1), line(w, s2),
-        "SetColor 255 255 0 255", "SetPosition 150 220",
+        "SetColor 255 64 0 255",
+        line(w, t),
+        line(w, s1),
+        line(w, s2),
+        "SetColor 255 255 0 255",
+        "SetPosition 150 220",
         "DrawString \"Align the front of your car with the yellow arrow, wheels toward orange.\" 2 2 0 0",
-        "SetColor 255 80 0 255", "SetPosition 1 260", "DrawString \"Best Times\" 2 2 0 0",
+        "SetColor 255 80 0 255",
+        "SetPosition 1 260",
+        "DrawString \"Best Times\" 2 2 0 0",
         "SetColor 255 255 0 255",
     };
     for (int i = 0; i < 10; ++i) {

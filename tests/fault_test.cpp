@@ -52,9 +52,15 @@ TEST_F(Faults, ThingsThatVanishBetweenAnyTwoFramesNeverBreakAFrame) {
         }
         if (host.console().variable("QLM_enabled") && draws() % 200 == 0) run("QLM_enabled 1");
         switch (draws() % 50) {
-            case 0: run("quelmara"); break;
-            case 1: run("QLM_disable"); break;
-            default: turnCar(draws() % 2 ? matchesRow0 : Rotator{0, 0, 0}); break;
+            case 0:
+                run("quelmara");
+                break;
+            case 1:
+                run("QLM_disable");
+                break;
+            default:
+                turnCar(draws() % 2 ? matchesRow0 : Rotator{0, 0, 0});
+                break;
         }
         host.runFrame();
         drawnFrames += host.canvas().calls().empty() ? 0 : 1;
@@ -74,8 +80,7 @@ TEST_F(Faults, ThingsThatVanishBetweenAnyTwoFramesNeverBreakAFrame) {
 TEST_F(Faults, AMegabyteConsoleLineIsRefusedWithAClearLine) {
     const std::string huge = "QLM_best_times " + std::string(1024 * 1024, '7');
     run(huge);
-    EXPECT_EQ(logLines().back(),
-              "Console line of 1048591 bytes refused: a line may hold at most 65536 bytes");
+    EXPECT_EQ(logLines().back(), "Console line of 1048591 bytes refused: a line may hold at most 65536 bytes");
     EXPECT_EQ(value("QLM_best_times"), "1080,1080,1080,1080,1080,1080,1080,1080,1080,1080");
 }
 

@@ -56,8 +56,8 @@ struct FreeplayResult {
 // A scratch folder of its own for each test.
 inline std::filesystem::path scratchFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / "quelmara-tests" / (std::string(info->test_suite_name()) + "." + info->name());
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "quelmara-tests" /
+                                   (std::string(info->test_suite_name()) + "." + info->name());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;

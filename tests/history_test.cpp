@@ -8,8 +8,8 @@
 #include <cairo.h>
 #include <sqlite3.h>
 
-#include <fstream>
 #include <cstring>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -114,7 +114,10 @@ TEST(History, AFileThatIsNoHistoryIsMovedAsideAndANewOneStarted) {
         void (*make)(const std::filesystem::path& path);
     };
     const Case cases[] = {
-        {"garbage", [](const std::filesystem::path& p) { std::ofstream(p, std::ios::binary) << std::string(5000, '\x5a') << "not sqlite"; }},
+        {"garbage",
+         [](const std::filesystem::path& p) {
+             std::ofstream(p, std::ios::binary) << std::string(5000, '\x5a') << "not sqlite";
+         }},
         {"another program's database",
          [](const std::filesystem::path& p) {
              sqlite3* db = nullptr;
@@ -160,8 +163,8 @@ TEST(History, AKilledProgramLosesOnlyTheRoundInProgress) {
         const std::filesystem::path input = folder / "script.txt";
         std::ofstream(input) << script;
         return runCommand("(cat " + quoted(input) + "; sleep " + (kill ? "3" : "0") + ") | " +
-                          (kill ? "timeout -s KILL 1 " : "") + testing_support::freeplayPath + " --headless --history " +
-                          quoted(folder / name) + " --config " + quoted(folder / "c.cfg"));
+                          (kill ? "timeout -s KILL 1 " : "") + testing_support::freeplayPath +
+                          " --headless --history " + quoted(folder / name) + " --config " + quoted(folder / "c.cfg"));
     };
     run("whole.sqlite", false);
     const auto killed = run("killed.sqlite", true);
@@ -225,7 +228,8 @@ TEST(History, SessionsSplitAtTheConfiguredGap) {
     for (const Case& c : {Case{20, {3, 2, 1, 3, 2}}, Case{21, {5, 1, 3, 2}}, Case{19, {2, 1, 2, 1, 3, 2}},
                           Case{99, {6, 5}}, Case{100, {11}}}) {
         std::vector<std::size_t> sizes;
-        for (const auto& session : sandbox::splitSessions(rounds, c.gapMinutes * minute)) sizes.push_back(session.ticks.size());
+        for (const auto& session : sandbox::splitSessions(rounds, c.gapMinutes * minute))
+            sizes.push_back(session.ticks.size());
         EXPECT_EQ(sizes, c.sizes) << "gap " << c.gapMinutes;
     }
 
@@ -257,7 +261,8 @@ TEST(History, SessionsSplitAtTheConfiguredGap) {
         }
     }
     // writeconfig keeps the gap.
-    const auto saved = runFreeplay("sandbox_session_gap_minutes 45\nwriteconfig\n", "--no-history --config " + quoted(config));
+    const auto saved =
+        runFreeplay("sandbox_session_gap_minutes 45\nwriteconfig\n", "--no-history --config " + quoted(config));
     EXPECT_NE(fileText(config).find("sandbox_session_gap_minutes \"45\""), std::string::npos) << saved.all();
 }
 
@@ -266,16 +271,17 @@ TEST(History, PureArithmetic) {
         std::vector<int> ticks;
         double median;
     };
-    for (const MedianCase& c : {MedianCase{{}, 0.0}, MedianCase{{7}, 7.0}, MedianCase{{9, 1, 5}, 5.0},
-                                MedianCase{{4, 1, 3, 2}, 2.5}}) {
+    for (const MedianCase& c :
+         {MedianCase{{}, 0.0}, MedianCase{{7}, 7.0}, MedianCase{{9, 1, 5}, 5.0}, MedianCase{{4, 1, 3, 2}, 2.5}}) {
         EXPECT_EQ(sandbox::medianTicks(c.ticks), c.median);
     }
     struct FieldCase {
         const char* text;
         const char* field;
     };
-    for (const FieldCase& c : {FieldCase{"autopilot", "autopilot"}, FieldCase{"a,b", "\"a,b\""},
-                               FieldCase{"say \"hi\"", "\"say \"\"hi\"\"\""}, FieldCase{"two\nlines", "\"two\nlines\""}}) {
+    for (const FieldCase& c :
+         {FieldCase{"autopilot", "autopilot"}, FieldCase{"a,b", "\"a,b\""},
+          FieldCase{"say \"hi\"", "\"say \"\"hi\"\"\""}, FieldCase{"two\nlines", "\"two\nlines\""}}) {
         EXPECT_EQ(sandbox::csvField(c.text), c.field);
     }
     sandbox::PracticeSession session;

@@ -1,13 +1,13 @@
 // A writeconfig cut short at any point leaves the old file or the new one, never a torn one.
 #include "freeplay_run.h"
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <set>
-#include <sys/wait.h>
-#include <chrono>
 #include <random>
+#include <set>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -92,10 +92,12 @@ TEST(InterruptedWrite, KillingTheSandboxMidWriteLeavesTheOldOrTheNewFile) {
 }
 
 TEST(InterruptedWrite, AMegabyteLineOnStandardInputIsRefused) {
-    const auto run = testing_support::runFreeplay("QLM_difficulty " + std::string(1024 * 1024, '9') + "\nQLM_difficulty\n",
-                                                  "--config '" + (scratchFolder() / "c.cfg").string() + "'");
+    const auto run =
+        testing_support::runFreeplay("QLM_difficulty " + std::string(1024 * 1024, '9') + "\nQLM_difficulty\n",
+                                     "--config '" + (scratchFolder() / "c.cfg").string() + "'");
     ASSERT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.has("Console line of 1048591 bytes refused: a line may hold at most 65536 bytes")) << run.lines.size();
+    EXPECT_TRUE(run.has("Console line of 1048591 bytes refused: a line may hold at most 65536 bytes"))
+        << run.lines.size();
     EXPECT_TRUE(run.has("QLM_difficulty \"14\""));
 }
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -91,7 +91,8 @@ TEST_F(RawLibrary, KeepsItsOwnDearImGuiHidden) {
 }
 
 TEST(PluginLibrary, ExportsOnlyTheRecordTheTwoFunctionsAndThePluginBase) {
-    std::FILE* listing = ::popen((std::string("nm -D --defined-only --demangle --format=posix ") + pluginPath).c_str(), "r");
+    std::FILE* listing =
+        ::popen((std::string("nm -D --defined-only --demangle --format=posix ") + pluginPath).c_str(), "r");
     ASSERT_NE(listing, nullptr);
     std::set<std::string> names;
     char line[1024];
@@ -129,9 +130,9 @@ TEST(PluginLoading, BadLibrariesGiveOneClearErrorAndLeaveTheHostRunning) {
         std::filesystem::path path;
         std::string mentions;
     };
-    for (const Case& bad : {Case{"/nonexistent/Quelmara.so", "/nonexistent/Quelmara.so"},
-                            Case{notALibrary, notALibrary.string()},
-                            Case{NOT_A_PLUGIN_PATH, "does not export \"exports\""}}) {
+    for (const Case& bad :
+         {Case{"/nonexistent/Quelmara.so", "/nonexistent/Quelmara.so"}, Case{notALibrary, notALibrary.string()},
+          Case{NOT_A_PLUGIN_PATH, "does not export \"exports\""}}) {
         const std::size_t linesBefore = host.console().lines().size();
         const auto error = host.loadPlugin(bad.path);
         ASSERT_TRUE(error.has_value()) << bad.path;

@@ -17,8 +17,8 @@ constexpr char watchFirstRowClick[] = "sandbox_click 68 253";
 
 TEST(ProgressWindow, WatchBestRunPlaysTheRowsBestRoundBack) {
     const std::filesystem::path folder = scratchFolder();
-    const std::string files = " --history '" + (folder / "h.sqlite").string() + "' --config '" +
-                              (folder / "c.cfg").string() + "'";
+    const std::string files =
+        " --history '" + (folder / "h.sqlite").string() + "' --config '" + (folder / "c.cfg").string() + "'";
     ASSERT_EQ(runCommand(std::string(testing_support::freeplayPath) + " --headless --autopilot --rounds 10" + files +
                          " < /dev/null")
                   .exitCode,
@@ -29,9 +29,9 @@ TEST(ProgressWindow, WatchBestRunPlaysTheRowsBestRoundBack) {
     const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
     const std::string environment =
         sanitizerOptions ? "env ASAN_OPTIONS='" + std::string(sanitizerOptions) + ":detect_leaks=0' " : "";
-    const auto run = runCommand(environment + "xvfb-run -a -s '-screen 0 1280x720x24' " + testing_support::freeplayPath +
-                                " --frames 130 --script '" + (folder / "script.txt").string() + "'" + files +
-                                " < /dev/null");
+    const auto run =
+        runCommand(environment + "xvfb-run -a -s '-screen 0 1280x720x24' " + testing_support::freeplayPath +
+                   " --frames 130 --script '" + (folder / "script.txt").string() + "'" + files + " < /dev/null");
     ASSERT_EQ(run.exitCode, 0) << run.all();
     // Row 1 has one attempt, round 1: that is its best.
     const auto ended = run.starting("Replay of round 1: ended on tick ");

@@ -74,8 +74,7 @@ TEST(RotateVector, RollThenPitchThenYawIsTheHamiltonProductOfTheSingleAxes) {
     EXPECT_NEAR(combined.Z, direct.Z, near);
     EXPECT_NEAR(combined.W, direct.W, near);
     const Vector v = {0.3f, -0.5f, 0.81f};
-    expectNear(rotateVector(v, direct),
-               rotateVector(rotateVector(rotateVector(v, roll), pitch), yaw));
+    expectNear(rotateVector(v, direct), rotateVector(rotateVector(rotateVector(v, roll), pitch), yaw));
 }
 
 TEST(RotateVector, CarriesANonFiniteInputThrough) {

@@ -138,7 +138,8 @@ TEST_F(RoundSetup, WithoutTheBestTimesVariableNoRoundIsSetUpUntilItComesBack) {
     start();
     EXPECT_EQ(host.drawableCount(), 0u);
     EXPECT_EQ(value("sv_soccar_gravity"), "-650");
-    host.console().registerVariable(host::hostOwner, {"QLM_best_times", "500,1080", "", false, false, 0, false, 0, true});
+    host.console().registerVariable(host::hostOwner,
+                                    {"QLM_best_times", "500,1080", "", false, false, 0, false, 0, true});
     run("quelmara");
     EXPECT_EQ(host.drawableCount(), 1u);
     frames(1);
@@ -176,7 +177,8 @@ TEST_F(RoundSetup, ALockedTrainingReplaysEveryRoundUntilTheNextStart) {
     }
     frames(1);
     EXPECT_TRUE(marksRow(1));
-    for (const std::string& t : texts()) EXPECT_EQ(t.find("Replaying"), std::string::npos) << "quick rounds show no notice";
+    for (const std::string& t : texts())
+        EXPECT_EQ(t.find("Replaying"), std::string::npos) << "quick rounds show no notice";
     run("QLM_lock_training 0");
     turnCar(matchesRow0);
     frames(2);

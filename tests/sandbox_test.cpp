@@ -33,7 +33,8 @@ TEST(Freeplay, AScriptedRoundEndsShowsItsNoticeAndSavesTheBestTime) {
     std::ifstream saved(config);
     std::stringstream text;
     text << saved.rdbuf();
-    EXPECT_NE(text.str().find("QLM_best_times \"1,1080,1080,1080,1080,1080,1080,1080,1080,1080,\"\n"), std::string::npos)
+    EXPECT_NE(text.str().find("QLM_best_times \"1,1080,1080,1080,1080,1080,1080,1080,1080,1080,\"\n"),
+              std::string::npos)
         << text.str();
     EXPECT_EQ(text.str().find("QLM_enabled"), std::string::npos) << "not marked for the file";
 }
@@ -41,7 +42,8 @@ TEST(Freeplay, AScriptedRoundEndsShowsItsNoticeAndSavesTheBestTime) {
 TEST(Freeplay, BestTimesSurviveARestart) {
     const std::string config = "--config '" + (scratchFolder() / "freeplay.cfg").string() + "'";
     ASSERT_EQ(runFreeplay(finishRow0, config).exitCode, 0);
-    const auto second = runFreeplay("QLM_best_times\nQLM_enabled 1; quelmara\nsandbox_frames 1\nsandbox_canvas\n", config);
+    const auto second =
+        runFreeplay("QLM_best_times\nQLM_enabled 1; quelmara\nsandbox_frames 1\nsandbox_canvas\n", config);
     EXPECT_TRUE(second.has("QLM_best_times \"1,1080,1080,1080,1080,1080,1080,1080,1080,1080,\"")) << second.all();
     EXPECT_TRUE(second.has("DrawString \"--Orientation 1: 0.00\" 1 1 0 0"));
 }
@@ -80,7 +82,8 @@ TEST(Freeplay, UnloadAndLoadAgainWithFramesBetween) {
                                      "plugin unload Quelmara\n"
                                      "sandbox_frames 30\n"
                                      "sandbox_state\n"
-                                     "plugin load " QUELMARA_PLUGIN_PATH "\n"
+                                     "plugin load " QUELMARA_PLUGIN_PATH
+                                     "\n"
                                      "QLM_enabled 1; quelmara\n"
                                      "sandbox_frames 30\n"
                                      "sandbox_state\n",
@@ -109,15 +112,18 @@ TEST(Freeplay, BadConsoleLinesGetOneClearLineAndChangeNothing) {
         {"sandbox_frames", "sandbox_frames: usage: sandbox_frames N, N a whole number from 0 to 10368000"},
         {"sandbox_frames -1", "sandbox_frames: usage: sandbox_frames N, N a whole number from 0 to 10368000"},
         {"sandbox_frames 1e3", "sandbox_frames: usage: sandbox_frames N, N a whole number from 0 to 10368000"},
-        {"sandbox_rotation 1 2", "sandbox_rotation: usage: sandbox_rotation PITCH YAW ROLL, whole numbers of angle units"},
-        {"sandbox_rotation 1 2 99999999999", "sandbox_rotation: usage: sandbox_rotation PITCH YAW ROLL, whole numbers of angle units"},
+        {"sandbox_rotation 1 2",
+         "sandbox_rotation: usage: sandbox_rotation PITCH YAW ROLL, whole numbers of angle units"},
+        {"sandbox_rotation 1 2 99999999999",
+         "sandbox_rotation: usage: sandbox_rotation PITCH YAW ROLL, whole numbers of angle units"},
         {"sandbox_input 0 0 1.5", "sandbox_input: usage: sandbox_input PITCH YAW ROLL, each from -1 to 1"},
         {"sandbox_input nan 0 0", "sandbox_input: usage: sandbox_input PITCH YAW ROLL, each from -1 to 1"},
         {"sandbox_car 2", "sandbox_car: usage: sandbox_car 0|1"},
         {"sandbox_autopilot yes", "sandbox_autopilot: usage: sandbox_autopilot 0|1"},
         {"plugin", "plugin: usage: plugin load PATH | plugin unload NAME"},
         {"plugin unload Nothing", "plugin: no plugin named Nothing is loaded"},
-        {"plugin load /nonexistent.so", "Failed to load plugin /nonexistent.so: /nonexistent.so: cannot open shared object file: No such file or directory"},
+        {"plugin load /nonexistent.so",
+         "Failed to load plugin /nonexistent.so: /nonexistent.so: cannot open shared object file: No such file or directory"},
         {"exec " + (folder / "missing.txt").string(), "exec: cannot read " + (folder / "missing.txt").string()},
         {"sandbox_state now", "sandbox_state: takes no arguments"},
     };
@@ -126,7 +132,8 @@ TEST(Freeplay, BadConsoleLinesGetOneClearLineAndChangeNothing) {
     const auto run = runFreeplay(script + "\"unbalanced quote\n", "--config '" + (folder / "c.cfg").string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.all();
     for (const Case& c : cases) {
-        const auto sameMessage = std::count_if(std::begin(cases), std::end(cases), [&c](const Case& other) { return other.says == c.says; });
+        const auto sameMessage =
+            std::count_if(std::begin(cases), std::end(cases), [&c](const Case& other) { return other.says == c.says; });
         EXPECT_EQ(run.count(c.says), sameMessage) << c.line << "\n" << run.all();
     }
     // The car was never touched: every state print is the same.
@@ -140,9 +147,9 @@ TEST(Freeplay, ExecRunsAFilesLinesAndStopsFilesThatRunThemselves) {
     const std::filesystem::path folder = scratchFolder();
     std::ofstream(folder / "start.txt") << "QLM_enabled 1  # enable\nquelmara\nsandbox_frames 2\n";
     std::ofstream(folder / "loop.txt") << "exec " << (folder / "loop.txt").string() << "\n";
-    const auto run = runFreeplay("exec " + (folder / "start.txt").string() + "\nsandbox_state\nexec " +
-                                     (folder / "loop.txt").string() + "\n",
-                                 "--config '" + (folder / "c.cfg").string() + "'");
+    const auto run = runFreeplay(
+        "exec " + (folder / "start.txt").string() + "\nsandbox_state\nexec " + (folder / "loop.txt").string() + "\n",
+        "--config '" + (folder / "c.cfg").string() + "'");
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.has("drawables 1"));
     EXPECT_EQ(run.starting("exec: " + (folder / "loop.txt").string() + " not run").size(), 1u) << run.all();

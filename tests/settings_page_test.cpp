@@ -38,9 +38,9 @@ protected:
 
 TEST_F(SettingsPage, ShowsEveryWidgetTopToBottomAtItsWidth) {
     const std::string page = gui.frame();
-    EXPECT_TRUE(inOrder(page, {helpText, "[ ] Enable plugin", separator, "Default Pack", modeLabel, "14",
-                               difficultyLabel, replaySentence, "5", limitLabel, "[ ] Endlessly replay current round",
-                               separator, resetHint}));
+    EXPECT_TRUE(
+        inOrder(page, {helpText, "[ ] Enable plugin", separator, "Default Pack", modeLabel, "14", difficultyLabel,
+                       replaySentence, "5", limitLabel, "[ ] Endlessly replay current round", separator, resetHint}));
     // The help text and a separator before the empty line, the empty line before the combo box.
     EXPECT_NE(page.find(std::string(separator) + "\n\n"), std::string::npos);
     EXPECT_NE(page.find("\n\n" + std::string(replaySentence)), std::string::npos) << "an empty line above it";
@@ -174,8 +174,8 @@ TEST_F(SettingsPage, AMissingVariableEndsThePageAtItsWidget) {
 
         // Back at the next drawing: its widgets appear from then on.
         host.console().registerVariable(host::hostOwner, saved.definition);
-        EXPECT_TRUE(inOrder(gui.frame(), {helpText, enableLabel, modeLabel, difficultyLabel, limitLabel, lockLabel,
-                                          resetHint}));
+        EXPECT_TRUE(inOrder(gui.frame(),
+                            {helpText, enableLabel, modeLabel, difficultyLabel, limitLabel, lockLabel, resetHint}));
     }
 }
 

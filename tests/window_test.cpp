@@ -11,8 +11,8 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <map>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 namespace {
@@ -37,8 +37,9 @@ struct Picture {
         int n = 0;
         for (int y = std::max(0, y0); y < std::min(height, y1); ++y) {
             for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
-                const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                               static_cast<std::size_t>(x)) * 3];
+                const unsigned char* p =
+                    &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
+                         3];
                 n += test(p[0], p[1], p[2]) ? 1 : 0;
             }
         }
@@ -68,7 +69,9 @@ bool isBall(int r, int g, int b) { return r > 100 && std::abs(r - g) < 12 && b -
 
 bool isYellow(int r, int g, int b) { return r >= 250 && g >= 250 && b <= 8; }
 // The wedge's two oranges, and not the table heading's or the replay notice's.
-bool isWedgeOrange(int r, int g, int b) { return r >= 250 && (std::abs(g - 64) <= 4 || std::abs(g - 128) <= 4) && b <= 8; }
+bool isWedgeOrange(int r, int g, int b) {
+    return r >= 250 && (std::abs(g - 64) <= 4 || std::abs(g - 128) <= 4) && b <= 8;
+}
 
 // Runs freeplay in a window on a virtual display of its own. Under the leak checker, the system's
 // graphics stack (Mesa, X11, SDL) leaks from libraries it has unloaded by the time the check runs,
@@ -214,7 +217,8 @@ TEST(Window, TheCarShowsItsRoofNoseAndDepthAsItIsTurnedAndPlaced) {
                                  (folder / "c.cfg").string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.all();
     std::map<std::string, Picture> pictures;
-    for (const Shot& shot : shots) ASSERT_TRUE(pictures[shot.name].load(folder / (std::string(shot.name) + ".png"))) << shot.name;
+    for (const Shot& shot : shots)
+        ASSERT_TRUE(pictures[shot.name].load(folder / (std::string(shot.name) + ".png"))) << shot.name;
 
     // The car's box on screen, and a small one at its centre.
     const int left = heldCar.X - 90, top = heldCar.Y - 70, right = heldCar.X + 90, bottom = heldCar.Y + 70;
@@ -244,7 +248,8 @@ TEST(Window, TheCarShowsItsRoofNoseAndDepthAsItIsTurnedAndPlaced) {
 struct Spin {
     float x = 0, y = 0, z = 0;
 };
-Spin spinAfterStickRight(const std::filesystem::path& folder, const std::string& press, const std::filesystem::path& config) {
+Spin spinAfterStickRight(const std::filesystem::path& folder, const std::string& press,
+                         const std::filesystem::path& config) {
     std::ofstream(folder / "script.txt") << "sandbox_pad attach\nsandbox_wait 3\n"
                                          << press << "sandbox_pad stick 1 0\nsandbox_wait 15\nsandbox_state\n";
     const auto run = runWindowed("--frames 40 --script '" + (folder / "script.txt").string() + "' --config '" +
@@ -266,8 +271,9 @@ TEST(Window, HoldingTheAirRollButtonTurnsAStickPushIntoRoll) {
         const char* press;
         bool rolls;
     };
-    for (const Case& c : {Case{"stick alone: yaw", "", false}, Case{"air roll held: roll", "sandbox_pad button x 1\n", true},
-                          Case{"another button: yaw", "sandbox_pad button a 1\n", false}}) {
+    for (const Case& c :
+         {Case{"stick alone: yaw", "", false}, Case{"air roll held: roll", "sandbox_pad button x 1\n", true},
+          Case{"another button: yaw", "sandbox_pad button a 1\n", false}}) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path folder = scratchFolder();
         const Spin spin = spinAfterStickRight(folder, c.press, folder / "c.cfg");
@@ -279,7 +285,8 @@ TEST(Window, HoldingTheAirRollButtonTurnsAStickPushIntoRoll) {
 TEST(Window, ABindingWrittenByWriteconfigIsInForceAfterARestart) {
     const std::filesystem::path folder = scratchFolder();
     const std::filesystem::path config = folder / "c.cfg";
-    const auto first = testing_support::runFreeplay("sandbox_button_air_roll a\nwriteconfig\n", "--config '" + config.string() + "'");
+    const auto first =
+        testing_support::runFreeplay("sandbox_button_air_roll a\nwriteconfig\n", "--config '" + config.string() + "'");
     ASSERT_EQ(first.exitCode, 0) << first.all();
     const Spin spin = spinAfterStickRight(folder, "sandbox_pad button a 1\n", config);
     EXPECT_GT(std::fabs(spin.x), 1.0f) << "A now holds air roll";
@@ -289,7 +296,8 @@ TEST(Window, ABindingWrittenByWriteconfigIsInForceAfterARestart) {
 }  // namespace
 
 TEST(Window, AScreenshotThatCannotBeWrittenFailsWithAClearLine) {
-    const auto run = runWindowed("--frames 2 --screenshot /dev/full --config '" + (scratchFolder() / "c.cfg").string() + "'");
+    const auto run =
+        runWindowed("--frames 2 --screenshot /dev/full --config '" + (scratchFolder() / "c.cfg").string() + "'");
     EXPECT_EQ(run.exitCode, 1) << run.all();
     EXPECT_TRUE(run.has("freeplay: cannot write /dev/full: No space left on device")) << run.all();
 }

@@ -6,9 +6,7 @@
 
 namespace {
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // The integer a piece begins with, or nothing when it holds none or leaves the 32-bit range.
 std::optional<std::int32_t> leadingInteger(std::string_view piece) {

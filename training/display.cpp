@@ -37,9 +37,7 @@ constexpr std::int32_t replayNoticeTicks = 360;
 // The help line shows until one of the first three rounds is done in five seconds or less.
 constexpr std::int32_t helpLineTicks = 600;
 
-Vector add(const Vector& a, const Vector& b) {
-    return Vector{a.X + b.X, a.Y + b.Y, a.Z + b.Z};
-}
+Vector add(const Vector& a, const Vector& b) { return Vector{a.X + b.X, a.Y + b.Y, a.Z + b.Z}; }
 
 void setColour(const CanvasWrapper& canvas, const Colour& colour) {
     canvas.SetColor(colour.red, colour.green, colour.blue, colour.alpha);
@@ -68,8 +66,8 @@ std::string secondsText(double seconds) {
     char buffer[512];
     const int length = std::snprintf(buffer, sizeof buffer, "%f", seconds);
     if (length <= 4) return std::string();
-    const std::size_t kept = static_cast<std::size_t>(length) < sizeof buffer ? static_cast<std::size_t>(length) - 4
-                                                                             : sizeof buffer - 1 - 4;
+    const std::size_t kept =
+        static_cast<std::size_t>(length) < sizeof buffer ? static_cast<std::size_t>(length) - 4 : sizeof buffer - 1 - 4;
     return std::string(buffer, kept);
 }
 

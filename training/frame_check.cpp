@@ -23,19 +23,13 @@ constexpr Vector undersideDirection = {0.0f, 0.0f, -1.0f};
 constexpr double pi = 3.141592653589793;
 constexpr double percent = 100.0;
 
-float dot(const Vector& a, const Vector& b) {
-    return ((a.X * b.X) + (a.Y * b.Y)) + (a.Z * b.Z);
-}
+float dot(const Vector& a, const Vector& b) { return ((a.X * b.X) + (a.Y * b.Y)) + (a.Z * b.Z); }
 
 // The error margin in radians for a difficulty in percent.
-float marginRadians(int difficulty) {
-    return static_cast<float>((static_cast<double>(difficulty) * pi) / percent);
-}
+float marginRadians(int difficulty) { return static_cast<float>((static_cast<double>(difficulty) * pi) / percent); }
 
 // Adds one tick, wrapping as 32-bit hardware does instead of overflowing.
-std::int32_t nextTick(std::int32_t ticks) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(ticks) + 1u);
-}
+std::int32_t nextTick(std::int32_t ticks) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(ticks) + 1u); }
 
 }  // namespace
 

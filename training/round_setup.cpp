@@ -68,9 +68,7 @@ void chooseRandomOrientation() {
 
 }  // namespace
 
-void forgetFrameCallback() {
-    frameCallbackRegistered = false;
-}
+void forgetFrameCallback() { frameCallbackRegistered = false; }
 
 void Quelmara::reset() {
     const std::optional<TrainingScene> scene = trainingScene(*gameWrapper);

@@ -44,9 +44,8 @@ struct TrainingState {
     // Round setup.
     bool needNewOrientation = true;
     bool bestTimesLoaded = false;
-    BestTimes bestTimes = {unplayedBestTime, unplayedBestTime, unplayedBestTime, unplayedBestTime,
-                           unplayedBestTime, unplayedBestTime, unplayedBestTime, unplayedBestTime,
-                           unplayedBestTime, unplayedBestTime};
+    BestTimes bestTimes = {unplayedBestTime, unplayedBestTime, unplayedBestTime, unplayedBestTime, unplayedBestTime,
+                           unplayedBestTime, unplayedBestTime, unplayedBestTime, unplayedBestTime, unplayedBestTime};
 
     // Timing and notices.
     std::int32_t roundTicks = 0;

@@ -1,8 +1,8 @@
 // Fuzzes the best-times text as the plugin reads it when it sets up the first round after a load:
 // through the loaded library in the simulated host, one load for each input, and a frame that
 // draws the table. The pure reader is run too, so that the fuzzer sees the parser's coverage.
-#include "host.h"
 #include "best_times_text.h"
+#include "host.h"
 
 #include <cstddef>
 #include <cstdint>

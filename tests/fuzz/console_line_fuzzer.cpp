@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int runs = 0;
     console.registerCommand(host::hostOwner, {"quelmara", "", 0, host::hostOwner,
                                               [&runs](std::vector<std::string> words) { runs += !words.empty(); }});
-    console.addChangeHandler(console.find("QLM_difficulty"), host::hostOwner, nullptr,
-                             [&console](std::string, CVarWrapper) { (void)console.intValue(console.find("QLM_difficulty")); });
+    console.addChangeHandler(
+        console.find("QLM_difficulty"), host::hostOwner, nullptr,
+        [&console](std::string, CVarWrapper) { (void)console.intValue(console.find("QLM_difficulty")); });
     console.execute(std::string_view(reinterpret_cast<const char*>(data), size));
     (void)console.configText();
     // Whatever the text, the bounded variable reads within its bounds.

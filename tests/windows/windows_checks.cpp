@@ -78,8 +78,7 @@ int main(int argc, char** argv) {
         VS_FIXEDFILEINFO* fixed = nullptr;
         UINT length = 0;
         const bool found = VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) && fixed;
-        check(found && fixed->dwFileVersionMS == 0x00010000 && fixed->dwFileVersionLS == 289,
-              "file version 1.0.0.289");
+        check(found && fixed->dwFileVersionMS == 0x00010000 && fixed->dwFileVersionLS == 289, "file version 1.0.0.289");
         check(found && fixed->dwProductVersionMS == 0x00010000 && fixed->dwProductVersionLS == 289,
               "product version 1.0.0.289");
         check(versionString(info, L"FileVersion") == L"1.0.0.289", "FileVersion text 1.0.0.289");
