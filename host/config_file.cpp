@@ -162,6 +162,14 @@ std::optional<std::string> rewriteFile(const std::filesystem::path& path,
     std::error_code error;
     if (real.has_parent_path()) std::filesystem::create_directories(real.parent_path(), error);
 
+    // Writers queue on the folder first: its lock, unlike the file's, is never on an inode that a
+    // rename replaces, so a busy writer cannot starve another by replacing the file again and again.
+    Descriptor folder(
+        ::open(real.has_parent_path() ? real.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0) {
+        while (::flock(folder.get(), LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
     Descriptor locked;
     struct stat info {};
     if (auto failed = openLocked(real, locked, info)) return failed;
@@ -183,8 +191,6 @@ std::optional<std::string> rewriteFile(const std::filesystem::path& path,
     if (::close(temporary.release()) != 0) return fail(systemError());
     if (::rename(pattern.c_str(), real.c_str()) != 0) return fail(systemError());
     // The rename itself on disk: sync the folder (best effort; some file systems refuse it).
-    Descriptor folder(
-        ::open(real.has_parent_path() ? real.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() >= 0) ::fsync(folder.get());
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #include "history_stats.h"
 
+#include "par.h"
+
 #include "sandbox.h"
 
 #include <fmt/format.h>
@@ -97,8 +99,12 @@ std::string sessionLine(const PracticeSession& session) {
 std::vector<std::string> statsLines(HistoryDb& history, std::int64_t gapMs) {
     std::vector<std::string> lines;
     for (const PackRowSummary& row : history.packRows()) {
-        lines.push_back(fmt::format("pack round {}: {} attempts, best {} s, median of last 10 {} s", row.packRound,
-                                    row.attempts, seconds(row.bestTicks), seconds(medianTicks(row.lastTicks))));
+        std::string line = fmt::format("pack round {}: {} attempts, best {} s, median of last 10 {} s", row.packRound,
+                                       row.attempts, seconds(row.bestTicks), seconds(medianTicks(row.lastTicks)));
+        if (row.packRound >= 1 && row.packRound <= static_cast<int>(packPars().size())) {
+            line += fmt::format(", par {} s", seconds(packParInfo(row.packRound - 1).ticks));
+        }
+        lines.push_back(std::move(line));
     }
     for (const PracticeSession& session : splitSessions(history.recentSessionsTimeline(gapMs, sessionsShown), gapMs)) {
         lines.push_back(sessionLine(session));

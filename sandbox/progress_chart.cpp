@@ -1,5 +1,7 @@
 #include "progress_chart.h"
 
+#include "par.h"
+
 #include "sandbox.h"
 
 #include <fmt/format.h>
@@ -45,6 +47,9 @@ std::vector<ChartModel> buildCharts(const std::vector<RoundTime>& packTimes) {
         chart.bestSoFar.push_back(static_cast<float>(roundSeconds(bestTicks)));
     }
     for (ChartModel& chart : charts) {
+        if (chart.packRound >= 1 && chart.packRound <= static_cast<int>(packPars().size())) {
+            chart.parSeconds = static_cast<float>(roundSeconds(packParInfo(chart.packRound - 1).ticks));
+        }
         float highest = *std::max_element(chart.seconds.begin(), chart.seconds.end());
         if (chart.parSeconds) highest = std::max(highest, *chart.parSeconds);
         chart.axisMaxSeconds = niceCeiling(highest);

@@ -20,8 +20,8 @@ struct ChartModel {
     std::vector<float> bestSoFar;  // per attempt: the best up to and including it
     std::int64_t bestRoundId = 0;  // the first attempt with the row's best time
     float axisMaxSeconds = 1.0f;   // the vertical axis runs from 0 to this
-    // The time of the fastest known inputs for this row, drawn as a line of its own. Filled in
-    // from the par data where there is any (none yet: the charts then show no par line).
+    // The time of the fastest known inputs for this row (its stored par), drawn as a line of its
+    // own.
     std::optional<float> parSeconds;
 };
 

@@ -92,7 +92,7 @@ bool writeReport(HistoryDb& history, std::int64_t sessionGapMs, const std::files
     const double legendY = headerHeight - 26.0;
     for (const auto& [rgb, name] :
          {std::pair{chartAttemptColour, "time per attempt"}, std::pair{chartBestColour, "best so far"},
-          std::pair{chartParColour, "par (where known)"}}) {
+          std::pair{chartParColour, "par"}}) {
         polyline(cr,
                  {{static_cast<float>(x), static_cast<float>(legendY + 7.0)},
                   {static_cast<float>(x + 24.0), static_cast<float>(legendY + 7.0)}},

@@ -94,7 +94,7 @@ void ProgressWindow::draw() {
     ImGui::SameLine();
     ImGui::TextColored(ImColor(imguiColour(chartBestColour)), "best so far");
     ImGui::SameLine();
-    ImGui::TextColored(ImColor(imguiColour(chartParColour)), "par (where known)");
+    ImGui::TextColored(ImColor(imguiColour(chartParColour)), "par");
     ImGui::Separator();
     const float width = std::max(120.0f, ImGui::GetContentRegionAvail().x);
     for (CachedChart& chart : charts_) {

@@ -11,11 +11,11 @@ constexpr float bottomOffsetPixels = 20.0f;
 }  // namespace
 
 std::string statusText(float framesPerSecond, const AirInput& applied, const std::string& source, int pads,
-                       const std::string& camera) {
+                       const std::string& camera, const std::string& par) {
     return fmt::format(
-        "{:.0f} fps   pitch {:+.2f}  yaw {:+.2f}  roll {:+.2f}  ({})   pads {}   {} camera   "
+        "{:.0f} fps   {}{}pitch {:+.2f}  yaw {:+.2f}  roll {:+.2f}  ({})   pads {}   {} camera   "
         "F2 windows",
-        framesPerSecond, applied.pitch, applied.yaw, applied.roll, source, pads, camera);
+        framesPerSecond, par, par.empty() ? "" : "   ", applied.pitch, applied.yaw, applied.roll, source, pads, camera);
 }
 
 void drawStatusLine(const std::string& text) {

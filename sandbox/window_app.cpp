@@ -238,8 +238,10 @@ private:
             if (progress_) progress_->draw();
         }
         const std::string source = steeredLastFrame_ ? "keys or pad" : sandbox_.autopilot() ? "autopilot" : "console";
+        const std::optional<ParInfo> par = sandbox_.currentPar();
         drawStatusLine(statusText(ImGui::GetIO().Framerate, sandbox_.appliedInput(), source, controls_.padCount(),
-                                  mode == CameraMode::Orbit ? orbitCameraName : chaseCameraName));
+                                  mode == CameraMode::Orbit ? orbitCameraName : chaseCameraName,
+                                  par ? parText(*par) : std::string()));
         ImGui::Render();
 
         scene_->draw(camera, sandbox_.host().game());
