@@ -16,7 +16,7 @@ namespace {
 constexpr std::int64_t msPerMinute = 60 * 1000;
 constexpr std::size_t sessionsShown = 5;
 
-std::string seconds(double ticks) { return secondsText(static_cast<float>(ticks) / 120.0f); }
+std::string seconds(double ticks) { return tickSecondsText(ticks); }
 
 enum class Clock {
     Local,

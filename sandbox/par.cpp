@@ -83,9 +83,7 @@ std::vector<PackPar> parseParData(const std::string& text) {
 }
 
 // Seconds as the round lines write them.
-std::string tickSeconds(int ticks) {
-    return secondsText(static_cast<float>(ticks) / static_cast<float>(physicsTicksPerSecond));
-}
+std::string tickSeconds(int ticks) { return tickSecondsText(ticks); }
 
 std::string ticksText(int ticks) { return fmt::format("{} ticks ({} s)", ticks, tickSeconds(ticks)); }
 

@@ -63,10 +63,14 @@ std::string secondsText(double seconds) {
     return text;
 }
 
+std::string tickSecondsText(double ticks) {
+    return secondsText(static_cast<float>(ticks) / static_cast<float>(physicsTicksPerSecond));
+}
+
 std::string describe(const RoundReport& report) {
     std::string line = fmt::format("Round {}: ", report.number);
     if (report.packRound > 0) line += fmt::format("pack round {}, ", report.packRound);
-    line += secondsText(static_cast<float>(report.ticks) / static_cast<float>(physicsTicksPerSecond)) + " s";
+    line += tickSecondsText(report.ticks) + " s";
     if (report.newBest) line += ", new best";
     if (report.replay) line += ", replay";
     if (report.par) line += ", " + parText(*report.par);

@@ -36,6 +36,8 @@ std::string describe(const RoundReport& report);
 
 // Seconds as the display writes them: two decimals, the rest cut off.
 std::string secondsText(double seconds);
+// Ticks (a median may fall between two) as seconds, written the same way.
+std::string tickSecondsText(double ticks);
 
 // Sees rounds begin, tick and end, for a history or a playback. Called on the sandbox's thread
 // from inside runFrame (and runLine, for a round the console sets up); must not run frames.
