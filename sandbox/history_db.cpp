@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #if !defined(_WIN32)
@@ -90,6 +92,9 @@ enum class OpenOutcome {
     Ready,
     NotAHistory,
     Newer,
+    // Another process holds a lock that the busy handler is not asked to wait for (two
+    // connections switching a new file to WAL at once); trying again shortly succeeds.
+    Busy,
     Failed
 };
 
@@ -98,13 +103,23 @@ bool isCorruption(int code) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// What a file says of itself: its owner, its schema version and how many objects it holds.
+struct Marks {
+    std::int64_t application = 0;
+    std::int64_t version = 0;
+    std::int64_t objects = 0;
+};
+
 // Reads the file's marks, switches it to WAL and brings its schema to this program's version.
-// Nothing is written to a file that is not a history. The version is read again inside the
-// write transaction, so two processes opening a new file at once create the schema only once.
+// Nothing is written to a file that is not a history. The marks are read together in one
+// snapshot, so a file that another process is giving its schema right now is seen either empty
+// or whole, never half made; and they are read again inside the write transaction, so two
+// processes opening a new file at once create the schema only once.
 OpenOutcome prepareSchema(sqlite3* db, std::string& reason) {
     auto fail = [db, &reason](int code) {
         reason = sqlite3_errmsg(db);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if ((code & 0xff) == SQLITE_BUSY) return OpenOutcome::Busy;
         return isCorruption(code) ? OpenOutcome::NotAHistory : OpenOutcome::Failed;
     };
     auto readNumber = [db](const char* sql, std::int64_t& value) {
@@ -113,31 +128,46 @@ OpenOutcome prepareSchema(sqlite3* db, std::string& reason) {
         if (result == SQLITE_ROW) value = query.integer(0);
         return result == SQLITE_ROW ? SQLITE_OK : result;
     };
-    std::int64_t application = 0, version = 0, objects = 0;
-    int code = SQLITE_OK;
-    if ((code = readNumber("PRAGMA application_id", application)) != SQLITE_OK) return fail(code);
-    if ((code = readNumber("PRAGMA user_version", version)) != SQLITE_OK) return fail(code);
-    if ((code = readNumber("SELECT count(*) FROM sqlite_schema", objects)) != SQLITE_OK) return fail(code);
+    // Called inside a transaction, which keeps the three reads on one snapshot.
+    auto readMarks = [&readNumber](Marks& marks) {
+        int code = SQLITE_OK;
+        if ((code = readNumber("PRAGMA application_id", marks.application)) != SQLITE_OK) return code;
+        if ((code = readNumber("PRAGMA user_version", marks.version)) != SQLITE_OK) return code;
+        return readNumber("SELECT count(*) FROM sqlite_schema", marks.objects);
+    };
+    auto judge = [&reason](const Marks& marks) {
+        const bool empty = marks.application == 0 && marks.version == 0 && marks.objects == 0;
+        if (!empty && marks.application != HistoryDb::applicationId) {
+            reason = "it is another program's database";
+            return OpenOutcome::NotAHistory;
+        }
+        if (marks.version > HistoryDb::schemaVersion) {
+            reason = fmt::format("it was written by a newer freeplay (schema {}, this one knows {})", marks.version,
+                                 HistoryDb::schemaVersion);
+            return OpenOutcome::Newer;
+        }
+        return OpenOutcome::Ready;
+    };
 
-    const bool empty = application == 0 && version == 0 && objects == 0;
-    if (!empty && application != HistoryDb::applicationId) {
-        reason = "it is another program's database";
-        return OpenOutcome::NotAHistory;
-    }
-    if (version > HistoryDb::schemaVersion) {
-        reason = fmt::format("it was written by a newer freeplay (schema {}, this one knows {})", version,
-                             HistoryDb::schemaVersion);
-        return OpenOutcome::Newer;
-    }
+    Marks marks;
+    int code = SQLITE_OK;
+    if ((code = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
+    if ((code = readMarks(marks)) != SQLITE_OK) return fail(code);
+    if ((code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
+    if (const OpenOutcome outcome = judge(marks); outcome != OpenOutcome::Ready) return outcome;
 
     if ((code = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fail(code);
     if ((code = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fail(code);
     if ((code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
-    if ((code = readNumber("PRAGMA user_version", version)) != SQLITE_OK) return fail(code);
+    if ((code = readMarks(marks)) != SQLITE_OK) return fail(code);
+    if (const OpenOutcome outcome = judge(marks); outcome != OpenOutcome::Ready) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return outcome;
+    }
     for (const Migration& migration : migrations) {
-        if (migration.version <= version) continue;
+        if (migration.version <= marks.version) continue;
         code = sqlite3_exec(db, migration.statements, nullptr, nullptr, nullptr);
         if (code != SQLITE_OK) return fail(code);
     }
@@ -221,7 +251,11 @@ std::unique_ptr<HistoryDb> HistoryDb::open(const std::filesystem::path& path, co
         OpenOutcome outcome = OpenOutcome::Failed;
         if (opened == SQLITE_OK) {
             sqlite3_busy_timeout(db, busyTimeoutMs);
-            outcome = prepareSchema(db, reason);
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
+            while ((outcome = prepareSchema(db, reason)) == OpenOutcome::Busy &&
+                   std::chrono::steady_clock::now() < giveUp) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
         } else {
             reason = db ? sqlite3_errmsg(db) : "out of memory";
         }

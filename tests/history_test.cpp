@@ -8,9 +8,11 @@
 #include <cairo.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -153,6 +155,25 @@ TEST(History, TwoProcessesRecordingIntoOneFileKeepEveryRound) {
     command += "wait)";
     ASSERT_EQ(runCommand(command).exitCode, 0);
     EXPECT_EQ(roundsIn(history), 60);
+}
+
+TEST(History, OpeningANewFileWhileAnotherProgramSetsItUpWaitsForIt) {
+    const std::filesystem::path folder = scratchFolder();
+    const std::filesystem::path history = folder / "new.sqlite";
+    // Another program has the new file open for writing, as while it gives the file its schema.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(history.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; CREATE TABLE scratch (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
+    std::vector<std::string> said;
+    const auto db = sandbox::HistoryDb::open(history, [&said](const std::string& line) { said.push_back(line); });
+    release.join();
+    sqlite3_close(other);
+    EXPECT_TRUE(db != nullptr);
+    EXPECT_TRUE(said.empty()) << said.front();
 }
 
 TEST(History, AKilledProgramLosesOnlyTheRoundInProgress) {
