@@ -1,6 +1,7 @@
 #include "config_file.h"
 
 #include "console.h"
+#include "folder_lock.h"
 #include "line_reader.h"
 
 #include <fmt/format.h>
@@ -164,12 +165,7 @@ std::optional<std::string> rewriteFile(const std::filesystem::path& path,
 
     // Writers queue on the folder first: its lock, unlike the file's, is never on an inode that a
     // rename replaces, so a busy writer cannot starve another by replacing the file again and again.
-    Descriptor folder(
-        ::open(real.has_parent_path() ? real.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0) {
-        while (::flock(folder.get(), LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
+    const FolderLock folder(real.parent_path());
     Descriptor locked;
     struct stat info {};
     if (auto failed = openLocked(real, locked, info)) return failed;
@@ -191,7 +187,7 @@ std::optional<std::string> rewriteFile(const std::filesystem::path& path,
     if (::close(temporary.release()) != 0) return fail(systemError());
     if (::rename(pattern.c_str(), real.c_str()) != 0) return fail(systemError());
     // The rename itself on disk: sync the folder (best effort; some file systems refuse it).
-    if (folder.get() >= 0) ::fsync(folder.get());
+    if (folder.descriptor() >= 0) ::fsync(folder.descriptor());
     return std::nullopt;
 }
 

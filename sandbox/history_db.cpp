@@ -1,5 +1,7 @@
 #include "history_db.h"
 
+#include "folder_lock.h"
+
 #include <fmt/format.h>
 #include <sqlite3.h>
 
@@ -243,6 +245,9 @@ std::filesystem::path defaultHistoryPath() {
 std::unique_ptr<HistoryDb> HistoryDb::open(const std::filesystem::path& path, const HistorySay& say) {
     std::error_code error;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    // Programs opening one history take turns, so that one never moves aside the new history that
+    // another has just put in place of a file that both found unusable.
+    const host::FolderLock turn(path.parent_path());
     for (int attempt = 0; attempt < 2; ++attempt) {
         sqlite3* db = nullptr;
         const int opened =

@@ -145,16 +145,30 @@ TEST(History, AFileThatIsNoHistoryIsMovedAsideAndANewOneStarted) {
 }
 
 TEST(History, TwoProcessesRecordingIntoOneFileKeepEveryRound) {
-    const std::filesystem::path folder = scratchFolder();
-    const std::filesystem::path history = folder / "shared.sqlite";
-    std::string command = "(";
-    for (const char* name : {"a", "b"}) {
-        command += std::string(testing_support::freeplayPath) + " --headless --autopilot --rounds 30 --history " +
-                   quoted(history) + " --config " + quoted(folder / name) + ".cfg < /dev/null > /dev/null & ";
+    // Both start at once on a file neither has seen: they race to set it up, or, where it holds
+    // garbage, to move it aside. A few trials each, as the race goes either way.
+    const std::string garbage(5000, '\x5a');
+    for (const bool startsAsGarbage : {false, true}) {
+        for (int trial = 0; trial < 10; ++trial) {
+            const std::filesystem::path folder = scratchFolder();
+            const std::filesystem::path history = folder / "shared.sqlite";
+            if (startsAsGarbage) std::ofstream(history, std::ios::binary) << garbage;
+            std::string command = "(";
+            for (const char* name : {"a", "b"}) {
+                command += std::string(testing_support::freeplayPath) +
+                           " --headless --autopilot --rounds 4 --history " + quoted(history) + " --config " +
+                           quoted(folder / name) + ".cfg < /dev/null > /dev/null & ";
+            }
+            command += "wait)";
+            ASSERT_EQ(runCommand(command).exitCode, 0);
+            EXPECT_EQ(roundsIn(history), 8) << (startsAsGarbage ? "garbage" : "new") << ", trial " << trial;
+            if (startsAsGarbage) {
+                EXPECT_EQ(fileText(folder / "shared.sqlite.corrupt"), garbage) << "trial " << trial;
+                EXPECT_FALSE(std::filesystem::exists(folder / "shared.sqlite.corrupt-2"))
+                    << "trial " << trial << ": the new history was moved aside too";
+            }
+        }
     }
-    command += "wait)";
-    ASSERT_EQ(runCommand(command).exitCode, 0);
-    EXPECT_EQ(roundsIn(history), 60);
 }
 
 TEST(History, OpeningANewFileWhileAnotherProgramSetsItUpWaitsForIt) {
