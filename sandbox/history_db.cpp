@@ -264,7 +264,7 @@ std::unique_ptr<HistoryDb> HistoryDb::open(const std::filesystem::path& path, co
         } else {
             reason = db ? sqlite3_errmsg(db) : "out of memory";
         }
-        if (outcome == OpenOutcome::Ready) return std::unique_ptr<HistoryDb>(new HistoryDb(db, path, say));
+        if (outcome == OpenOutcome::Ready) return std::make_unique<HistoryDb>(OpenedKey{}, db, path, say);
         sqlite3_close(db);
         if (outcome != OpenOutcome::NotAHistory || attempt > 0) {
             say(fmt::format("History: cannot use {}: {}; rounds are not recorded", path.string(), reason));
@@ -285,7 +285,7 @@ std::unique_ptr<HistoryDb> HistoryDb::open(const std::filesystem::path& path, co
     return nullptr;
 }
 
-HistoryDb::HistoryDb(sqlite3* db, std::filesystem::path path, HistorySay say)
+HistoryDb::HistoryDb(OpenedKey, sqlite3* db, std::filesystem::path path, HistorySay say)
     : db_(db),
       path_(std::move(path)),
       say_(std::move(say)),

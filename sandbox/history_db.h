@@ -64,6 +64,13 @@ public:
     // place. Nothing when no history can be had at all (the reason said); a history written by
     // a newer freeplay is left alone.
     static std::unique_ptr<HistoryDb> open(const std::filesystem::path& path, const HistorySay& say);
+
+    // Only open() can make the key, so only open() makes a HistoryDb.
+    class OpenedKey {
+        friend class HistoryDb;
+        OpenedKey() = default;
+    };
+    HistoryDb(OpenedKey, sqlite3* db, std::filesystem::path path, HistorySay say);
     ~HistoryDb();
     HistoryDb(const HistoryDb&) = delete;
     HistoryDb& operator=(const HistoryDb&) = delete;
@@ -96,7 +103,6 @@ public:
     std::int64_t changeCount();
 
 private:
-    HistoryDb(sqlite3* db, std::filesystem::path path, HistorySay say);
     // Rows of (id, ended_at_ms, pack_round, ticks) from a constant query.
     std::vector<RoundTime> times(const char* query);
 
