@@ -91,4 +91,26 @@ inline FreeplayResult runFreeplay(const std::string& script, const std::string& 
     return result;
 }
 
+// Runs `freeplay ARGS` in a window on a virtual display of its own, with nothing on standard
+// input. Under the leak checker, the system's graphics stack (Mesa, X11, SDL) leaks from libraries
+// it has unloaded by the time the check runs, where no suppression can name them; the window run
+// leaves leak checking to the headless tests. The display's authority file is the tests' own:
+// xvfb-run's temporary folder for it is removed by its exit trap, which now and then failed and
+// turned a passing run into exit 5.
+inline FreeplayResult runWindowed(const std::string& args) {
+    static int calls = 0;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quelmara-tests" / "displays";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path authority =
+        folder / (std::to_string(::getpid()) + "-" + std::to_string(++calls) + ".Xauthority");
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string environment =
+        sanitizerOptions ? "env ASAN_OPTIONS='" + std::string(sanitizerOptions) + ":detect_leaks=0' " : "";
+    FreeplayResult result = runCommand(environment + "xvfb-run -a -f '" + authority.string() +
+                                       "' -s '-screen 0 1280x720x24' " + freeplayPath + " " + args + " < /dev/null");
+    std::error_code ignored;
+    std::filesystem::remove(authority, ignored);
+    return result;
+}
+
 }  // namespace testing_support

@@ -26,12 +26,8 @@ TEST(ProgressWindow, WatchBestRunPlaysTheRowsBestRoundBack) {
     std::ofstream(folder / "script.txt") << "sandbox_wait 5\n"
                                          << unfoldClick << "\nsandbox_wait 10\n"
                                          << watchFirstRowClick << "\nsandbox_wait 100\n";
-    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    const std::string environment =
-        sanitizerOptions ? "env ASAN_OPTIONS='" + std::string(sanitizerOptions) + ":detect_leaks=0' " : "";
     const auto run =
-        runCommand(environment + "xvfb-run -a -s '-screen 0 1280x720x24' " + testing_support::freeplayPath +
-                   " --frames 130 --script '" + (folder / "script.txt").string() + "'" + files + " < /dev/null");
+        testing_support::runWindowed("--frames 130 --script '" + (folder / "script.txt").string() + "'" + files);
     ASSERT_EQ(run.exitCode, 0) << run.all();
     // Row 1 has one attempt, round 1: that is its best.
     const auto ended = run.starting("Replay of round 1: ended on tick ");

@@ -73,16 +73,7 @@ bool isWedgeOrange(int r, int g, int b) {
     return r >= 250 && (std::abs(g - 64) <= 4 || std::abs(g - 128) <= 4) && b <= 8;
 }
 
-// Runs freeplay in a window on a virtual display of its own. Under the leak checker, the system's
-// graphics stack (Mesa, X11, SDL) leaks from libraries it has unloaded by the time the check runs,
-// where no suppression can name them; the window run leaves leak checking to the headless tests.
-testing_support::FreeplayResult runWindowed(const std::string& args) {
-    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    const std::string environment =
-        sanitizerOptions ? "env ASAN_OPTIONS='" + std::string(sanitizerOptions) + ":detect_leaks=0' " : "";
-    return testing_support::runCommand(environment + "xvfb-run -a -s '-screen 0 1280x720x24' " +
-                                       std::string(testing_support::freeplayPath) + " " + args + " < /dev/null");
-}
+using testing_support::runWindowed;
 
 TEST(Window, AScreenshotShowsTheSceneWithTheArrowsYellowAndOrange) {
     const std::filesystem::path folder = scratchFolder();
