@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -192,18 +193,21 @@ TEST(History, OpeningANewFileWhileAnotherProgramSetsItUpWaitsForIt) {
 
 TEST(History, AKilledProgramLosesOnlyTheRoundInProgress) {
     const std::filesystem::path folder = scratchFolder();
-    // Five rounds and part of a sixth, then the program waits for input until it is killed.
-    const std::string script = "QLM_enabled 1\nquelmara\nsandbox_autopilot 1\nsandbox_frames 340\n";
-    auto run = [&](const std::string& name, bool kill) {
-        const std::filesystem::path input = folder / "script.txt";
-        std::ofstream(input) << script;
-        return runCommand("(cat " + quoted(input) + "; sleep " + (kill ? "3" : "0") + ") | " +
-                          (kill ? "timeout -s KILL 1 " : "") + testing_support::freeplayPath +
-                          " --headless --history " + quoted(folder / name) + " --config " + quoted(folder / "c.cfg"));
-    };
-    run("whole.sqlite", false);
-    const auto killed = run("killed.sqlite", true);
-    EXPECT_NE(killed.exitCode, 0) << "it was killed";
+    // A few rounds and part of one more; the value it then prints shows that all frames have run.
+    const std::filesystem::path input = folder / "script.txt";
+    std::ofstream(input) << "QLM_enabled 1\nquelmara\nsandbox_autopilot 1\nsandbox_frames 340\nQLM_difficulty\n";
+    const std::string program =
+        std::string(testing_support::freeplayPath) + " --headless --config " + quoted(folder / "c.cfg") + " --history ";
+    runCommand(program + quoted(folder / "whole.sqlite") + " < " + quoted(input));
+    // The same, but the input stays open, so the program waits for more until it is killed.
+    const std::string output = quoted(folder / "out.txt"), feeder = quoted(folder / "feeder.pid");
+    const auto killed =
+        runCommand("sh -c \"echo \\$$ > " + feeder + "; cat " + quoted(input) + "; exec sleep 120\" 2> /dev/null | " +
+                   program + quoted(folder / "killed.sqlite") + " > " + output + " 2>&1 & program=$!; " +
+                   "for i in $(seq 1 1200); do grep -q '^QLM_difficulty ' " + output + " && break; sleep 0.1; done; " +
+                   "sleep 0.2; kill -KILL $program; kill $(cat " + feeder + "); wait $program");
+    EXPECT_EQ(killed.exitCode, 128 + SIGKILL) << "it was killed while it waited";
+    EXPECT_TRUE(fileText(folder / "out.txt").find("QLM_difficulty") != std::string::npos) << "after all its frames";
     const std::int64_t whole = roundsIn(folder / "whole.sqlite");
     EXPECT_GE(whole, 3);
     EXPECT_EQ(roundsIn(folder / "killed.sqlite"), whole);
