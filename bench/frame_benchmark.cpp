@@ -160,8 +160,7 @@ void sandboxAutopilot(benchmark::State& state) {
         state.SkipWithError("the plugin library did not load");
         return;
     }
-    box.runLine("QLM_enabled 1");
-    box.runLine("quelmara");
+    box.startTraining();
     box.setAutopilot(true);
     for (auto _ : state) box.runFrame();
     state.counters["frames_per_second"] =

@@ -66,8 +66,7 @@ void autopilot(benchmark::State& state) {
         history = sandbox::HistoryDb::open(path, say);
         recorder = std::make_unique<sandbox::RoundRecorder>(box, *history);
     }
-    box.runLine("QLM_enabled 1");
-    box.runLine("quelmara");
+    box.startTraining();
     box.setAutopilot(true);
     const double threadStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);

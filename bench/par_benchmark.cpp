@@ -4,6 +4,7 @@
 //                         the median (the goal is at most 1.25)
 //   Par/Estimate          the quick search on random rounds: the budget is 50 ms per round
 //   Par/Thorough          the thorough search on one pack row, as --compute-par runs it
+#include "console_names.h"
 #include "par.h"
 #include "sandbox.h"
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <ctime>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,8 +31,8 @@ void autopilotOverPar(benchmark::State& state) {
         }
         std::vector<sandbox::RoundReport> reports;
         box.onRoundEnd = [&reports](const sandbox::RoundReport& report) { reports.push_back(report); };
-        box.runLine("QLM_enabled 1; QLM_training_mode 0");
-        box.runLine("quelmara");
+        box.runLine(std::string(console_names::trainingMode) + " 0");
+        box.startTraining();
         box.setAutopilot(true);
         for (int frame = 0; frame < 10 * 600 && box.roundsEnded() < 10; ++frame) box.runFrame();
         std::vector<double> ratios;

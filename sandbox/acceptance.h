@@ -9,9 +9,6 @@
 
 namespace sandbox {
 
-// The difficulty a new installation starts with, in percent of a half turn.
-inline constexpr int defaultDifficultyPercent = 14;
-
 // The margin, in radians, for a difficulty in percent, rounded as the plugin rounds it.
 float marginForDifficulty(int difficultyPercent);
 

@@ -1,5 +1,6 @@
 #include "autopilot.h"
 
+#include "console_names.h"
 #include "display_output.h"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ AirInput Autopilot::next(const std::optional<ArrowView>& arrow, bool arrowIsCurr
         if (angleBetween(plannedTarget_, target) > targetMovedRadians) newRound();
     }
     if (!planned_) {
-        const float margin = marginForDifficulty(defaultDifficultyPercent) - planningSlackRadians;
+        const float margin = marginForDifficulty(defaultDifficulty) - planningSlackRadians;
         const TurnProblem problem{car, AcceptanceTest(target, margin), CheckTicks::TwoInARow, target};
         plan_ = searchFastestTurn(problem, SearchEffort::Quick);
         plannedTarget_ = target;

@@ -1,12 +1,12 @@
 #include "history_db.h"
 
 #include "folder_lock.h"
+#include "user_files.h"
 
 #include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -233,13 +233,7 @@ RoundRecord readRound(const Statement& row) {
 }  // namespace
 
 std::filesystem::path defaultHistoryPath() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        return std::filesystem::path(xdg) / "quelmara" / "history.sqlite";
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return std::filesystem::path(home) / ".local" / "share" / "quelmara" / "history.sqlite";
-    }
-    return "history.sqlite";
+    return userFile("XDG_DATA_HOME", std::filesystem::path(".local") / "share", "history.sqlite");
 }
 
 std::unique_ptr<HistoryDb> HistoryDb::open(const std::filesystem::path& path, const HistorySay& say) {

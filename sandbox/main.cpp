@@ -13,9 +13,11 @@
 // --par prints each pack round's par, --compute-par searches them again and prints the data
 // file (sandbox/par_data.txt), and --play-par N plays pack rounds 1 to N by their par inputs
 // through the plugin, each of which must end on its par tick.
+#include "console_names.h"
 #include "number_text.h"
 #include "par.h"
 #include "sandbox.h"
+#include "user_files.h"
 #include "window_app.h"
 
 #if defined(QUELMARA_HISTORY)
@@ -25,6 +27,8 @@
 #include "round_playback.h"
 #include "round_recorder.h"
 #endif
+
+#include <fmt/format.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -93,15 +97,7 @@ std::optional<int> positiveNumber(const char* option, const std::string& text) {
     return value;
 }
 
-std::filesystem::path defaultConfigPath() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-        return std::filesystem::path(xdg) / "quelmara" / "freeplay.cfg";
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return std::filesystem::path(home) / ".config" / "quelmara" / "freeplay.cfg";
-    }
-    return "freeplay.cfg";
-}
+std::filesystem::path defaultConfigPath() { return sandbox::userFile("XDG_CONFIG_HOME", ".config", "freeplay.cfg"); }
 
 std::optional<Options> parseOptions(int argc, char** argv) {
     Options options;
@@ -188,8 +184,7 @@ int playRounds(sandbox::Sandbox& sandbox, int rounds) {
         std::printf("%s\n", sandbox::describe(report).c_str());
         std::fflush(stdout);
     };
-    sandbox.runLine("QLM_enabled 1");
-    sandbox.runLine("quelmara");
+    sandbox.startTraining();
     sandbox.setAutopilot(true);
     while (sandbox.roundsEnded() < rounds) {
         sandbox.runFrame();
@@ -246,8 +241,10 @@ int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
 
 // Plays pack rounds 1 to `lastRow` by their stored par inputs; each must end on its par tick.
 int playPar(sandbox::Sandbox& sandbox, int lastRow) {
-    sandbox.runLine("QLM_enabled 1; QLM_training_mode 0; QLM_lock_training 0; QLM_difficulty 14");
-    sandbox.runLine("quelmara");
+    // The pack, played through once, at the difficulty par was found for.
+    sandbox.runLine(fmt::format("{} 0; {} 0; {} {}", console_names::trainingMode, console_names::lockTraining,
+                                console_names::difficulty, defaultDifficulty));
+    sandbox.startTraining();
     sandbox.setAutopilot(false);
     std::optional<sandbox::RoundReport> ended;
     sandbox.onRoundEnd = [&ended](const sandbox::RoundReport& report) { ended = report; };

@@ -4,6 +4,7 @@
 #include "sandbox.h"
 
 #include "assertion.h"
+#include "console_names.h"
 #include "default_pack.h"
 
 #include <fmt/format.h>
@@ -99,7 +100,7 @@ const std::vector<PackPar>& packPars() {
 TurnProblem packProblem(int row) {
     checkInvariant(row >= 0 && row < static_cast<int>(defaultPack.size()), "packProblem: a row from 0 to 9");
     const PackRound& round = defaultPack[static_cast<std::size_t>(row)];
-    return TurnProblem{atRest(round.start), AcceptanceTest(round.target, defaultDifficultyPercent),
+    return TurnProblem{atRest(round.start), AcceptanceTest(round.target, defaultDifficulty),
                        row == 0 ? CheckTicks::Odd : CheckTicks::Even, fromRotator(round.target)};
 }
 
@@ -134,7 +135,7 @@ std::string parLine(int row) {
 }
 
 std::optional<ParInfo> estimatePar(const Rotator& start, const Quat& target) {
-    const TurnProblem problem{atRest(start), AcceptanceTest(target, marginForDifficulty(defaultDifficultyPercent)),
+    const TurnProblem problem{atRest(start), AcceptanceTest(target, marginForDifficulty(defaultDifficulty)),
                               CheckTicks::Even, target};
     const std::optional<TurnSolution> found = searchFastestTurn(problem, SearchEffort::Quick);
     if (!found) return std::nullopt;

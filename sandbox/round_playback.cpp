@@ -1,8 +1,10 @@
 #include "round_playback.h"
 
+#include "console_names.h"
 #include "entropy_tap.h"
 
 #include "plugin_library.h"
+#include "training_state.h"
 
 #include <fmt/format.h>
 
@@ -12,21 +14,10 @@ namespace sandbox {
 
 namespace {
 
-// The plugin's variables and commands the playback works through.
-constexpr char startCommand[] = "quelmara";
-constexpr char enabledVariable[] = "QLM_enabled";
-constexpr char modeVariable[] = "QLM_training_mode";
-constexpr char difficultyVariable[] = "QLM_difficulty";
-constexpr char bestTimesVariable[] = "QLM_best_times";
-constexpr char lockVariable[] = "QLM_lock_training";
-constexpr char timeLimitVariable[] = "QLM_round_time_limit";
 // Best times no round can beat, so that the fast-forward sets none.
 constexpr char unbeatableBestTimes[] = "0,0,0,0,0,0,0,0,0,0,";
-// The longest time limit the plugin takes, seconds: the autopilot's rounds are never repeated.
-constexpr char longestTimeLimit[] = "8";
-constexpr int packRows = 10;
 // The autopilot gets this long for each round it wins on the way.
-constexpr int fastForwardTicksPerRound = 120 * 60;
+constexpr int fastForwardTicksPerRound = TICKS_PER_SECOND * 60;
 // Ticks past the recorded end after which a round that has not ended counts as not ending.
 constexpr int graceTicks = 2;
 
@@ -102,12 +93,13 @@ void RoundPlayback::begin(const RoundRecord& record) {
     host.setConfigPath({});
     if (!reloadPlugin()) return finish(fmt::format("Replay of round {}: the plugin cannot be loaded again", id_));
     for (const auto& [name, value] : savedVariables_) setVariable(name, value);
-    setVariable(bestTimesVariable, unbeatableBestTimes);
-    setVariable(enabledVariable, "1");
-    setVariable(lockVariable, "0");
-    setVariable(timeLimitVariable, longestTimeLimit);
-    setVariable(modeVariable, std::to_string(record.mode));
-    setVariable(difficultyVariable, std::to_string(record.difficulty));
+    setVariable(console_names::bestTimes, unbeatableBestTimes);
+    setVariable(console_names::enabled, "1");
+    setVariable(console_names::lockTraining, "0");
+    // The longest time limit the plugin takes: the autopilot's rounds are never repeated.
+    setVariable(console_names::roundTimeLimit, std::to_string(roundTimeLimitBounds.highest));
+    setVariable(console_names::trainingMode, std::to_string(record.mode));
+    setVariable(console_names::difficulty, std::to_string(record.difficulty));
     if (!reachRound(record)) return;
 
     const Rotator start = host.game().car.rotation;
@@ -141,7 +133,7 @@ bool RoundPlayback::reachRound(const RoundRecord& record) {
                 if (tick > fastForwardTicksPerRound) return false;
                 sandbox_.runFrame();
             }
-            if (++won > packRows + 1) return false;
+            if (++won > static_cast<int>(packRoundCount) + 1) return false;
         }
         sandbox_.setAutopilot(false);
         return true;
@@ -149,13 +141,13 @@ bool RoundPlayback::reachRound(const RoundRecord& record) {
     bool reached = true;
     if (!followsAWin) {
         if (random) entropy::feed(record.entropy);
-        sandbox_.runLine(startCommand);
+        sandbox_.runLine(console_names::startCommand);
     } else if (random) {
-        sandbox_.runLine(startCommand);
+        sandbox_.runLine(console_names::startCommand);
         entropy::feed(record.entropy);
         reached = winRounds(1, [] { return true; });
     } else {
-        sandbox_.runLine(startCommand);
+        sandbox_.runLine(console_names::startCommand);
         reached = winRounds(1, [this, &record] { return sandbox_.markedRow() == record.packRound; });
     }
     entropy::stopFeeding();
@@ -203,8 +195,8 @@ void RoundPlayback::finish(const std::string& line) {
     if (recorder_) recorder_->setPaused(false);
     state_ = State::Idle;
     // The training goes on from its first round, as after a start.
-    const pluginsdk::ObjectId enabled = host.console().find(enabledVariable);
-    if (enabled && host.console().boolValue(enabled)) sandbox_.runLine(startCommand);
+    const pluginsdk::ObjectId enabled = host.console().find(console_names::enabled);
+    if (enabled && host.console().boolValue(enabled)) sandbox_.runLine(console_names::startCommand);
 }
 
 }  // namespace sandbox

@@ -1,5 +1,6 @@
 #include "round_recorder.h"
 
+#include "console_names.h"
 #include "entropy_tap.h"
 
 #include <chrono>
@@ -79,8 +80,8 @@ void RoundRecorder::roundStarted(const Rotator& start) {
     sayFailures();
     host::Console& console = sandbox_.host().console();
     round_.start = start;
-    round_.mode = variableNumber(console, "QLM_training_mode");
-    round_.difficulty = variableNumber(console, "QLM_difficulty");
+    round_.mode = variableNumber(console, console_names::trainingMode);
+    round_.difficulty = variableNumber(console, console_names::difficulty);
     round_.entropy = entropy::takeDrawn();
     round_.inputs.clear();
     round_.inputs.reserve(typicalRoundTicks * inputBytesPerTick);

@@ -3,6 +3,7 @@
 
 #include "config_file.h"
 #include "console.h"
+#include "console_names.h"
 #include "display_output.h"
 #include "entropy_tap.h"
 #include "game_values.h"
@@ -139,6 +140,11 @@ void Sandbox::loadConfigLine(std::string_view line, int number, std::string_view
         return;
     }
     host_.executeCommand(std::string(command));
+}
+
+void Sandbox::startTraining() {
+    runLine(fmt::format("{} 1", console_names::enabled));
+    runLine(console_names::startCommand);
 }
 
 void Sandbox::runLine(std::string_view line) {

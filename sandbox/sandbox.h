@@ -84,6 +84,8 @@ public:
     // Runs one console line; a '#' outside quotes starts a comment. A line run from outside
     // (typed, or from a script) and everything it execs stay within the line limits.
     void runLine(std::string_view line);
+    // Enables the plugin and starts its training, as a player would at the console.
+    void startTraining();
     // Runs a file's lines, as `exec FILE` does. False, with a console line, if it cannot be read:
     // only regular files of at most host::maxReadFileBytes are.
     bool runFile(const std::filesystem::path& path);

@@ -159,8 +159,7 @@ public:
 
 private:
     void startTraining(bool withAutopilot) {
-        sandbox_.runLine("QLM_enabled 1");
-        sandbox_.runLine("quelmara");
+        sandbox_.startTraining();
         if (withAutopilot) sandbox_.setAutopilot(true);
     }
 
