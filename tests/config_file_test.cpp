@@ -21,13 +21,6 @@ namespace {
 using testing_support::runFreeplay;
 using testing_support::scratchFolder;
 
-std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string configArg(const std::filesystem::path& path) { return "--config '" + path.string() + "'"; }
 
 // freeplay with a time limit, so that a hang fails the test instead of stalling it.
@@ -72,7 +65,7 @@ TEST(ConfigFile, ThingsThatAreNoWritableRegularFileAreRefusedAndLeftAsTheyWere) 
         }
         struct stat before {};
         ASSERT_EQ(::lstat(config.c_str(), &before), 0);
-        const std::string text = std::filesystem::is_regular_file(config) ? readAll(config) : "";
+        const std::string text = std::filesystem::is_regular_file(config) ? testing_support::fileText(config) : "";
         const auto run = runFreeplayWithin("QLM_difficulty 20\nwriteconfig\n", configArg(config));
         EXPECT_EQ(run.exitCode, 1) << "the save at exit failed too\n" << run.all();
         EXPECT_TRUE(run.has("writeconfig: " + config.string() + " not written: " + c.reason)) << run.all();
@@ -81,7 +74,7 @@ TEST(ConfigFile, ThingsThatAreNoWritableRegularFileAreRefusedAndLeftAsTheyWere) 
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mode, before.st_mode);
         if (S_ISREG(after.st_mode)) {
-            EXPECT_EQ(readAll(config), text);
+            EXPECT_EQ(testing_support::fileText(config), text);
         }
         std::filesystem::permissions(config, std::filesystem::perms::owner_all);
     }
@@ -102,11 +95,12 @@ TEST(ConfigFile, ALinkedConfigIsWrittenThroughToItsFileWithItsModeAndAPlantedNam
     const auto run = runFreeplay("QLM_difficulty 20\nwriteconfig\n", configArg(link));
     ASSERT_EQ(run.exitCode, 0) << run.all();
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_NE(readAll(real).find("QLM_difficulty \"20\"\n"), std::string::npos) << readAll(real);
+    EXPECT_NE(testing_support::fileText(real).find("QLM_difficulty \"20\"\n"), std::string::npos)
+        << testing_support::fileText(real);
     struct stat info {};
     ASSERT_EQ(::stat(real.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(readAll(victim), "not yours\n");
+    EXPECT_EQ(testing_support::fileText(victim), "not yours\n");
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
     EXPECT_EQ(entries, 5u) << "no temporary file is left behind";
@@ -130,7 +124,7 @@ TEST(ConfigFile, TwoProgramsWritingOneFileLoseNoLineAndNeverShowATornFile) {
     std::atomic<bool> writing = true;
     int tornReads = 0;
     std::thread reader([&] {
-        while (writing) tornReads += whole(readAll(config)) ? 0 : 1;
+        while (writing) tornReads += whole(testing_support::fileText(config)) ? 0 : 1;
     });
     const std::string command = std::string(testing_support::freeplayPath) + " --headless " + configArg(config) +
                                 " < '" + (folder / "script.txt").string() + "' 2>&1 | grep -c 'not written'";
@@ -143,7 +137,8 @@ TEST(ConfigFile, TwoProgramsWritingOneFileLoseNoLineAndNeverShowATornFile) {
 
     for (const auto& result : results) EXPECT_EQ(result.all(), "0\n") << "failed writes";
     EXPECT_EQ(tornReads, 0);
-    EXPECT_EQ(readAll(config).find("QLM_other_plugin \"kept\"\n"), 0u) << readAll(config);
+    EXPECT_EQ(testing_support::fileText(config).find("QLM_other_plugin \"kept\"\n"), 0u)
+        << testing_support::fileText(config);
 }
 
 // The first round, played slowly (two seconds), then the canvas: with the saved limit of one
@@ -170,7 +165,7 @@ TEST(ConfigFile, SavedValuesHoldAfterAnUnloadAndLoadAsAtAFreshStart) {
         EXPECT_TRUE(run.has("DrawString \"Replaying round, your time was 2.00s\" 3 3 0 0")) << run.all();
         EXPECT_TRUE(run.has("DrawString \"--Orientation 1: 0.04\" 1 1 0 0")) << "the saved best times";
         EXPECT_TRUE(run.has("QLM_difficulty \"21\""));
-        const std::string written = readAll(config);
+        const std::string written = testing_support::fileText(config);
         for (const char* line :
              {"QLM_difficulty \"21\"\n", "QLM_round_time_limit \"1\"\n", "QLM_best_times \"5,6,7\"\n"}) {
             EXPECT_NE(written.find(line), std::string::npos) << line << written;
@@ -198,7 +193,7 @@ TEST(ConfigFile, AChangedSettingIsSavedOnceAtACleanExitAndAnUnchangedOneWritesNo
         EXPECT_EQ(std::filesystem::exists(config), *c.expected != '\0');
         // The sandbox's own saved settings stand beside the plugin's; only the plugin's are asked of here.
         std::string plugin;
-        std::istringstream written(readAll(config));
+        std::istringstream written(testing_support::fileText(config));
         for (std::string line; std::getline(written, line);) {
             if (line.rfind("sandbox_", 0) != 0) plugin += line + "\n";
         }

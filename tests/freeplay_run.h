@@ -53,6 +53,14 @@ struct FreeplayResult {
     }
 };
 
+// A file's whole text; empty when it cannot be read.
+inline std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // A scratch folder of its own for each test.
 inline std::filesystem::path scratchFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -42,13 +42,6 @@ std::int64_t roundsIn(const std::filesystem::path& history) {
     return db ? db->roundCount() : -1;
 }
 
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(History, AutopilotRoundsShowInStatsCsvAndReport) {
     const std::filesystem::path folder = scratchFolder();
     const std::filesystem::path history = folder / "h.sqlite", config = folder / "c.cfg";
@@ -76,7 +69,7 @@ TEST(History, AutopilotRoundsShowInStatsCsvAndReport) {
 
     const std::filesystem::path csv = folder / "rounds.csv";
     ASSERT_EQ(readHistory("--export-csv " + quoted(csv), history, config).exitCode, 0);
-    std::istringstream lines(fileText(csv));
+    std::istringstream lines(testing_support::fileText(csv));
     std::string line;
     std::getline(lines, line);
     EXPECT_EQ(line.rfind("id,ended_at_utc,mode,pack_round,", 0), 0u) << line;
@@ -133,14 +126,14 @@ TEST(History, AFileThatIsNoHistoryIsMovedAsideAndANewOneStarted) {
         const std::filesystem::path folder = scratchFolder();
         const std::filesystem::path history = folder / "G";
         c.make(history);
-        const std::string before = fileText(history);
+        const std::string before = testing_support::fileText(history);
         // An earlier moved-aside file stays as it is.
         std::ofstream(folder / "G.corrupt") << "earlier";
         const auto run = playRounds(1, history, folder / "c.cfg");
         ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.all();
         EXPECT_EQ(run.starting("History: ").size(), 1u) << run.all();
-        EXPECT_EQ(fileText(folder / "G.corrupt"), "earlier");
-        EXPECT_TRUE(fileText(folder / "G.corrupt-2") == before) << c.name << ": moved aside unchanged";
+        EXPECT_EQ(testing_support::fileText(folder / "G.corrupt"), "earlier");
+        EXPECT_TRUE(testing_support::fileText(folder / "G.corrupt-2") == before) << c.name << ": moved aside unchanged";
         EXPECT_EQ(roundsIn(history), 1) << c.name;
     }
 }
@@ -164,7 +157,7 @@ TEST(History, TwoProcessesRecordingIntoOneFileKeepEveryRound) {
             ASSERT_EQ(runCommand(command).exitCode, 0);
             EXPECT_EQ(roundsIn(history), 8) << (startsAsGarbage ? "garbage" : "new") << ", trial " << trial;
             if (startsAsGarbage) {
-                EXPECT_EQ(fileText(folder / "shared.sqlite.corrupt"), garbage) << "trial " << trial;
+                EXPECT_EQ(testing_support::fileText(folder / "shared.sqlite.corrupt"), garbage) << "trial " << trial;
                 EXPECT_FALSE(std::filesystem::exists(folder / "shared.sqlite.corrupt-2"))
                     << "trial " << trial << ": the new history was moved aside too";
             }
@@ -207,7 +200,8 @@ TEST(History, AKilledProgramLosesOnlyTheRoundInProgress) {
                    "for i in $(seq 1 1200); do grep -q '^QLM_difficulty ' " + output + " && break; sleep 0.1; done; " +
                    "sleep 0.2; kill -KILL $program; kill $(cat " + feeder + "); wait $program");
     EXPECT_EQ(killed.exitCode, 128 + SIGKILL) << "it was killed while it waited";
-    EXPECT_TRUE(fileText(folder / "out.txt").find("QLM_difficulty") != std::string::npos) << "after all its frames";
+    EXPECT_TRUE(testing_support::fileText(folder / "out.txt").find("QLM_difficulty") != std::string::npos)
+        << "after all its frames";
     const std::int64_t whole = roundsIn(folder / "whole.sqlite");
     EXPECT_GE(whole, 3);
     EXPECT_EQ(roundsIn(folder / "killed.sqlite"), whole);
@@ -226,7 +220,7 @@ TEST(History, RecordedRoundsPlayBackToTheTickTheyEndedOn) {
     ASSERT_EQ(random.exitCode, 0) << random.all();
     const std::int64_t recorded = roundsIn(history);
     ASSERT_GT(recorded, 15);
-    const std::string configBefore = fileText(config);
+    const std::string configBefore = testing_support::fileText(config);
 
     std::string script = "QLM_enabled 1\n";
     std::vector<std::int64_t> ids = {1, 2, 5, 10, 11, 13, 14, recorded - 3, recorded};
@@ -244,7 +238,8 @@ TEST(History, RecordedRoundsPlayBackToTheTickTheyEndedOn) {
     ASSERT_NE(saved, std::string::npos);
     const std::string bestTimes = configBefore.substr(saved, configBefore.find('\n', saved) - saved);
     EXPECT_TRUE(replays.has(bestTimes)) << replays.all();
-    EXPECT_NE(fileText(config).find(bestTimes), std::string::npos) << fileText(config);
+    EXPECT_NE(testing_support::fileText(config).find(bestTimes), std::string::npos)
+        << testing_support::fileText(config);
 
     const auto missing = runFreeplay("sandbox_replay 99999\nsandbox_replay x\n", "--history " + quoted(history));
     EXPECT_TRUE(missing.has("sandbox_replay: no round 99999 in " + history.string())) << missing.all();
@@ -302,7 +297,8 @@ TEST(History, SessionsSplitAtTheConfiguredGap) {
     // writeconfig keeps the gap.
     const auto saved =
         runFreeplay("sandbox_session_gap_minutes 45\nwriteconfig\n", "--no-history --config " + quoted(config));
-    EXPECT_NE(fileText(config).find("sandbox_session_gap_minutes \"45\""), std::string::npos) << saved.all();
+    EXPECT_NE(testing_support::fileText(config).find("sandbox_session_gap_minutes \"45\""), std::string::npos)
+        << saved.all();
 }
 
 TEST(History, PureArithmetic) {

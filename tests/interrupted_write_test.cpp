@@ -34,13 +34,6 @@ bool isCompleteConfig(const std::string& whole, const std::string& sandboxLines,
     return text == expected;
 }
 
-std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(InterruptedWrite, KillingTheSandboxMidWriteLeavesTheOldOrTheNewFile) {
     const std::filesystem::path folder = scratchFolder();
     const std::filesystem::path config = folder / "freeplay.cfg";
@@ -51,7 +44,7 @@ TEST(InterruptedWrite, KillingTheSandboxMidWriteLeavesTheOldOrTheNewFile) {
     }
     ASSERT_EQ(testing_support::runFreeplay("writeconfig\n", "--config '" + config.string() + "'").exitCode, 0);
     // The window's settings come first, the same in every write.
-    const std::string first = readAll(config);
+    const std::string first = testing_support::fileText(config);
     const std::string sandboxLines = first.substr(0, first.find("QLM_"));
     ASSERT_NE(sandboxLines.find("sandbox_camera \"chase\"\n"), std::string::npos) << first;
 
@@ -59,7 +52,7 @@ TEST(InterruptedWrite, KillingTheSandboxMidWriteLeavesTheOldOrTheNewFile) {
     std::uniform_int_distribution<int> delayMs(20, 400);
     std::set<int> seen;
     for (int attempt = 0; attempt < 25; ++attempt) {
-        const std::string before = readAll(config);
+        const std::string before = testing_support::fileText(config);
         int difficulty = 0;
         ASSERT_TRUE(isCompleteConfig(before, sandboxLines, difficulty)) << before;
 
@@ -76,7 +69,7 @@ TEST(InterruptedWrite, KillingTheSandboxMidWriteLeavesTheOldOrTheNewFile) {
         // The kill lands among the writes however slowly the sandbox starts (a sanitizer build
         // on a busy machine): the delay counts from its first write.
         const auto startDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (readAll(config) == before && std::chrono::steady_clock::now() < startDeadline) {
+        while (testing_support::fileText(config) == before && std::chrono::steady_clock::now() < startDeadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(draws)));
@@ -84,7 +77,7 @@ TEST(InterruptedWrite, KillingTheSandboxMidWriteLeavesTheOldOrTheNewFile) {
         int status = 0;
         ::waitpid(child, &status, 0);
 
-        const std::string after = readAll(config);
+        const std::string after = testing_support::fileText(config);
         ASSERT_TRUE(isCompleteConfig(after, sandboxLines, difficulty)) << "attempt " << attempt << ":\n" << after;
         seen.insert(difficulty);
     }

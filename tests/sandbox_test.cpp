@@ -30,13 +30,10 @@ TEST(Freeplay, AScriptedRoundEndsShowsItsNoticeAndSavesTheBestTime) {
     EXPECT_TRUE(run.has("drawables 1"));
     EXPECT_TRUE(run.has("QLM_best_times \"1,1080,1080,1080,1080,1080,1080,1080,1080,1080,\""));
 
-    std::ifstream saved(config);
-    std::stringstream text;
-    text << saved.rdbuf();
-    EXPECT_NE(text.str().find("QLM_best_times \"1,1080,1080,1080,1080,1080,1080,1080,1080,1080,\"\n"),
-              std::string::npos)
-        << text.str();
-    EXPECT_EQ(text.str().find("QLM_enabled"), std::string::npos) << "not marked for the file";
+    const std::string text = testing_support::fileText(config);
+    EXPECT_NE(text.find("QLM_best_times \"1,1080,1080,1080,1080,1080,1080,1080,1080,1080,\"\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("QLM_enabled"), std::string::npos) << "not marked for the file";
 }
 
 TEST(Freeplay, BestTimesSurviveARestart) {
@@ -70,10 +67,8 @@ TEST(Freeplay, WritingTheFileWhileThePluginIsUnloadedKeepsItsSettings) {
     const std::string args = "--config '" + config.string() + "'";
     ASSERT_EQ(runFreeplay(finishRow0, args).exitCode, 0);
     ASSERT_EQ(runFreeplay("plugin unload Quelmara\nwriteconfig\n", args).exitCode, 0);
-    std::ifstream saved(config);
-    std::stringstream text;
-    text << saved.rdbuf();
-    EXPECT_NE(text.str().find("QLM_best_times \"1,1080,"), std::string::npos) << text.str();
+    const std::string text = testing_support::fileText(config);
+    EXPECT_NE(text.find("QLM_best_times \"1,1080,"), std::string::npos) << text;
     EXPECT_FALSE(std::filesystem::exists(config.string() + ".new"));
 }
 

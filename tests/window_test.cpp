@@ -299,8 +299,6 @@ TEST(Window, ClosingTheWindowSavesChangedSettings) {
     const auto run = runWindowed("--frames 3 --script '" + (folder / "script.txt").string() + "' --config '" +
                                  (folder / "c.cfg").string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.all();
-    std::ifstream saved(folder / "c.cfg");
-    std::stringstream text;
-    text << saved.rdbuf();
-    EXPECT_NE(text.str().find("QLM_difficulty \"21\"\n"), std::string::npos) << text.str();
+    const std::string text = testing_support::fileText(folder / "c.cfg");
+    EXPECT_NE(text.find("QLM_difficulty \"21\"\n"), std::string::npos) << text;
 }
