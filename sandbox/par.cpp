@@ -16,6 +16,9 @@ namespace sandbox {
 
 namespace {
 
+// How long feedback steering may take to give an estimate (10 s): far past any round's time limit.
+constexpr int estimateHorizonTicks = TICKS_PER_SECOND * 10;
+
 constexpr char dataHeader[] =
     "# Par of the pack rounds at the default difficulty; `freeplay --compute-par` rebuilds this file.\n"
     "# Each line: pack round, par ticks, then pitch, yaw and roll, each held as INPUT or switched as\n"
@@ -137,11 +140,14 @@ std::string parLine(int row) {
 std::optional<ParInfo> estimatePar(const Rotator& start, const Quat& target) {
     const TurnProblem problem{atRest(start), AcceptanceTest(target, marginForDifficulty(defaultDifficulty)),
                               CheckTicks::Even, target};
-    const std::optional<TurnSolution> found = searchFastestTurn(problem, SearchEffort::Quick);
-    if (!found) return std::nullopt;
+    std::optional<int> ticks;
+    if (const std::optional<TurnSolution> found = searchFastestTurn(problem, SearchEffort::Quick)) ticks = found->ticks;
+    // Where the quick search finds no plan, feedback steering still turns the car: looser, but a par.
+    if (!ticks) ticks = steeredAcceptedTick(problem, estimateHorizonTicks);
+    if (!ticks) return std::nullopt;
     // The bound counts every tick: the first round after loading is checked on odd ones.
     return ParInfo{
-        found->ticks, true,
+        *ticks, true,
         lowerBoundTicks(problem.start.air.orientation, target, problem.test.margin(), CheckTicks::TwoInARow)};
 }
 

@@ -48,8 +48,9 @@ ParInfo packParInfo(int row);
 std::string parLine(int row);
 
 // A par estimate for a round from `start` at rest to the orientation `target` at the default
-// difficulty, checked on even ticks (as after a won round). Takes a few milliseconds; nothing if
-// the quick search finds no way within its horizon.
+// difficulty, checked on even ticks (as after a won round). Takes a few milliseconds. Where the
+// quick search finds no plan, the estimate is the tick feedback steering is accepted on; nothing
+// only if that too fails.
 std::optional<ParInfo> estimatePar(const Rotator& start, const Quat& target);
 
 // " par 0.42 s" or " par ~0.42 s" for an estimate, as the round lines end.

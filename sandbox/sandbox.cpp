@@ -334,6 +334,11 @@ void Sandbox::observeFrame(bool roundEnded) {
         report.newBest = newBest;
         report.replay = replay;
         report.par = currentPar();
+        if (!report.par && !estimated_ && markedRow_ == 0 && marked == 0 && arrow) {
+            // A random start can already meet its target: the round then ends on its first check,
+            // before its arrow was current. Its estimate comes from the arrow this frame still draws.
+            report.par = estimatePar(roundStart_, targetOrientation(*arrow));
+        }
         std::optional<Rotator> target;
         if (arrow) target = toRotator(targetOrientation(*arrow));
         for (RoundListener* listener : listeners_) listener->roundEnded(report, target);

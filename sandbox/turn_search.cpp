@@ -71,7 +71,10 @@ double mostTurn(double speed, int ticks) {
     return (below + (ticks - growing) * cap) * secondsPerTick;
 }
 
-Score play(const TurnProblem& problem, const TurnPlan& plan, int limit) {
+// Plays the inputs that `inputs(tick, car)` gives for each tick (counted from 0) until the check
+// accepts the car or `limit` ticks have passed.
+template <typename Inputs>
+Score playInputs(const TurnProblem& problem, int limit, Inputs inputs) {
     const double reach = acceptedReach(problem.test.margin()) + boundSlackRadians;
     AirState air = problem.start.air;
     Vector spin = problem.start.angularVelocity;
@@ -81,7 +84,8 @@ Score play(const TurnProblem& problem, const TurnPlan& plan, int limit) {
     float lastMiss = std::numeric_limits<float>::infinity();       // the latest check that failed
     float nearest = std::numeric_limits<float>::infinity();
     for (int tick = 1; tick <= limit; ++tick) {
-        turnCar(air, spin, rotation, inputAt(plan, tick - 1));
+        air.angularVelocity = toVec3(spin);  // the spin as the game keeps it, which inputs may read
+        turnCar(air, spin, rotation, inputs(tick - 1, air));
         // Give up on a plan that can no longer be accepted in time.
         if (problem.target && angleBetween(air.orientation, *problem.target) - reach >
                                   mostTurn(length(air.angularVelocity), limit - tick)) {
@@ -102,6 +106,10 @@ Score play(const TurnProblem& problem, const TurnPlan& plan, int limit) {
         nearest = std::min(nearest, error);
     }
     return {std::nullopt, 100000.0 + nearest};
+}
+
+Score play(const TurnProblem& problem, const TurnPlan& plan, int limit) {
+    return playInputs(problem, limit, [&plan](int index, const AirState&) { return inputAt(plan, index); });
 }
 
 // A run without its empty phases: a phase that changes nothing, or comes no later than the one
@@ -283,8 +291,13 @@ std::array<int, 3> turnSigns(const TurnProblem& problem) {
 // A seed from feedback steering: the controller of autopilot.h, shown the target exactly, played
 // from the start; each axis keeps its first input and its first change, an input beyond
 // `threshold` either way counting as full and any other as none.
+// The arrow that shows the target, as feedback steering reads it.
+ArrowView arrowFor(const Quat& target) {
+    return ArrowView{{0, 0, 0}, rotate(target, {1, 0, 0}), rotate(target, {1, 0, -1})};
+}
+
 TurnPlan steeredSeed(const TurnProblem& problem, const Quat& target, double threshold) {
-    const ArrowView arrow{{0, 0, 0}, rotate(target, {1, 0, 0}), rotate(target, {1, 0, -1})};
+    const ArrowView arrow = arrowFor(target);
     AirState air = problem.start.air;
     Vector spin = problem.start.angularVelocity;
     Rotator rotation = problem.start.rotation;
@@ -343,6 +356,12 @@ TurnStart atRest(const Rotator& rotation) {
 
 std::optional<int> acceptedTick(const TurnProblem& problem, const TurnPlan& plan, int limit) {
     return play(problem, plan, limit).ticks;
+}
+
+std::optional<int> steeredAcceptedTick(const TurnProblem& problem, int limit) {
+    if (!problem.target) return std::nullopt;
+    const ArrowView arrow = arrowFor(*problem.target);
+    return playInputs(problem, limit, [&arrow](int, const AirState& air) { return steer(arrow, air); }).ticks;
 }
 
 std::optional<TurnSolution> searchFastestTurn(const TurnProblem& problem, SearchEffort effort) {

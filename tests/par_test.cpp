@@ -1,12 +1,16 @@
 // Par: the stored data against its generator, and the stored inputs played through the plugin.
 #include "freeplay_run.h"
 
+#include "entropy_tap.h"
 #include "par.h"
 #include "sandbox.h"
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -77,8 +81,10 @@ TEST(Par, PlayParRefusesRoundsOutsideThePack) {
 namespace {
 
 // Plays `rounds` rounds with the autopilot in the sandbox, the real plugin loaded.
-std::vector<sandbox::RoundReport> autopilotRounds(const char* mode, int rounds) {
+// The autopilot's first rounds in a mode; the plugin's random draws come from `fed` while it lasts.
+std::vector<sandbox::RoundReport> autopilotRounds(const char* mode, int rounds, std::vector<std::uint8_t> fed = {}) {
     sandbox::Sandbox box("");
+    sandbox::entropy::feed(std::move(fed));
     EXPECT_TRUE(box.loadPlugin(QUELMARA_PLUGIN_PATH));
     std::vector<sandbox::RoundReport> reports;
     box.onRoundEnd = [&reports](const sandbox::RoundReport& report) { reports.push_back(report); };
@@ -86,6 +92,7 @@ std::vector<sandbox::RoundReport> autopilotRounds(const char* mode, int rounds) 
     box.runLine("quelmara");
     box.setAutopilot(true);
     for (int frame = 0; frame < rounds * 600 && box.roundsEnded() < rounds; ++frame) box.runFrame();
+    sandbox::entropy::stopFeeding();
     return reports;
 }
 
@@ -113,6 +120,36 @@ TEST(Par, ARandomRoundGetsAnEstimateThatNoInputsCanBeat) {
             EXPECT_NE(sandbox::describe(report).find(", par ~"), std::string::npos) << sandbox::describe(report);
         }
     }
+}
+
+TEST(Par, ARoundTheQuickSearchCannotPlanStillGetsAnEstimate) {
+    // A recorded random round that the autopilot won in 98 ticks, where the quick search's plans
+    // all miss: feedback steering gives the estimate.
+    const Rotator start{-14549, 15986, 27220}, target{15106, -14581, 3835};
+    const std::optional<sandbox::ParInfo> par = sandbox::estimatePar(start, sandbox::fromRotator(target));
+    ASSERT_TRUE(par.has_value());
+    EXPECT_TRUE(par->estimate);
+    ASSERT_TRUE(par->lowerBoundTicks.has_value());
+    EXPECT_LE(*par->lowerBoundTicks, par->ticks);
+    EXPECT_LE(par->ticks, 240) << "within the time a round is given";
+}
+
+TEST(Par, ARandomRoundWonOnItsFirstCheckStillGetsAnEstimate) {
+    if (!sandbox::entropy::tapped()) GTEST_SKIP() << "this build cannot feed the plugin's random draws";
+    // The draws of a recorded round whose start, near pitch 90, already lies within the margin of
+    // its target: the plugin ends it on its first check, before its arrow was ever drawn as current.
+    const std::vector<std::uint8_t> wonAtStart = {
+        0xFF, 0x24, 0x77, 0x93, 0x9A, 0x74, 0xC6, 0xFB, 0x63, 0x23, 0x4F, 0x14, 0xAA, 0xF5, 0x73, 0xE9,
+        0x0C, 0x80, 0x5A, 0x6D, 0xE8, 0xE6, 0x21, 0xAE, 0xB3, 0x9B, 0xAB, 0x01, 0x96, 0x96, 0xFC, 0xEE,
+        0x79, 0x02, 0x8D, 0x41, 0x03, 0x53, 0xBD, 0xEA, 0xB6, 0xFB, 0xA0, 0x3A, 0xBF, 0x4A, 0xB8, 0xD4};
+    const std::vector<sandbox::RoundReport> reports = autopilotRounds("1", 1, wonAtStart);
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_EQ(reports[0].ticks, 1) << "the recorded round ended on its first tick";
+    ASSERT_TRUE(reports[0].par.has_value());
+    EXPECT_TRUE(reports[0].par->estimate);
+    ASSERT_TRUE(reports[0].par->lowerBoundTicks.has_value());
+    EXPECT_LE(*reports[0].par->lowerBoundTicks, reports[0].ticks);
+    EXPECT_NE(sandbox::describe(reports[0]).find(", par ~"), std::string::npos) << sandbox::describe(reports[0]);
 }
 
 }  // namespace
