@@ -11,7 +11,7 @@
 #include "history_db.h"
 #include "history_stats.h"
 #include "progress_window.h"
-#include "round_recorder.h"
+#include "history_writer.h"
 #include "sandbox.h"
 
 #include <benchmark/benchmark.h>
@@ -61,10 +61,10 @@ void autopilot(benchmark::State& state) {
         return;
     }
     std::unique_ptr<sandbox::HistoryDb> history;
-    std::unique_ptr<sandbox::RoundRecorder> recorder;
+    std::unique_ptr<sandbox::HistoryWriter> writer;
     if (recording) {
         history = sandbox::HistoryDb::open(path, say);
-        recorder = std::make_unique<sandbox::RoundRecorder>(box, *history);
+        writer = std::make_unique<sandbox::HistoryWriter>(box, *history);
     }
     box.startTraining();
     box.setAutopilot(true);
@@ -72,7 +72,7 @@ void autopilot(benchmark::State& state) {
     const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) box.runFrame();
     // The writer's last commits count as well.
-    if (recorder) recorder->flush();
+    if (writer) writer->flush();
     const double frames = static_cast<double>(state.iterations());
     const double threadPerFrame = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart) / frames;
     const double processPerFrame = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart) / frames;

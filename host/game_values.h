@@ -10,8 +10,4 @@ inline constexpr char gravityVariable[] = "sv_soccar_gravity";
 inline constexpr char normalGravityText[] = "-650";
 inline constexpr float normalGravity = -650.0f;
 
-// The game's physics rate, in steps per second of game time. The sandbox runs one host frame
-// per step.
-inline constexpr double physicsTicksPerSecond = 120.0;
-
 }  // namespace host

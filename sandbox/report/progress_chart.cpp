@@ -2,7 +2,7 @@
 
 #include "par.h"
 
-#include "sandbox.h"
+#include "seconds_text.h"
 
 #include <fmt/format.h>
 

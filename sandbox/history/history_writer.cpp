@@ -1,4 +1,4 @@
-#include "round_recorder.h"
+#include "history_writer.h"
 
 #include "console_names.h"
 #include "entropy_tap.h"
@@ -24,12 +24,12 @@ constexpr std::size_t typicalRoundTicks = 600;
 
 }  // namespace
 
-RoundRecorder::RoundRecorder(Sandbox& sandbox, HistoryDb& history)
+HistoryWriter::HistoryWriter(Sandbox& sandbox, HistoryDb& history)
     : sandbox_(sandbox), history_(history), writer_([this] { writeRounds(); }) {
     sandbox_.addRoundListener(this);
 }
 
-RoundRecorder::~RoundRecorder() {
+HistoryWriter::~HistoryWriter() {
     sandbox_.removeRoundListener(this);
     {
         std::lock_guard lock(mutex_);
@@ -39,7 +39,7 @@ RoundRecorder::~RoundRecorder() {
     writer_.join();
 }
 
-void RoundRecorder::writeRounds() {
+void HistoryWriter::writeRounds() {
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
@@ -57,17 +57,17 @@ void RoundRecorder::writeRounds() {
     }
 }
 
-void RoundRecorder::flush() {
+void HistoryWriter::flush() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
 }
 
-void RoundRecorder::setPaused(bool paused) {
+void HistoryWriter::setPaused(bool paused) {
     paused_ = paused;
     inRound_ = false;
 }
 
-void RoundRecorder::sayFailures() {
+void HistoryWriter::sayFailures() {
     std::vector<std::string> failures;
     {
         std::lock_guard lock(mutex_);
@@ -76,7 +76,7 @@ void RoundRecorder::sayFailures() {
     for (const std::string& line : failures) sandbox_.host().console().log(line);
 }
 
-void RoundRecorder::roundStarted(const Rotator& start) {
+void HistoryWriter::roundStarted(const Rotator& start) {
     sayFailures();
     host::Console& console = sandbox_.host().console();
     round_.start = start;
@@ -89,13 +89,13 @@ void RoundRecorder::roundStarted(const Rotator& start) {
     inRound_ = !paused_;
 }
 
-void RoundRecorder::ticked(AirInput input, Steerer by) {
+void HistoryWriter::ticked(AirInput input, Steerer by) {
     if (!inRound_) return;
     appendInput(round_.inputs, input);
     round_.steeredBy = static_cast<std::uint8_t>(round_.steeredBy | static_cast<std::uint8_t>(by));
 }
 
-void RoundRecorder::roundEnded(const RoundReport& report, std::optional<Rotator> target) {
+void HistoryWriter::roundEnded(const RoundReport& report, std::optional<Rotator> target) {
     if (!inRound_) return;
     inRound_ = false;
     round_.endedAtMs = nowMs();

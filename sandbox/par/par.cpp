@@ -1,7 +1,7 @@
 #include "par.h"
 
 #include "par_data_text.h"
-#include "sandbox.h"
+#include "seconds_text.h"
 
 #include "assertion.h"
 #include "console_names.h"

@@ -1,8 +1,8 @@
 // Records every round the sandbox plays into the history, as it ends.
 //
-// The game thread only hands the finished round over; a writer thread of the recorder's own
+// The game thread only hands the finished round over; a thread of the writer's own
 // commits it at once, so no frame waits for the disk (or for another process's write). Going
-// away, the recorder commits whatever is still waiting.
+// away, the writer commits whatever is still waiting.
 #pragma once
 
 #include "history_db.h"
@@ -17,13 +17,13 @@
 
 namespace sandbox {
 
-class RoundRecorder : public RoundListener {
+class HistoryWriter : public RoundListener {
 public:
     // Listens to the sandbox until it goes; the history must outlive it.
-    RoundRecorder(Sandbox& sandbox, HistoryDb& history);
-    ~RoundRecorder() override;
-    RoundRecorder(const RoundRecorder&) = delete;
-    RoundRecorder& operator=(const RoundRecorder&) = delete;
+    HistoryWriter(Sandbox& sandbox, HistoryDb& history);
+    ~HistoryWriter() override;
+    HistoryWriter(const HistoryWriter&) = delete;
+    HistoryWriter& operator=(const HistoryWriter&) = delete;
 
     // While paused (a playback), rounds are not recorded; the round in progress when pausing
     // ends is dropped as well.

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "history_db.h"
-#include "round_recorder.h"
+#include "history_writer.h"
 #include "sandbox.h"
 
 #include <cstdint>
@@ -24,13 +24,13 @@ namespace sandbox {
 
 inline constexpr char replayCommand[] = "sandbox_replay";
 
-class RoundPlayback : public RoundListener {
+class ReplayCommand : public RoundListener {
 public:
-    // Registers the console command; `recorder` (may be null) is paused while a playback runs.
-    RoundPlayback(Sandbox& sandbox, HistoryDb& history, RoundRecorder* recorder);
-    ~RoundPlayback() override;
-    RoundPlayback(const RoundPlayback&) = delete;
-    RoundPlayback& operator=(const RoundPlayback&) = delete;
+    // Registers the console command; `writer` (may be null) is paused while a playback runs.
+    ReplayCommand(Sandbox& sandbox, HistoryDb& history, HistoryWriter* writer);
+    ~ReplayCommand() override;
+    ReplayCommand(const ReplayCommand&) = delete;
+    ReplayCommand& operator=(const ReplayCommand&) = delete;
 
     // Plays the round back once the command or frame in progress returns; false, with a line,
     // when there is no such round or a playback runs already.
@@ -59,7 +59,7 @@ private:
 
     Sandbox& sandbox_;
     HistoryDb& history_;
-    RoundRecorder* recorder_;
+    HistoryWriter* writer_;
     State state_ = State::Idle;
     std::int64_t id_ = 0;
     int recordedTicks_ = 0;

@@ -5,7 +5,7 @@
 
 #include "history_db.h"
 #include "progress_chart.h"
-#include "round_playback.h"
+#include "replay_command.h"
 
 #include <cstdint>
 #include <vector>
@@ -16,7 +16,7 @@ class ProgressWindow {
 public:
     // The history and the playback must outlive the window; the playback may be null (no
     // buttons then).
-    ProgressWindow(Sandbox& sandbox, HistoryDb& history, RoundPlayback* playback);
+    ProgressWindow(Sandbox& sandbox, HistoryDb& history, ReplayCommand* playback);
 
     // Draws the window inside the current Dear ImGui frame.
     void draw();
@@ -34,7 +34,7 @@ private:
 
     Sandbox& sandbox_;
     HistoryDb& history_;
-    RoundPlayback* playback_;
+    ReplayCommand* playback_;
     std::int64_t seenChanges_ = -1;
     std::int64_t seenGapMs_ = -1;
     std::vector<CachedChart> charts_;

@@ -30,7 +30,7 @@ void polyline(ImDrawList* list, const std::vector<ChartPoint>& points, ImVec2 of
 
 }  // namespace
 
-ProgressWindow::ProgressWindow(Sandbox& sandbox, HistoryDb& history, RoundPlayback* playback)
+ProgressWindow::ProgressWindow(Sandbox& sandbox, HistoryDb& history, ReplayCommand* playback)
     : sandbox_(sandbox), history_(history), playback_(playback) {}
 
 void ProgressWindow::refresh() {

@@ -6,6 +6,7 @@
 #include "autopilot.h"
 #include "par.h"
 #include "round_record.h"
+#include "seconds_text.h"
 
 #include "host.h"
 
@@ -33,11 +34,6 @@ struct RoundReport {
 // One line: "Round 3: pack round 3, 1.42 s, new best, par 1.20 s" (an estimated par reads
 // "par ~1.20 s").
 std::string describe(const RoundReport& report);
-
-// Seconds as the display writes them: two decimals, the rest cut off.
-std::string secondsText(double seconds);
-// Ticks (a median may fall between two) as seconds, written the same way.
-std::string tickSecondsText(double ticks);
 
 // Sees rounds begin, tick and end, for a history or a playback. Called on the sandbox's thread
 // from inside runFrame (and runLine, for a round the console sets up); must not run frames.

@@ -1,4 +1,4 @@
-#include "round_playback.h"
+#include "replay_command.h"
 
 #include "console_names.h"
 #include "entropy_tap.h"
@@ -23,8 +23,8 @@ constexpr int graceTicks = 2;
 
 }  // namespace
 
-RoundPlayback::RoundPlayback(Sandbox& sandbox, HistoryDb& history, RoundRecorder* recorder)
-    : sandbox_(sandbox), history_(history), recorder_(recorder) {
+ReplayCommand::ReplayCommand(Sandbox& sandbox, HistoryDb& history, HistoryWriter* writer)
+    : sandbox_(sandbox), history_(history), writer_(writer) {
     sandbox_.addRoundListener(this);
     sandbox_.host().console().registerCommand(
         host::hostOwner,
@@ -39,11 +39,11 @@ RoundPlayback::RoundPlayback(Sandbox& sandbox, HistoryDb& history, RoundRecorder
                       }});
 }
 
-RoundPlayback::~RoundPlayback() { sandbox_.removeRoundListener(this); }
+ReplayCommand::~ReplayCommand() { sandbox_.removeRoundListener(this); }
 
-void RoundPlayback::say(const std::string& line) { sandbox_.host().console().log(line); }
+void ReplayCommand::say(const std::string& line) { sandbox_.host().console().log(line); }
 
-bool RoundPlayback::request(std::int64_t id) {
+bool ReplayCommand::request(std::int64_t id) {
     if (active()) {
         say("sandbox_replay: a round is being played back already");
         return false;
@@ -58,17 +58,17 @@ bool RoundPlayback::request(std::int64_t id) {
     return true;
 }
 
-void RoundPlayback::setVariable(const std::string& name, const std::string& value) {
+void ReplayCommand::setVariable(const std::string& name, const std::string& value) {
     host::Console& console = sandbox_.host().console();
     if (const pluginsdk::ObjectId id = console.find(name)) console.setValue(id, value);
 }
 
-bool RoundPlayback::reloadPlugin() {
+bool ReplayCommand::reloadPlugin() {
     sandbox_.host().unloadPlugin(pluginName_);
     return sandbox_.loadPlugin(pluginPath_);
 }
 
-void RoundPlayback::begin(const RoundRecord& record) {
+void ReplayCommand::begin(const RoundRecord& record) {
     host::Host& host = sandbox_.host();
     const std::vector<std::string> plugins = host.loadedPlugins();
     if (plugins.empty()) {
@@ -89,7 +89,7 @@ void RoundPlayback::begin(const RoundRecord& record) {
     recordedTicks_ = record.ticks;
     ticks_ = 0;
 
-    if (recorder_) recorder_->setPaused(true);
+    if (writer_) writer_->setPaused(true);
     host.setConfigPath({});
     if (!reloadPlugin()) return finish(fmt::format("Replay of round {}: the plugin cannot be loaded again", id_));
     for (const auto& [name, value] : savedVariables_) setVariable(name, value);
@@ -118,7 +118,7 @@ void RoundPlayback::begin(const RoundRecord& record) {
                     secondsText(roundSeconds(record.ticks))));
 }
 
-bool RoundPlayback::reachRound(const RoundRecord& record) {
+bool ReplayCommand::reachRound(const RoundRecord& record) {
     // The plugin can end a round only on every second frame, counted across rounds; it is freshly
     // loaded (its first frame can end one), and a won round leaves the count so that the next
     // round can end on its even frames. An odd recorded length thus needs a round set up straight
@@ -155,9 +155,9 @@ bool RoundPlayback::reachRound(const RoundRecord& record) {
     return reached;
 }
 
-void RoundPlayback::roundStarted(const Rotator&) {}
+void ReplayCommand::roundStarted(const Rotator&) {}
 
-void RoundPlayback::ticked(AirInput, Steerer) {
+void ReplayCommand::ticked(AirInput, Steerer) {
     if (state_ != State::Playing) return;
     if (++ticks_ > recordedTicks_ + graceTicks) {
         state_ = State::Finishing;
@@ -169,7 +169,7 @@ void RoundPlayback::ticked(AirInput, Steerer) {
     }
 }
 
-void RoundPlayback::roundEnded(const RoundReport& report, std::optional<Rotator>) {
+void ReplayCommand::roundEnded(const RoundReport& report, std::optional<Rotator>) {
     if (state_ != State::Playing) return;
     state_ = State::Finishing;
     sandbox_.feedInputs({});
@@ -180,7 +180,7 @@ void RoundPlayback::roundEnded(const RoundReport& report, std::optional<Rotator>
     sandbox_.atTopLevel([this, line] { finish(line); });
 }
 
-void RoundPlayback::finish(const std::string& line) {
+void ReplayCommand::finish(const std::string& line) {
     state_ = State::Finishing;
     entropy::stopFeeding();
     sandbox_.feedInputs({});
@@ -192,7 +192,7 @@ void RoundPlayback::finish(const std::string& line) {
     host.setConfigPath(configPath_);
     sandbox_.setAutopilot(savedAutopilot_);
     sandbox_.setInput(savedInput_);
-    if (recorder_) recorder_->setPaused(false);
+    if (writer_) writer_->setPaused(false);
     state_ = State::Idle;
     // The training goes on from its first round, as after a start.
     const pluginsdk::ObjectId enabled = host.console().find(console_names::enabled);

@@ -11,7 +11,7 @@
 // separates commands, '#' starts a comment) and every console line goes to standard output. With --autopilot --rounds N
 // the program enables the plugin, starts the training and plays N rounds, one line per round.
 // --par prints each pack round's par, --compute-par searches them again and prints the data
-// file (sandbox/par_data.txt), and --play-par N plays pack rounds 1 to N by their par inputs
+// file (sandbox/par/par_data.txt), and --play-par N plays pack rounds 1 to N by their par inputs
 // through the plugin, each of which must end on its par tick.
 #include "console_names.h"
 #include "number_text.h"
@@ -24,8 +24,8 @@
 #include "history_db.h"
 #include "history_stats.h"
 #include "progress_report.h"
-#include "round_playback.h"
-#include "round_recorder.h"
+#include "replay_command.h"
+#include "history_writer.h"
 #endif
 
 #include <fmt/format.h>
@@ -54,7 +54,7 @@ constexpr char usage[] =
     "  --export-csv FILE  write every recorded round to a CSV file, then exit\n"
     "  --report FILE.png  draw the history's charts into a PNG file, then exit\n"
     "  --par          print each pack round's par (the fastest inputs found) and exit\n"
-    "  --compute-par  search every pack round's par again and print it as sandbox/par_data.txt\n"
+    "  --compute-par  search every pack round's par again and print it as sandbox/par/par_data.txt\n"
     "  --play-par N   with --headless: play pack rounds 1 to N by their par inputs, then exit\n"
     "                 (against the defaults: no configuration file is read or written)\n"
     "window only (with a display):\n"
@@ -306,11 +306,11 @@ int main(int argc, char** argv) {
 #if defined(QUELMARA_HISTORY)
     std::unique_ptr<sandbox::HistoryDb> history;
     if (!options->noHistory && !options->playPar) history = sandbox::HistoryDb::open(options->history, printLine);
-    std::unique_ptr<sandbox::RoundRecorder> recorder;
-    std::unique_ptr<sandbox::RoundPlayback> playback;
+    std::unique_ptr<sandbox::HistoryWriter> writer;
+    std::unique_ptr<sandbox::ReplayCommand> playback;
     if (history) {
-        recorder = std::make_unique<sandbox::RoundRecorder>(sandbox, *history);
-        playback = std::make_unique<sandbox::RoundPlayback>(sandbox, *history, recorder.get());
+        writer = std::make_unique<sandbox::HistoryWriter>(sandbox, *history);
+        playback = std::make_unique<sandbox::ReplayCommand>(sandbox, *history, writer.get());
     }
     options->window.history = history.get();
     options->window.playback = playback.get();

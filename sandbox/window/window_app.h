@@ -11,7 +11,7 @@ namespace sandbox {
 
 class Sandbox;
 class HistoryDb;
-class RoundPlayback;
+class ReplayCommand;
 
 struct WindowOptions {
     int width = 1280;
@@ -25,7 +25,7 @@ struct WindowOptions {
     std::filesystem::path script;
     // The round history for the Progress window (none without), and what plays its rounds back.
     HistoryDb* history = nullptr;
-    RoundPlayback* playback = nullptr;
+    ReplayCommand* playback = nullptr;
     // Print how long the window's frames took, once it closes.
     bool timing = false;
 };

@@ -1,35 +1,16 @@
 // A simulated player. It knows what a player knows: its own car's turn, and the arrow the plugin
 // draws (the world points it hands the canvas to project), never the plugin's state. It plans the
-// fastest turn it can find to the arrow and plays it (Autopilot); its feedback controller
-// (steer) finishes and holds the orientation: about each axis it spins up toward the target as
-// fast as it can still brake in time.
+// fastest turn it can find to the arrow and plays it; feedback steering (feedback_steering.h)
+// then finishes and holds the orientation.
 #pragma once
 
 #include "air_control.h"
+#include "feedback_steering.h"
 #include "turn_search.h"
 
-#include <pluginsdk.h>
-
 #include <optional>
-#include <vector>
 
 namespace sandbox {
-
-// The arrow as seen on screen: its centre at the car, its tip along the target nose, its wheel
-// mark toward the target wheels.
-struct ArrowView {
-    Vec3 hold, tip, wheelMark;
-};
-
-// Reads the arrow off one frame's projected points (hold point, tip, two rear corners, wheel
-// mark, two side marks); nothing if the frame drew no arrow.
-std::optional<ArrowView> arrowFromProjections(const std::vector<Vector>& projected);
-
-// The orientation the arrow asks for.
-Quat targetOrientation(const ArrowView& arrow);
-
-// The inputs for the next tick, by feedback alone.
-AirInput steer(const ArrowView& arrow, const AirState& car);
 
 // The autopilot: once a round's arrow is in sight it plans the fastest turn it can find to it
 // (turn_search.h, quick), plays that plan tick by tick, and then holds the target by steer().

@@ -7,7 +7,7 @@
 
 #include "orientation.h"
 
-#include "game_values.h"
+#include "training_state.h"
 
 namespace sandbox {
 
@@ -33,8 +33,10 @@ inline constexpr double pitchDampingPerSecond = 2.798194258050845;
 inline constexpr double yawDampingPerSecond = 1.886491900437232;
 // The game's cap on a car's angular speed, rad/s.
 inline constexpr double maxAngularSpeedRadiansPerSecond = 5.5;
-// The game's physics rate (game_values.h).
-using host::physicsTicksPerSecond;
+// The game's physics rate, in steps per second of game time: the game steps its physics once per
+// call of the plugin's per-frame method, so this is the training's tick rate. The sandbox runs one
+// host frame per step.
+inline constexpr double physicsTicksPerSecond = TICKS_PER_SECOND;
 
 // The car's turn in mid-air: its orientation and its angular velocity (world axes, rad/s,
 // right-handed).

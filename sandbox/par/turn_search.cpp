@@ -1,6 +1,6 @@
 #include "turn_search.h"
 
-#include "autopilot.h"
+#include "feedback_steering.h"
 
 #include <algorithm>
 #include <cmath>

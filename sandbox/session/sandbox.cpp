@@ -58,16 +58,6 @@ void fall(Vector& location, Vector& velocity, float gravity, float restHeight) {
 
 }  // namespace
 
-std::string secondsText(double seconds) {
-    std::string text = fmt::format("{:f}", seconds);
-    text.resize(text.size() > 4 ? text.size() - 4 : 0);
-    return text;
-}
-
-std::string tickSecondsText(double ticks) {
-    return secondsText(static_cast<float>(ticks) / static_cast<float>(physicsTicksPerSecond));
-}
-
 std::string describe(const RoundReport& report) {
     std::string line = fmt::format("Round {}: ", report.number);
     if (report.packRound > 0) line += fmt::format("pack round {}, ", report.packRound);
