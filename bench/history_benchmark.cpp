@@ -10,8 +10,8 @@
 #include "gui_context.h"
 #include "history_db.h"
 #include "history_stats.h"
-#include "progress_window.h"
 #include "history_writer.h"
+#include "progress_window.h"
 #include "sandbox.h"
 
 #include <benchmark/benchmark.h>

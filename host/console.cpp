@@ -74,8 +74,8 @@ std::optional<float> decimalNumber(std::string_view text, bool& plain) {
     if (result.ec == std::errc()) return value;
     // Past the float range: toward an infinity, or toward zero.
     const double wide = std::strtod(std::string(number).c_str(), nullptr);
-    if (std::isinf(wide) || std::fabs(wide) > std::numeric_limits<float>::max()) {
-        return std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(wide > 0.0 ? 1.0 : -1.0));
+    if (std::isinf(wide) || std::fabs(wide) > static_cast<double>(std::numeric_limits<float>::max())) {
+        return std::copysign(std::numeric_limits<float>::infinity(), wide > 0.0 ? 1.0f : -1.0f);
     }
     return static_cast<float>(wide);
 }

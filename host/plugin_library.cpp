@@ -63,13 +63,13 @@ void SharedLibrary::close() {
 }
 
 LoadedPlugin::LoadedPlugin(std::filesystem::path path, SharedLibrary library, const BakkesMod::Plugin::PluginInfo* info,
-                           BakkesMod::Plugin::PluginFactory factory, BakkesMod::Plugin::PluginRelease release,
+                           BakkesMod::Plugin::PluginFactory factory, BakkesMod::Plugin::PluginRelease releasePlugin,
                            std::unique_ptr<PluginSession> session)
     : path_(std::move(path)),
       library_(std::move(library)),
       info_(info),
       factory_(factory),
-      release_(release),
+      release_(releasePlugin),
       session_(std::move(session)) {}
 
 LoadedPlugin::~LoadedPlugin() {

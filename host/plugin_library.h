@@ -38,7 +38,7 @@ class LoadedPlugin {
 public:
     // factory and release are the library's exported getPlugin and deleteMe.
     LoadedPlugin(std::filesystem::path path, SharedLibrary library, const BakkesMod::Plugin::PluginInfo* info,
-                 BakkesMod::Plugin::PluginFactory factory, BakkesMod::Plugin::PluginRelease release,
+                 BakkesMod::Plugin::PluginFactory factory, BakkesMod::Plugin::PluginRelease releasePlugin,
                  std::unique_ptr<PluginSession> session);
     LoadedPlugin(const LoadedPlugin&) = delete;
     LoadedPlugin& operator=(const LoadedPlugin&) = delete;

@@ -73,7 +73,7 @@ struct DrawnText {
     std::uint8_t red, green, blue, alpha;
 };
 
-class RecordingCanvas : public pluginsdk::CanvasBackend {
+class RecordingCanvas final : public pluginsdk::CanvasBackend {
 public:
     Camera camera;
 

@@ -7,6 +7,7 @@
 
 #include <pluginsdk.h>
 
+PLUGINSDK_PLUGIN_BASE_BEGIN
 class Quelmara : public BakkesMod::Plugin::BakkesModPlugin, public SettingsWindowBase {
 public:
     // Stops the training: logs the stop line and, in freeplay, puts normal gravity back.
@@ -30,3 +31,4 @@ private:
     // Sets up the next round, or replays the last one (training/round_setup.cpp).
     void reset();
 };
+PLUGINSDK_PLUGIN_BASE_END

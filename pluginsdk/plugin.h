@@ -24,6 +24,13 @@
 
 namespace BakkesMod::Plugin {
 
+// The base's layout is the host's: no virtual destructor, so the warning that asks for one is off
+// for this class and for the plugin classes derived from it (PLUGINSDK_PLUGIN_BASE_BEGIN/END).
+#define PLUGINSDK_PLUGIN_BASE_BEGIN \
+    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wnon-virtual-dtor\"")
+#define PLUGINSDK_PLUGIN_BASE_END _Pragma("GCC diagnostic pop")
+
+PLUGINSDK_PLUGIN_BASE_BEGIN
 // Base of every plugin class. It must be the first base so that a pointer to the plugin is a
 // pointer to this part. Deliberately without a virtual destructor: the plugin is destroyed
 // through its settings-window part or its own type.
@@ -45,6 +52,7 @@ public:
     // Called by the host before it unloads the library.
     virtual void onUnload();
 };
+PLUGINSDK_PLUGIN_BASE_END
 
 // The plugin's page in the host's plugin settings window.
 class PluginSettingsWindow {

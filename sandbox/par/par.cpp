@@ -79,7 +79,7 @@ std::vector<PackPar> parseParData(const std::string& text) {
         std::string runs[3];
         words >> round >> par.ticks >> runs[0] >> runs[1] >> runs[2];
         checkInvariant(!words.fail() && round == static_cast<int>(pars.size()) + 1, "par data: rows in pack order");
-        for (int axis = 0; axis < 3; ++axis) par.plan.axes[axis] = parseRun(runs[axis]);
+        for (std::size_t axis = 0; axis < 3; ++axis) par.plan.axes[axis] = parseRun(runs[axis]);
         pars.push_back(par);
     }
     checkInvariant(pars.size() == defaultPack.size(), "par data: one line for every pack row");

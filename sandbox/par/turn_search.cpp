@@ -54,7 +54,7 @@ struct Score {
 // How far from the target an accepted car can be at most: the nose and the underside cannot both
 // lie near the axis of the rest of the turn, so both within the margin means within this angle.
 double acceptedReach(float marginRadians) {
-    return 2.0 * std::asin(std::min(1.0, std::numbers::sqrt2 * std::sin(marginRadians / 2.0)));
+    return 2.0 * std::asin(std::min(1.0, std::numbers::sqrt2 * std::sin(static_cast<double>(marginRadians) / 2.0)));
 }
 
 // The most the car can turn in `ticks` ticks from the spin `speed`: the spin grows by all the
@@ -99,13 +99,14 @@ Score playInputs(const TurnProblem& problem, int limit, Inputs inputs) {
             error = both;
         }
         if (error < margin) {
-            const double miss = std::min(0.999, (static_cast<double>(lastMiss) - margin) / std::numbers::pi);
+            const double miss =
+                std::min(0.999, (static_cast<double>(lastMiss) - static_cast<double>(margin)) / std::numbers::pi);
             return {tick, tick + miss};
         }
         lastMiss = error;
         nearest = std::min(nearest, error);
     }
-    return {std::nullopt, 100000.0 + nearest};
+    return {std::nullopt, 100000.0 + static_cast<double>(nearest)};
 }
 
 Score play(const TurnProblem& problem, const TurnPlan& plan, int limit) {
@@ -141,7 +142,7 @@ public:
         score_ = play(problem_, plan_, limit());
         for (int sweep = 0; sweep < sweeps_; ++sweep) {
             bool better = false;
-            for (int axis = 0; axis < 3; ++axis) better = improveAxis(axis) || better;
+            for (std::size_t axis = 0; axis < 3; ++axis) better = improveAxis(axis) || better;
             if (polish_ && !better) better = polishPairs();
             if (!better) break;
         }
@@ -169,7 +170,7 @@ private:
         return true;
     }
 
-    bool tryRun(int axis, AxisRun run) {
+    bool tryRun(std::size_t axis, AxisRun run) {
         run = simplest(run);
         if (run == plan_.axes[axis]) return false;
         TurnPlan candidate = plan_;
@@ -177,7 +178,7 @@ private:
         return tryPlan(candidate);
     }
 
-    bool improveAxis(int axis) {
+    bool improveAxis(std::size_t axis) {
         bool better = false;
         for (int first = -1; first <= 1; ++first) {
             for (int second = -1; second <= 1; ++second) {
@@ -202,7 +203,7 @@ private:
     }
 
     // A second switch after the first, or the two switches of a three-phase axis moved.
-    bool addThirdPhase(int axis) {
+    bool addThirdPhase(std::size_t axis) {
         const AxisRun run = plan_.axes[axis];
         if (run.first == run.second) return false;
         bool better = false;
@@ -236,8 +237,8 @@ private:
     // Two switches moved together by a tick or two, where one at a time does not help.
     bool polishPairs() {
         bool better = false;
-        for (int a = 0; a < 3; ++a) {
-            for (int b = a + 1; b < 3; ++b) {
+        for (std::size_t a = 0; a < 3; ++a) {
+            for (std::size_t b = a + 1; b < 3; ++b) {
                 if (plan_.axes[a].first == plan_.axes[a].second || plan_.axes[b].first == plan_.axes[b].second)
                     continue;
                 const TurnPlan base = plan_;
@@ -274,7 +275,7 @@ std::array<int, 3> turnSigns(const TurnProblem& problem) {
     const Quat start = problem.start.air.orientation;
     double sum[3] = {};
     // A small spin about each body axis: which sign brings the car nearer?
-    for (int axis = 0; axis < 3; ++axis) {
+    for (std::size_t axis = 0; axis < 3; ++axis) {
         for (int sign = -1; sign <= 1; sign += 2) {
             AirState air{start, {}};
             Vector spin = problem.start.angularVelocity;
@@ -306,13 +307,13 @@ TurnPlan steeredSeed(const TurnProblem& problem, const Quat& target, double thre
         air.angularVelocity = toVec3(spin);
         const AirInput input = steer(arrow, air);
         const double values[3] = {input.pitch, input.yaw, input.roll};
-        for (int axis = 0; axis < 3; ++axis)
+        for (std::size_t axis = 0; axis < 3; ++axis)
             signs[axis].push_back(values[axis] > threshold ? 1 : values[axis] < -threshold ? -1 : 0);
         turnCar(air, spin, rotation, input);
         if (problem.test.accepts(rotation)) break;
     }
     TurnPlan plan;
-    for (int axis = 0; axis < 3; ++axis) {
+    for (std::size_t axis = 0; axis < 3; ++axis) {
         const std::vector<int>& s = signs[axis];
         AxisRun run{s.front(), s.front(), 0};
         for (std::size_t i = 1; i < s.size(); ++i) {
@@ -341,7 +342,7 @@ TurnPlan canonical(TurnPlan plan, int ticks) {
 
 AirInput inputAt(const TurnPlan& plan, int index) {
     double values[3] = {};
-    for (int axis = 0; axis < 3; ++axis) {
+    for (std::size_t axis = 0; axis < 3; ++axis) {
         const AxisRun& run = plan.axes[axis];
         values[axis] = index < run.switchTick                              ? run.first
                        : run.secondSwitch == 0 || index < run.secondSwitch ? run.second

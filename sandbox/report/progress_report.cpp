@@ -36,7 +36,7 @@ void polyline(cairo_t* cr, const std::vector<ChartPoint>& points, std::uint32_t 
     cairo_set_line_width(cr, width);
     cairo_move_to(cr, points.front().x, points.front().y);
     for (const ChartPoint& point : points) cairo_line_to(cr, point.x, point.y);
-    if (points.size() == 1) cairo_line_to(cr, points.front().x + 1.0, points.front().y);
+    if (points.size() == 1) cairo_line_to(cr, static_cast<double>(points.front().x) + 1.0, points.front().y);
     cairo_stroke(cr);
 }
 
@@ -49,8 +49,8 @@ void drawChart(cairo_t* cr, const ChartModel& chart, ChartArea area) {
     colour(cr, chartGridColour);
     cairo_set_line_width(cr, 1.0);
     for (float y : layout.gridY) {
-        cairo_move_to(cr, plot.x, y + 0.5);
-        cairo_line_to(cr, plot.x + plot.width, y + 0.5);
+        cairo_move_to(cr, plot.x, static_cast<double>(y) + 0.5);
+        cairo_line_to(cr, plot.x + plot.width, static_cast<double>(y) + 0.5);
     }
     cairo_stroke(cr);
     polyline(cr, layout.attempts, chartAttemptColour, 1.2);
@@ -90,9 +90,8 @@ bool writeReport(HistoryDb& history, std::int64_t sessionGapMs, const std::files
     // The legend: each line's colour and what it shows.
     double x = marginPixels;
     const double legendY = headerHeight - 26.0;
-    for (const auto& [rgb, name] :
-         {std::pair{chartAttemptColour, "time per attempt"}, std::pair{chartBestColour, "best so far"},
-          std::pair{chartParColour, "par"}}) {
+    for (const auto& [rgb, name] : {std::pair{chartAttemptColour, "time per attempt"},
+                                    std::pair{chartBestColour, "best so far"}, std::pair{chartParColour, "par"}}) {
         polyline(cr,
                  {{static_cast<float>(x), static_cast<float>(legendY + 7.0)},
                   {static_cast<float>(x + 24.0), static_cast<float>(legendY + 7.0)}},

@@ -46,10 +46,10 @@ std::string_view withoutComment(std::string_view line) {
 
 // Gravity and velocity for an actor that nothing holds; it stops on the floor.
 void fall(Vector& location, Vector& velocity, float gravity, float restHeight) {
-    velocity.Z += static_cast<float>(gravity * secondsPerTick);
-    location.X += static_cast<float>(velocity.X * secondsPerTick);
-    location.Y += static_cast<float>(velocity.Y * secondsPerTick);
-    location.Z += static_cast<float>(velocity.Z * secondsPerTick);
+    velocity.Z += static_cast<float>(static_cast<double>(gravity) * secondsPerTick);
+    location.X += static_cast<float>(static_cast<double>(velocity.X) * secondsPerTick);
+    location.Y += static_cast<float>(static_cast<double>(velocity.Y) * secondsPerTick);
+    location.Z += static_cast<float>(static_cast<double>(velocity.Z) * secondsPerTick);
     if (location.Z < restHeight) {
         location.Z = restHeight;
         velocity.Z = 0.0f;

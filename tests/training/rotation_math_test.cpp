@@ -36,7 +36,7 @@ TEST(RotatorToQuaternion, QuarterYawLeansOnTheSineBecauseTheFactorIsSlightlyLarg
     EXPECT_EQ(q.X, 0.0f);
     EXPECT_EQ(q.Y, 0.0f);
     char printed[64];
-    std::snprintf(printed, sizeof printed, "%.7g %.7g", q.Z, q.W);
+    std::snprintf(printed, sizeof printed, "%.7g %.7g", static_cast<double>(q.Z), static_cast<double>(q.W));
     EXPECT_STREQ(printed, "0.7071069 0.7071066");
     EXPECT_GT(q.Z, q.W);
 }

@@ -148,7 +148,7 @@ TEST(Window, APadPluggedInWhileRunningSteersAndUnpluggingItLetsGo) {
     ASSERT_EQ(spins.size(), 3u);
     int pitch[3], yaw[3], roll[3];
     float spin[3];
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         ASSERT_EQ(std::sscanf(rotations[i].c_str(), "car.rotation %d %d %d", &pitch[i], &yaw[i], &roll[i]), 3);
         float x = 0, y = 0, z = 0;
         ASSERT_EQ(std::sscanf(spins[i].c_str(), "car.angular_velocity %f %f %f", &x, &y, &z), 3);

@@ -49,7 +49,7 @@ public:
     void solid(const std::array<Point, 8>& p, const SolidColours& colours) {
         Point centre{};
         for (const Point& q : p) centre = centre + scaled(q, 1.0f / 8.0f);
-        auto add = [&](int a, int b, int c, int d, std::array<float, 3> colour) {
+        auto add = [&](std::size_t a, std::size_t b, std::size_t c, std::size_t d, std::array<float, 3> colour) {
             const Point middle = scaled(p[a] + p[b] + p[c] + p[d], 0.25f);
             face({p[a], p[b], p[c], p[d]}, middle - centre, colour);
         };
