@@ -3,6 +3,8 @@ find_package(Threads REQUIRED)
 
 if(NOT WIN32)
   find_package(fmt CONFIG REQUIRED)
+  # CLI11 (libcli11-dev), header-only: freeplay's command line.
+  find_package(CLI11 CONFIG REQUIRED)
 
   # Dear ImGui ships as a static, position-independent archive (libimgui-dev).
   find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
@@ -15,17 +17,25 @@ if(NOT WIN32)
     INTERFACE_INCLUDE_DIRECTORIES "${IMGUI_INCLUDE_DIR}"
     INTERFACE_LINK_LIBRARIES "${STB_LIBRARY};m")
 else()
-  # Windows: {fmt} header-only, from the same headers; the folder holds nothing else of the
-  # Linux system's headers.
-  set(FMT_HEADERS_DIR "${CMAKE_BINARY_DIR}/third_party/fmt-include")
-  file(MAKE_DIRECTORY "${FMT_HEADERS_DIR}")
-  if(NOT EXISTS "${FMT_HEADERS_DIR}/fmt")
-    file(CREATE_LINK /usr/include/fmt "${FMT_HEADERS_DIR}/fmt" SYMBOLIC)
-  endif()
-  add_library(fmt_header_only INTERFACE)
-  target_include_directories(fmt_header_only SYSTEM INTERFACE "${FMT_HEADERS_DIR}")
+  # Windows: the header-only libraries from the Linux system's headers, each through a folder
+  # that holds nothing else of them than a link to the library's own header folder.
+  function(quelmara_system_headers target folder)
+    set(dir "${CMAKE_BINARY_DIR}/third_party/${target}-include")
+    file(MAKE_DIRECTORY "${dir}")
+    if(NOT EXISTS "${dir}/${folder}")
+      file(CREATE_LINK "/usr/include/${folder}" "${dir}/${folder}" SYMBOLIC)
+    endif()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} SYSTEM INTERFACE "${dir}")
+  endfunction()
+
+  # {fmt}, header-only.
+  quelmara_system_headers(fmt_header_only fmt)
   target_compile_definitions(fmt_header_only INTERFACE FMT_HEADER_ONLY=1)
   add_library(fmt::fmt-header-only ALIAS fmt_header_only)
+  # CLI11: freeplay's command line.
+  quelmara_system_headers(cli11_header_only CLI)
+  add_library(CLI11::CLI11 ALIAS cli11_header_only)
 
   # Dear ImGui compiled from the sources of the version the Linux build uses
   # (scripts/fetch-imgui-source puts Debian's imgui 1.86 source package there).

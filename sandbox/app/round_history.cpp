@@ -1,0 +1,82 @@
+#include "round_history.h"
+
+#include "history_db.h"
+#include "history_stats.h"
+#include "history_writer.h"
+#include "options.h"
+#include "print_line.h"
+#include "progress_report.h"
+#include "replay_command.h"
+#include "sandbox.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace freeplay {
+namespace {
+
+std::filesystem::path historyPath(const Options& options) {
+    return options.history.empty() ? sandbox::defaultHistoryPath() : options.history;
+}
+
+}  // namespace
+
+void registerHistoryVariables(sandbox::Sandbox& sandbox) { sandbox::registerSessionGap(sandbox.host().console()); }
+
+int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
+    // The configuration file's session gap counts; its plugin lines are skipped unseen.
+    sandbox.loadConfig();
+    const std::filesystem::path path = historyPath(options);
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) {
+        std::fprintf(stderr, "freeplay: there is no history at %s yet: no round has been recorded there\n",
+                     path.string().c_str());
+        return 1;
+    }
+    const std::unique_ptr<sandbox::HistoryDb> history = sandbox::HistoryDb::open(path, printLine);
+    if (!history) return 1;
+    const std::int64_t gapMs = sandbox::sessionGapMs(sandbox.host().console());
+    if (options.stats) {
+        for (const std::string& line : sandbox::statsLines(*history, gapMs)) printLine(line);
+    }
+    if (!options.exportCsv.empty()) {
+        std::ofstream out(options.exportCsv, std::ios::binary);
+        if (!out || !sandbox::exportCsv(*history, out)) {
+            std::fprintf(stderr, "freeplay: cannot write %s\n", options.exportCsv.string().c_str());
+            return 1;
+        }
+    }
+    if (!options.report.empty()) {
+        std::string error;
+        if (!sandbox::writeReport(*history, gapMs, options.report, error)) {
+            std::fprintf(stderr, "freeplay: cannot write the report %s: %s\n", options.report.string().c_str(),
+                         error.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Destroyed from the last member up: the writer and the playback before the history they use.
+struct Recording::Parts {
+    std::unique_ptr<sandbox::HistoryDb> history;
+    std::unique_ptr<sandbox::HistoryWriter> writer;
+    std::unique_ptr<sandbox::ReplayCommand> playback;
+};
+
+Recording::Recording(sandbox::Sandbox& sandbox, const Options& options) : parts_(std::make_unique<Parts>()) {
+    if (options.noHistory || options.playPar) return;
+    parts_->history = sandbox::HistoryDb::open(historyPath(options), printLine);
+    if (!parts_->history) return;
+    parts_->writer = std::make_unique<sandbox::HistoryWriter>(sandbox, *parts_->history);
+    parts_->playback = std::make_unique<sandbox::ReplayCommand>(sandbox, *parts_->history, parts_->writer.get());
+}
+
+Recording::~Recording() = default;
+
+sandbox::HistoryDb* Recording::history() const { return parts_->history.get(); }
+sandbox::ReplayCommand* Recording::playback() const { return parts_->playback.get(); }
+
+}  // namespace freeplay

@@ -1,0 +1,47 @@
+// The round history as freeplay uses it: the read-outs (--stats, --export-csv, --report) and the
+// recording while it plays. A build without a history (Windows) has the same names from
+// round_history_absent.cpp, which keeps none.
+#pragma once
+
+#include <memory>
+
+namespace sandbox {
+class Sandbox;
+class HistoryDb;
+class ReplayCommand;
+}  // namespace sandbox
+
+namespace freeplay {
+
+struct Options;
+
+// Registers the history's console variables (the practice-session gap). Call it before the
+// configuration file is read, so their saved values are taken.
+void registerHistoryVariables(sandbox::Sandbox& sandbox);
+
+// --stats, --export-csv and --report: reads the history and writes what was asked, without the
+// plugin. Returns the exit status (usageErrorStatus in a build without a history).
+int readHistory(sandbox::Sandbox& sandbox, const Options& options);
+
+// Records every round that ends while it lives and serves sandbox_replay. Create it after the
+// plugin is loaded and the configuration read; destroy it before the sandbox.
+class Recording {
+public:
+    // Records into the history the options name, unless they ask for none (--no-history,
+    // --play-par) or the build keeps none. A history that cannot be opened has said why, and
+    // nothing is recorded.
+    Recording(sandbox::Sandbox& sandbox, const Options& options);
+    ~Recording();
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+    // The history recorded into, and what plays its rounds back; null when nothing is recorded.
+    sandbox::HistoryDb* history() const;
+    sandbox::ReplayCommand* playback() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace freeplay
