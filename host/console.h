@@ -95,7 +95,7 @@ public:
     void announceRestoredValues();
 
     // The longest console line run, in bytes; a longer one is refused with a console line.
-    static constexpr std::size_t maxLineBytes = 64 * 1024;
+    static constexpr std::size_t maxLineBytes = std::size_t{64} * 1024;
 
     // Runs one console line. A bare variable name logs NAME "VALUE"; a name with words sets it.
     void execute(std::string_view line);
@@ -112,7 +112,7 @@ public:
 
     // The newest lines the log keeps, and the most bytes they may hold in all.
     static constexpr std::size_t maxLogLines = 4096;
-    static constexpr std::size_t maxLogBytes = 4 * 1024 * 1024;
+    static constexpr std::size_t maxLogBytes = std::size_t{4} * 1024 * 1024;
 
     // The log, line by line, in the order written. The sink, if set, sees each line as it comes.
     void log(const std::string& text);

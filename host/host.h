@@ -70,7 +70,7 @@ public:
     // The newest lines run (maxExecutedLines of them, maxExecutedBytes in all).
     const BoundedHistory<ExecutedLine>& executedLines() const { return executed_; }
     static constexpr std::size_t maxExecutedLines = 4096;
-    static constexpr std::size_t maxExecutedBytes = 4 * 1024 * 1024;
+    static constexpr std::size_t maxExecutedBytes = std::size_t{4} * 1024 * 1024;
 
     // Registers a plugin's variable. When the configuration file holds a value for it (see
     // rememberConfigLine), that value is stored at once, and its change handlers hear of it once

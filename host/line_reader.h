@@ -15,7 +15,7 @@
 namespace host {
 
 // The largest file read as console lines (exec, the configuration file): 1 MiB.
-inline constexpr std::uintmax_t maxReadFileBytes = 1024 * 1024;
+inline constexpr std::uintmax_t maxReadFileBytes = std::uintmax_t{1024} * 1024;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }

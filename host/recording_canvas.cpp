@@ -55,9 +55,8 @@ std::array<float, 16> Camera::clipMatrix(float nearDepth, float farDepth) const 
         {a.forward.X, a.forward.Y, a.forward.Z, -dot(a.forward, eye)},
     };
     std::array<float, 16> columnMajor{};
-    for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 4; ++column)
-            columnMajor[static_cast<std::size_t>(column * 4 + row)] = rows[row][column];
+    for (std::size_t row = 0; row < 4; ++row) {
+        for (std::size_t column = 0; column < 4; ++column) columnMajor[column * 4 + row] = rows[row][column];
     }
     return columnMajor;
 }

@@ -15,12 +15,12 @@ constexpr std::uint8_t anyoneMayRun = 0;
 // Copies one variable into the training state whenever the host reports a change.
 void mirrorBool(const CVarWrapper& variable, bool TrainingState::*field) {
     variable.addOnValueChanged(
-        [field](std::string, CVarWrapper changed) { trainingState.*field = changed.getBoolValue(); });
+        [field](const std::string&, const CVarWrapper& changed) { trainingState.*field = changed.getBoolValue(); });
 }
 
 void mirrorInt(const CVarWrapper& variable, std::int32_t TrainingState::*field) {
     variable.addOnValueChanged(
-        [field](std::string, CVarWrapper changed) { trainingState.*field = changed.getIntValue(); });
+        [field](const std::string&, const CVarWrapper& changed) { trainingState.*field = changed.getIntValue(); });
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ void Quelmara::registerConsoleOptions() {
     Quelmara* plugin = this;
     cvarManager->registerNotifier(
         console_names::startCommand,
-        [plugin](std::vector<std::string>) {
+        [plugin](const std::vector<std::string>&) {
             trainingState.packIndex = 0;
             trainingState.nextPackIndex = 0;
             trainingState.needNewOrientation = true;
@@ -37,7 +37,8 @@ void Quelmara::registerConsoleOptions() {
         },
         "", anyoneMayRun);
     cvarManager->registerNotifier(
-        console_names::stopCommand, [plugin](std::vector<std::string>) { plugin->onUnload(); }, "", anyoneMayRun);
+        console_names::stopCommand, [plugin](const std::vector<std::string>&) { plugin->onUnload(); }, "",
+        anyoneMayRun);
 
     using namespace console_names;
     mirrorBool(cvarManager->registerCvar(enabled, "0", "Enable QLM", true, true, 0.0f, true, 1.0f, false),

@@ -7,5 +7,6 @@
 std::string SettingsWindowBase::GetSettingsTitle() { return pluginClassName; }
 
 void SettingsWindowBase::AttachGuiContext(std::uintptr_t guiContext) {
-    ImGui::SetCurrentContext(reinterpret_cast<ImGuiContext*>(guiContext));
+    // The host hands its context over as a number, as the SDK's interface has it.
+    ImGui::SetCurrentContext(reinterpret_cast<ImGuiContext*>(guiContext));  // NOLINT(performance-no-int-to-ptr)
 }

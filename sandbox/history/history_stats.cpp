@@ -13,7 +13,7 @@ namespace sandbox {
 
 namespace {
 
-constexpr std::int64_t msPerMinute = 60 * 1000;
+constexpr std::int64_t msPerMinute = std::int64_t{60} * 1000;
 constexpr std::size_t sessionsShown = 5;
 
 std::string seconds(double ticks) { return tickSecondsText(ticks); }

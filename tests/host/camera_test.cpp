@@ -31,9 +31,8 @@ TEST(Camera, TheClipMatrixAndProjectAgreeOnEveryPixel) {
         for (const Vector& p : points) {
             const float in[4] = {p.X, p.Y, p.Z, 1.0f};
             float clip[4] = {};
-            for (int row = 0; row < 4; ++row) {
-                for (int column = 0; column < 4; ++column)
-                    clip[row] += m[static_cast<std::size_t>(column * 4 + row)] * in[column];
+            for (std::size_t row = 0; row < 4; ++row) {
+                for (std::size_t column = 0; column < 4; ++column) clip[row] += m[column * 4 + row] * in[column];
             }
             const host::Camera::ViewPoint view = camera.view(p);
             if (view.depth <= 10.0f) continue;  // behind the near plane: not drawn

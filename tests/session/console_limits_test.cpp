@@ -111,7 +111,7 @@ TEST(FreeplayLimits, FilesThatAreNoRegularFileOrTooLargeAreNotReadAndNothingBloc
     const std::filesystem::path fifo = folder / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     const std::filesystem::path large = folder / "large.txt";
-    std::ofstream(large) << std::string(2 * 1024 * 1024, '#');
+    std::ofstream(large) << std::string(std::size_t{2} * 1024 * 1024, '#');
     const std::filesystem::path loop = folder / "loop.txt";
     {
         std::ofstream out(loop);

@@ -87,7 +87,7 @@ TEST(Window, AScreenshotShowsTheSceneWithTheArrowsYellowAndOrange) {
 
     // Not blank: the sky, the floor grid, the car and the texts make many colours.
     std::set<int> colours;
-    for (std::size_t i = 0; i < shot.rgb.size(); i += 3 * 7) {
+    for (std::size_t i = 0; i < shot.rgb.size(); i += std::size_t{3} * 7) {
         colours.insert(shot.rgb[i] << 16 | shot.rgb[i + 1] << 8 | shot.rgb[i + 2]);
     }
     EXPECT_GT(colours.size(), 50u);

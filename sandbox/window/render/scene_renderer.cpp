@@ -127,8 +127,10 @@ SceneRenderer::Buffer SceneRenderer::upload(const Mesh& mesh) {
                                     offsetof(MeshVertex, colour)};
     for (GLuint attribute = 0; attribute < 3; ++attribute) {
         glEnableVertexAttribArray(attribute);
-        glVertexAttribPointer(attribute, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<const void*>(offsets[attribute]));
+        glVertexAttribPointer(
+            attribute, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+            reinterpret_cast<const void*>(
+                offsets[attribute]));  // NOLINT(performance-no-int-to-ptr): GL takes a buffer offset as a pointer
     }
     glBindVertexArray(0);
     return buffer;
