@@ -13,6 +13,7 @@
 #include "history_writer.h"
 #include "progress_window.h"
 #include "sandbox.h"
+#include "training_state.h"
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -27,7 +28,7 @@ namespace {
 constexpr char pluginPath[] = QUELMARA_PLUGIN_PATH;
 constexpr int largeHistoryRounds = 100000;
 // Ticks of input kept per round in the large history: a one-second round.
-constexpr int largeHistoryRoundTicks = 120;
+constexpr int largeHistoryRoundTicks = TICKS_PER_SECOND;
 
 // CPU seconds a frame of the plain run took, on the game thread and in the whole process.
 double plainThreadSecondsPerFrame = 0.0;

@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include <leading_integer.h>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -14,7 +16,7 @@ namespace host {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+using pluginsdk::isSpace;
 
 std::string_view trimLeft(std::string_view text) {
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
@@ -85,19 +87,8 @@ std::string boundText(float bound) { return fmt::format("{}", bound); }
 }  // namespace
 
 int leadingInt(std::string_view text) {
-    text = trimLeft(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    std::int64_t magnitude = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') break;
-        magnitude = std::min<std::int64_t>(magnitude * 10 + (c - '0'), std::int64_t{INT_MAX} + 1);
-    }
-    const std::int64_t value = negative ? -magnitude : magnitude;
-    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+    const std::optional<std::int64_t> value = pluginsdk::leadingInteger(text);
+    return value ? static_cast<int>(std::clamp<std::int64_t>(*value, INT_MIN, INT_MAX)) : 0;
 }
 
 std::vector<std::vector<std::string>> splitCommandLine(std::string_view line) {

@@ -4,6 +4,7 @@
 #include "game_values.h"
 #include "plugin_library.h"
 #include "plugin_session.h"
+#include "text_lines.h"
 
 #include <fmt/format.h>
 
@@ -213,20 +214,16 @@ std::string Host::mergedConfig(const std::string& current) const {
     // unloaded does not lose its settings; a value it left unsaved when it went replaces its line.
     std::string text;
     std::set<std::string, std::less<>> written;
-    std::string_view rest = current;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    forEachLine(current, [&](std::string_view line) {
         const auto commands = splitCommandLine(line);
-        if (commands.size() != 1 || console_.variable(commands.front().front())) continue;
+        if (commands.size() != 1 || console_.variable(commands.front().front())) return;
         const std::string& name = commands.front().front();
         if (unsavedNames_.count(name) != 0) {
             if (written.insert(name).second) text += fmt::format("{} \"{}\"\n", name, fileValues_.find(name)->second);
-            continue;
+            return;
         }
         text += std::string(line) + "\n";
-    }
+    });
     for (const std::string& name : unsavedNames_) {
         if (written.count(name) == 0 && !console_.variable(name)) {
             text += fmt::format("{} \"{}\"\n", name, fileValues_.find(name)->second);
@@ -248,12 +245,7 @@ bool Host::writeConfig() {
         }
         fileValues_.clear();
         unsavedNames_.clear();
-        std::string_view rest = text;
-        while (!rest.empty()) {
-            const std::size_t end = rest.find('\n');
-            rememberConfigLine(rest.substr(0, end));
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        }
+        forEachLine(text, [this](std::string_view line) { rememberConfigLine(line); });
     }
     savedConfig_ = std::move(text);
     return true;

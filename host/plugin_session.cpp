@@ -2,6 +2,8 @@
 
 #include "host.h"
 
+#include <vector_arithmetic.h>
+
 #include <string>
 #include <utility>
 
@@ -43,9 +45,7 @@ void PluginSession::actorSetVelocity(pluginsdk::ObjectId actor, Vector velocity)
 void PluginSession::actorSetAngularVelocity(pluginsdk::ObjectId actor, Vector angularVelocity, bool addToCurrent) {
     if (!isCar(actor)) return;
     Vector& current = host_.game().car.angularVelocity;
-    current = addToCurrent
-                  ? Vector{current.X + angularVelocity.X, current.Y + angularVelocity.Y, current.Z + angularVelocity.Z}
-                  : angularVelocity;
+    current = addToCurrent ? current + angularVelocity : angularVelocity;
 }
 
 void PluginSession::carSetRotation(pluginsdk::ObjectId car, Rotator rotation) {

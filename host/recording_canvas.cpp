@@ -1,5 +1,7 @@
 #include "recording_canvas.h"
 
+#include <vector_arithmetic.h>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -10,8 +12,6 @@ namespace host {
 
 namespace {
 
-Vector minus(Vector a, Vector b) { return {a.X - b.X, a.Y - b.Y, a.Z - b.Z}; }
-float dot(Vector a, Vector b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
 Vector normalised(Vector v) {
     const float length = std::sqrt(dot(v, v));
     return length > 0.0f ? Vector{v.X / length, v.Y / length, v.Z / length} : Vector{1.0f, 0.0f, 0.0f};
@@ -24,8 +24,15 @@ std::int32_t toPixel(float value) {
 
 }  // namespace
 
+Camera Camera::lookingAt(Vector target) {
+    Camera camera;
+    camera.eye = target + viewOffset;
+    camera.target = target;
+    return camera;
+}
+
 Camera::Axes Camera::axes() const {
-    const Vector forward = normalised(minus(target, eye));
+    const Vector forward = normalised(target - eye);
     // The game's world is left-handed: looking along +X, +Y lies to the right.
     const Vector right = normalised(Vector{-forward.Y, forward.X, 0.0f});
     const Vector up = {forward.Y * right.Z - forward.Z * right.Y, forward.Z * right.X - forward.X * right.Z,
@@ -35,7 +42,7 @@ Camera::Axes Camera::axes() const {
 
 Camera::ViewPoint Camera::view(Vector world) const {
     const Axes a = axes();
-    const Vector offset = minus(world, eye);
+    const Vector offset = world - eye;
     return ViewPoint{dot(offset, a.right), dot(offset, a.up), dot(offset, a.forward)};
 }
 

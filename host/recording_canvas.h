@@ -13,9 +13,14 @@ namespace host {
 
 // A pinhole camera looking from `eye` at `target`, world +Z up. The one definition of the view:
 // the canvas's Project and the sandbox's OpenGL drawing both go through it.
+// A host knows no point of interest of its own: whoever shows a scene sets the camera on it (see
+// lookingAt); until then it looks at the world's origin.
 struct Camera {
-    Vector eye = {0.0f, 2300.0f, 1100.0f};
-    Vector target = {0.0f, 2000.0f, 1000.0f};
+    // Where the eye of lookingAt stands from its target: toward +Y and above.
+    static constexpr Vector viewOffset = {0.0f, 300.0f, 100.0f};
+
+    Vector eye = viewOffset;
+    Vector target = {0.0f, 0.0f, 0.0f};
     float horizontalFovDegrees = 90.0f;
     int width = 1280;
     int height = 720;
@@ -38,6 +43,9 @@ struct Camera {
     // The OpenGL clip-space matrix (column-major) that puts a world point where screen() puts it,
     // with depths from `nearDepth` to `farDepth` (world units ahead of the eye) kept.
     std::array<float, 16> clipMatrix(float nearDepth, float farDepth) const;
+
+    // A camera on `target` from viewOffset: the headless view of a held car.
+    static Camera lookingAt(Vector target);
 
     // The screen point of a world point. Points behind the camera are mirrored, as a plain
     // projection does; coordinates are clamped to the 32-bit range.

@@ -11,6 +11,10 @@
 //   plugin.h                BakkesModPlugin, PluginSettingsWindow, PluginInfo
 //   backend.h               what a host implements behind the handles
 //
+// Not included here, for both sides to include where they need them:
+//   vector_arithmetic.h     Vector sums, differences and dot products, rounded in a fixed order
+//   leading_integer.h       the integer a text begins with, read as C reads it
+//
 // Rules of use
 //   - Every handle is a cheap value with a null test (explicit operator bool). Test a handle
 //     before use: a missing car, ball, game state or variable gives a handle that tests false,

@@ -2,11 +2,13 @@
 
 #include "display_output.h"
 #include "round_setup.h"
+#include "seconds_text.h"
 #include "training_state.h"
+
+#include <vector_arithmetic.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -37,8 +39,6 @@ constexpr std::int32_t replayNoticeTicks = 360;
 // The help line shows until one of the first three rounds is done in five seconds or less.
 constexpr std::int32_t helpLineTicks = 600;
 
-Vector add(const Vector& a, const Vector& b) { return Vector{a.X + b.X, a.Y + b.Y, a.Z + b.Z}; }
-
 void setColour(const CanvasWrapper& canvas, const Colour& colour) {
     canvas.SetColor(colour.red, colour.green, colour.blue, colour.alpha);
 }
@@ -53,22 +53,13 @@ void drawText(const CanvasWrapper& canvas, float x, float y, const std::string& 
 ArrowPoints computeArrowPoints(const Quaternion& target) {
     ArrowPoints points;
     points.H = holdPoint;
-    points.T = add(rotateVector(tipOffset, target), holdPoint);
-    points.R1 = add(rotateVector(rearLeftOffset, target), holdPoint);
-    points.R2 = add(rotateVector(rearRightOffset, target), holdPoint);
-    points.W = add(points.T, rotateVector(wheelMarkOffset, target));
-    points.S1 = add(points.T, rotateVector(sideLeftOffset, target));
-    points.S2 = add(points.T, rotateVector(sideRightOffset, target));
+    points.T = rotateVector(tipOffset, target) + holdPoint;
+    points.R1 = rotateVector(rearLeftOffset, target) + holdPoint;
+    points.R2 = rotateVector(rearRightOffset, target) + holdPoint;
+    points.W = points.T + rotateVector(wheelMarkOffset, target);
+    points.S1 = points.T + rotateVector(sideLeftOffset, target);
+    points.S2 = points.T + rotateVector(sideRightOffset, target);
     return points;
-}
-
-std::string secondsText(double seconds) {
-    char buffer[512];
-    const int length = std::snprintf(buffer, sizeof buffer, "%f", seconds);
-    if (length <= 4) return std::string();
-    const std::size_t kept =
-        static_cast<std::size_t>(length) < sizeof buffer ? static_cast<std::size_t>(length) - 4 : sizeof buffer - 1 - 4;
-    return std::string(buffer, kept);
 }
 
 double bestTimeSeconds(std::int32_t ticks) {

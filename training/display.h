@@ -20,9 +20,6 @@ ArrowPoints computeArrowPoints(const Quaternion& target);
 // hide the notices. Call once per frame, last, after any round setup of that frame.
 void drawDisplay(const CanvasWrapper& canvas, const ArrowPoints& arrow);
 
-// "%f" of the value with the last four characters cut: two decimals, the rest cut off.
-std::string secondsText(double seconds);
-
 // A best time in ticks as the table shows it: seconds rounded to the millisecond in single
 // precision, halves away from zero.
 double bestTimeSeconds(std::int32_t ticks);

@@ -2,6 +2,7 @@
 #include "best_times_text.h"
 #include "console_names.h"
 #include "display.h"
+#include "orientation_check.h"
 #include "rotation_math.h"
 #include "round_setup.h"
 #include "training_scene.h"
@@ -9,24 +10,12 @@
 
 #include "Quelmara.h"
 
-#include <cmath>
 #include <cstdint>
 #include <optional>
 
 namespace {
 
 constexpr Vector still = {0.0f, 0.0f, 0.0f};
-constexpr Vector noseDirection = {1.0f, 0.0f, 0.0f};
-constexpr Vector undersideDirection = {0.0f, 0.0f, -1.0f};
-
-// The difficulty is a whole number of percent of a half turn.
-constexpr double pi = 3.141592653589793;
-constexpr double percent = 100.0;
-
-float dot(const Vector& a, const Vector& b) { return ((a.X * b.X) + (a.Y * b.Y)) + (a.Z * b.Z); }
-
-// The error margin in radians for a difficulty in percent.
-float marginRadians(int difficulty) { return static_cast<float>((static_cast<double>(difficulty) * pi) / percent); }
 
 // Adds one tick, wrapping as 32-bit hardware does instead of overflowing.
 std::int32_t nextTick(std::int32_t ticks) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(ticks) + 1u); }
@@ -48,22 +37,15 @@ void Quelmara::render(CanvasWrapper canvas) {
     // The arrow of the round being played, even if this frame ends it.
     const ArrowPoints arrow = computeArrowPoints(target);
 
-    const Quaternion carRotation = rotatorToQuaternion(car.GetRotation());
-    const Vector carNose = rotateVector(noseDirection, carRotation);
-    const Vector carUnderside = rotateVector(undersideDirection, carRotation);
-    const Vector targetNose = rotateVector(noseDirection, target);
-    const Vector targetUnderside = rotateVector(undersideDirection, target);
-
-    // Not clamped: a dot product rounded past 1 gives no number, and no success.
-    const float noseError = std::acos(dot(targetNose, carNose));
-    const float undersideError = std::acos(dot(targetUnderside, carUnderside));
+    const BodyDirections carDirections = bodyDirections(rotatorToQuaternion(car.GetRotation()));
+    const OrientationErrors errors = orientationErrors(bodyDirections(target), carDirections);
 
     CVarWrapper difficulty = cvarManager->getCvar(console_names::difficulty);
     if (!difficulty) return;
-    const float margin = marginRadians(difficulty.getIntValue());
+    const float margin = marginForDifficulty(difficulty.getIntValue());
 
     trainingState.checkPhase = !trainingState.checkPhase;
-    const bool done = margin > noseError && trainingState.checkPhase && margin > undersideError;
+    const bool done = trainingState.checkPhase && withinMargin(errors, margin);
 
     if (done) {
         if (trainingState.trainingMode == DefaultPack) {

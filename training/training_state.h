@@ -10,14 +10,16 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // One tick is one call of the per-frame method, whatever the game's frame rate.
 inline constexpr std::int32_t TICKS_PER_SECOND = 120;
 
-// A number of ticks in seconds, in single precision.
-inline float ticksInSeconds(std::int32_t ticks) {
-    return static_cast<float>(ticks) / static_cast<float>(TICKS_PER_SECOND);
-}
+// A number of ticks in seconds, in single precision: the count is rounded to float first. A
+// count between two ticks (a median) is taken as well.
+template <typename Ticks>
+requires std::is_arithmetic_v<Ticks>
+inline float ticksInSeconds(Ticks ticks) { return static_cast<float>(ticks) / static_cast<float>(TICKS_PER_SECOND); }
 
 // The training modes, in the order of the settings page's list.
 enum TrainingMode : std::int32_t {

@@ -214,6 +214,12 @@ std::filesystem::path moveAside(const std::filesystem::path& path, std::string& 
     return {};
 }
 
+// A round's columns as readRound reads them, after its id; its two blobs come after these.
+constexpr char recordColumns[] =
+    "ended_at_ms, mode, pack_round, start_pitch, start_yaw, start_roll, target_pitch, target_yaw, target_roll, ticks, "
+    "replay, new_best, steered_by, difficulty";
+constexpr char blobColumns[] = "entropy, inputs";
+
 RoundRecord readRound(const Statement& row) {
     RoundRecord r;
     r.id = row.integer(0);
@@ -284,10 +290,11 @@ HistoryDb::HistoryDb(OpenedKey, sqlite3* db, std::filesystem::path path, History
       path_(std::move(path)),
       say_(std::move(say)),
       insert_(std::make_unique<Statement>(
-          db_,
-          "INSERT INTO rounds (ended_at_ms, mode, pack_round, start_pitch, start_yaw, start_roll, "
-          "target_pitch, target_yaw, target_roll, ticks, replay, new_best, steered_by, difficulty, entropy, "
-          "inputs) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)")) {}
+          db_, fmt::format(
+                   "INSERT INTO rounds ({}, {}) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
+                   "?15, ?16)",
+                   recordColumns, blobColumns)
+                   .c_str())) {}
 
 HistoryDb::~HistoryDb() {
     insert_.reset();
@@ -331,9 +338,7 @@ bool HistoryDb::addAll(const std::vector<RoundRecord>& records) {
 
 std::optional<RoundRecord> HistoryDb::round(std::int64_t id) {
     Statement query(db_,
-                    "SELECT id, ended_at_ms, mode, pack_round, start_pitch, start_yaw, start_roll, target_pitch, "
-                    "target_yaw, target_roll, ticks, replay, new_best, steered_by, difficulty, entropy, inputs "
-                    "FROM rounds WHERE id = ?1");
+                    fmt::format("SELECT id, {}, {} FROM rounds WHERE id = ?1", recordColumns, blobColumns).c_str());
     query.bind(1, id);
     if (query.step() != SQLITE_ROW) return std::nullopt;
     RoundRecord record = readRound(query);
@@ -394,9 +399,7 @@ std::vector<RoundTime> HistoryDb::times(const char* query) {
 }
 
 bool HistoryDb::forEachRound(const std::function<void(const RoundRecord&)>& row) {
-    Statement query(db_,
-                    "SELECT id, ended_at_ms, mode, pack_round, start_pitch, start_yaw, start_roll, target_pitch, "
-                    "target_yaw, target_roll, ticks, replay, new_best, steered_by, difficulty FROM rounds ORDER BY id");
+    Statement query(db_, fmt::format("SELECT id, {} FROM rounds ORDER BY id", recordColumns).c_str());
     int result = SQLITE_ROW;
     while ((result = query.step()) == SQLITE_ROW) row(readRound(query));
     return result == SQLITE_DONE;

@@ -16,8 +16,6 @@ namespace {
 constexpr std::int64_t msPerMinute = std::int64_t{60} * 1000;
 constexpr std::size_t sessionsShown = 5;
 
-std::string seconds(double ticks) { return tickSecondsText(ticks); }
-
 enum class Clock {
     Local,
     Utc
@@ -93,16 +91,17 @@ bool fallingOff(const PracticeSession& session) {
 std::string sessionLine(const PracticeSession& session) {
     return fmt::format("practice session {}: {} rounds, median {} s",
                        timeText(session.startMs, "%Y-%m-%d %H:%M", Clock::Local), session.ticks.size(),
-                       seconds(medianTicks(session.ticks)));
+                       tickSecondsText(medianTicks(session.ticks)));
 }
 
 std::vector<std::string> statsLines(HistoryDb& history, std::int64_t gapMs) {
     std::vector<std::string> lines;
     for (const PackRowSummary& row : history.packRows()) {
-        std::string line = fmt::format("pack round {}: {} attempts, best {} s, median of last 10 {} s", row.packRound,
-                                       row.attempts, seconds(row.bestTicks), seconds(medianTicks(row.lastTicks)));
+        std::string line =
+            fmt::format("pack round {}: {} attempts, best {} s, median of last 10 {} s", row.packRound, row.attempts,
+                        tickSecondsText(row.bestTicks), tickSecondsText(medianTicks(row.lastTicks)));
         if (row.packRound >= 1 && row.packRound <= static_cast<int>(packPars().size())) {
-            line += fmt::format(", par {} s", seconds(packParInfo(row.packRound - 1).ticks));
+            line += fmt::format(", par {} s", tickSecondsText(packParInfo(row.packRound - 1).ticks));
         }
         lines.push_back(std::move(line));
     }
@@ -129,7 +128,7 @@ bool exportCsv(HistoryDb& history, std::ostream& out) {
     const bool read = history.forEachRound([&out](const RoundRecord& r) {
         out << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", r.id, csvField(utcText(r.endedAtMs)),
                            r.mode, r.packRound, r.start.Pitch, r.start.Yaw, r.start.Roll, r.target.Pitch, r.target.Yaw,
-                           r.target.Roll, r.ticks, seconds(r.ticks), r.replay ? 1 : 0, r.newBest ? 1 : 0,
+                           r.target.Roll, r.ticks, tickSecondsText(r.ticks), r.replay ? 1 : 0, r.newBest ? 1 : 0,
                            csvField(steererNames(r.steeredBy)), r.difficulty);
     });
     return read && static_cast<bool>(out);

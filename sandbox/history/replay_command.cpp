@@ -4,6 +4,7 @@
 #include "entropy_tap.h"
 
 #include "plugin_library.h"
+#include "seconds_text.h"
 #include "training_state.h"
 
 #include <fmt/format.h>
@@ -115,7 +116,7 @@ void ReplayCommand::begin(const RoundRecord& record) {
     state_ = State::Playing;
     say(fmt::format("Replay of round {}: {}{} s as recorded", id_,
                     record.packRound > 0 ? fmt::format("pack round {}, ", record.packRound) : std::string(),
-                    secondsText(roundSeconds(record.ticks))));
+                    tickSecondsText(record.ticks)));
 }
 
 bool ReplayCommand::reachRound(const RoundRecord& record) {

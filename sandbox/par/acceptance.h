@@ -1,16 +1,15 @@
 // The plugin's success test, worked out the plugin's way: in single precision, on the rotation
-// record the car holds, with the training's own rotation arithmetic. A simulation that must end
-// a round on the same tick as the plugin asks this instead of its own double-precision model.
+// record the car holds, with the training's own check arithmetic (orientation_check.h). A
+// simulation that must end a round on the same tick as the plugin asks this instead of its own
+// double-precision model.
 #pragma once
 
 #include "orientation.h"
+#include "orientation_check.h"
 
 #include <pluginsdk.h>
 
 namespace sandbox {
-
-// The margin, in radians, for a difficulty in percent, rounded as the plugin rounds it.
-float marginForDifficulty(int difficultyPercent);
 
 class AcceptanceTest {
 public:
@@ -24,12 +23,13 @@ public:
     // gets no number (a dot product rounded past 1).
     float error(const Rotator& car) const;
     // True when the plugin would end the round with the car so, on a frame on which it checks.
-    bool accepts(const Rotator& car) const { return error(car) < margin_; }
+    bool accepts(const Rotator& car) const { return withinMargin(errors(car), margin_); }
     float margin() const { return margin_; }
 
 private:
-    Vector nose_;
-    Vector underside_;
+    OrientationErrors errors(const Rotator& car) const;
+
+    BodyDirections target_;
     float margin_;
 };
 

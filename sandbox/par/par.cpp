@@ -86,10 +86,8 @@ std::vector<PackPar> parseParData(const std::string& text) {
     return pars;
 }
 
-// Seconds as the round lines write them.
-std::string tickSeconds(int ticks) { return tickSecondsText(ticks); }
-
-std::string ticksText(int ticks) { return fmt::format("{} ticks ({} s)", ticks, tickSeconds(ticks)); }
+// Ticks as the par lines write them.
+std::string ticksText(int ticks) { return fmt::format("{} ticks ({} s)", ticks, tickSecondsText(ticks)); }
 
 }  // namespace
 
@@ -152,7 +150,7 @@ std::optional<ParInfo> estimatePar(const Rotator& start, const Quat& target) {
 }
 
 std::string parText(const ParInfo& par) {
-    return fmt::format("par {}{} s", par.estimate ? "~" : "", tickSeconds(par.ticks));
+    return fmt::format("par {}{} s", par.estimate ? "~" : "", tickSecondsText(par.ticks));
 }
 
 }  // namespace sandbox

@@ -60,15 +60,14 @@ double acceptedReach(float marginRadians) {
 // The most the car can turn in `ticks` ticks from the spin `speed`: the spin grows by all the
 // torque there is each tick up to the cap, and each tick turns by the spin it ends with.
 double mostTurn(double speed, int ticks) {
-    const double secondsPerTick = 1.0 / physicsTicksPerSecond;
-    const double growth = fullTorqueRadiansPerSecondSquared * secondsPerTick;
+    const double growth = fullTorqueRadiansPerSecondSquared * physicsSecondsPerTick;
     const double cap = maxAngularSpeedRadiansPerSecond;
     if (ticks <= 0) return 0.0;
-    if (speed >= cap) return cap * ticks * secondsPerTick;
+    if (speed >= cap) return cap * ticks * physicsSecondsPerTick;
     // Ticks that end below the cap, then ticks at it.
     const int growing = std::min(ticks, static_cast<int>(std::floor((cap - speed) / growth)));
     const double below = growing * speed + growth * growing * (growing + 1) / 2.0;
-    return (below + (ticks - growing) * cap) * secondsPerTick;
+    return (below + (ticks - growing) * cap) * physicsSecondsPerTick;
 }
 
 // Plays the inputs that `inputs(tick, car)` gives for each tick (counted from 0) until the check

@@ -43,12 +43,12 @@ std::vector<ChartModel> buildCharts(const std::vector<RoundTime>& packTimes) {
             bestTicks = round.ticks;
             chart.bestRoundId = round.id;
         }
-        chart.seconds.push_back(static_cast<float>(roundSeconds(round.ticks)));
-        chart.bestSoFar.push_back(static_cast<float>(roundSeconds(bestTicks)));
+        chart.seconds.push_back(ticksInSeconds(round.ticks));
+        chart.bestSoFar.push_back(ticksInSeconds(bestTicks));
     }
     for (ChartModel& chart : charts) {
         if (chart.packRound >= 1 && chart.packRound <= static_cast<int>(packPars().size())) {
-            chart.parSeconds = static_cast<float>(roundSeconds(packParInfo(chart.packRound - 1).ticks));
+            chart.parSeconds = ticksInSeconds(packParInfo(chart.packRound - 1).ticks);
         }
         float highest = *std::max_element(chart.seconds.begin(), chart.seconds.end());
         if (chart.parSeconds) highest = std::max(highest, *chart.parSeconds);
@@ -124,7 +124,7 @@ SessionSummary summarise(const std::vector<PracticeSession>& sessions) {
     }
     const PracticeSession& current = sessions.back();
     const int best = *std::min_element(current.ticks.begin(), current.ticks.end());
-    summary.lines.push_back("Current " + sessionLine(current) + ", best " + secondsText(roundSeconds(best)) + " s");
+    summary.lines.push_back("Current " + sessionLine(current) + ", best " + tickSecondsText(best) + " s");
     summary.fallingOff = fallingOff(current);
     if (summary.fallingOff) {
         summary.lines.push_back(

@@ -51,6 +51,4 @@ std::vector<AirInput> decodeInputs(const std::vector<std::uint8_t>& blob) {
     return ticks;
 }
 
-double roundSeconds(int ticks) { return static_cast<float>(ticks) / static_cast<float>(physicsTicksPerSecond); }
-
 }  // namespace sandbox

@@ -54,7 +54,4 @@ struct RoundRecord {
     std::vector<std::uint8_t> inputs;   // appendInput() form, one entry per tick
 };
 
-// The round's time in seconds, as the round lines show it.
-double roundSeconds(int ticks);
-
 }  // namespace sandbox

@@ -8,6 +8,8 @@
 #include "entropy_tap.h"
 #include "game_values.h"
 #include "line_reader.h"
+#include "round_setup.h"
+#include "text_lines.h"
 
 #include <fmt/format.h>
 
@@ -27,7 +29,6 @@ namespace {
 // Heights at which car and ball rest on the floor, in world units.
 constexpr float carRestHeight = 17.0f;
 constexpr float ballRestHeight = 93.0f;
-constexpr double secondsPerTick = 1.0 / physicsTicksPerSecond;
 // exec may run files that run files, up to this depth.
 constexpr int maxExecDepth = 8;
 
@@ -46,10 +47,10 @@ std::string_view withoutComment(std::string_view line) {
 
 // Gravity and velocity for an actor that nothing holds; it stops on the floor.
 void fall(Vector& location, Vector& velocity, float gravity, float restHeight) {
-    velocity.Z += static_cast<float>(static_cast<double>(gravity) * secondsPerTick);
-    location.X += static_cast<float>(static_cast<double>(velocity.X) * secondsPerTick);
-    location.Y += static_cast<float>(static_cast<double>(velocity.Y) * secondsPerTick);
-    location.Z += static_cast<float>(static_cast<double>(velocity.Z) * secondsPerTick);
+    velocity.Z += static_cast<float>(static_cast<double>(gravity) * physicsSecondsPerTick);
+    location.X += static_cast<float>(static_cast<double>(velocity.X) * physicsSecondsPerTick);
+    location.Y += static_cast<float>(static_cast<double>(velocity.Y) * physicsSecondsPerTick);
+    location.Z += static_cast<float>(static_cast<double>(velocity.Z) * physicsSecondsPerTick);
     if (location.Z < restHeight) {
         location.Z = restHeight;
         velocity.Z = 0.0f;
@@ -71,6 +72,8 @@ std::string describe(const RoundReport& report) {
 Sandbox::Sandbox(std::filesystem::path configPath) {
     host_.setConfigPath(std::move(configPath));
     host_.game().freeplay = true;
+    // Headless, the canvas projects through a camera on the held car; the window sets its own.
+    host_.canvas().camera = host::Camera::lookingAt(holdPoint);
     registerCommands();
     registerWindowVariables(host_.console());
     host_.console().setCommandGate([this] { return admitCommand(); });
@@ -105,12 +108,7 @@ void Sandbox::loadConfig() {
 
 void Sandbox::loadConfigText(std::string_view text, std::string_view name) {
     int number = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        loadConfigLine(line, ++number, name);
-    }
+    host::forEachLine(text, [&](std::string_view line) { loadConfigLine(line, ++number, name); });
 }
 
 void Sandbox::loadConfigLine(std::string_view line, int number, std::string_view name) {

@@ -37,6 +37,8 @@ inline constexpr double maxAngularSpeedRadiansPerSecond = 5.5;
 // call of the plugin's per-frame method, so this is the training's tick rate. The sandbox runs one
 // host frame per step.
 inline constexpr double physicsTicksPerSecond = TICKS_PER_SECOND;
+// One step's game time, seconds.
+inline constexpr double physicsSecondsPerTick = 1.0 / physicsTicksPerSecond;
 
 // The car's turn in mid-air: its orientation and its angular velocity (world axes, rad/s,
 // right-handed).
@@ -52,7 +54,7 @@ struct AxisRates {
 AxisRates axisRates(const AirState& state);
 
 // One physics tick. Inputs outside -1..1 are clamped.
-void stepAirControl(AirState& state, AirInput input, double seconds = 1.0 / physicsTicksPerSecond);
+void stepAirControl(AirState& state, AirInput input, double seconds = physicsSecondsPerTick);
 
 // One tick of a car's turn as the sandbox keeps it in the game's records: the spin is read from
 // and written back to the car's single-precision angular velocity, and the rotation record the

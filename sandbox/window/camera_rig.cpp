@@ -24,9 +24,9 @@ host::Camera CameraRig::camera(CameraMode mode, int width, int height) const {
         return camera;
     }
     const float across = std::cos(pitchRadians_) * distance_;
-    camera.target = heldCarPoint;
-    camera.eye = {heldCarPoint.X + across * std::cos(yawRadians_), heldCarPoint.Y + across * std::sin(yawRadians_),
-                  heldCarPoint.Z + std::sin(pitchRadians_) * distance_};
+    camera.target = holdPoint;
+    camera.eye = {holdPoint.X + across * std::cos(yawRadians_), holdPoint.Y + across * std::sin(yawRadians_),
+                  holdPoint.Z + std::sin(pitchRadians_) * distance_};
     return camera;
 }
 
@@ -39,10 +39,10 @@ void CameraRig::orbitBy(float rightPixels, float downPixels) {
 }
 
 void CameraRig::resetOrbit() {
-    const float x = chaseEye.X - heldCarPoint.X, y = chaseEye.Y - heldCarPoint.Y, z = chaseEye.Z - heldCarPoint.Z;
-    distance_ = std::sqrt(x * x + y * y + z * z);
-    yawRadians_ = std::atan2(y, x);
-    pitchRadians_ = std::asin(z / distance_);
+    const Vector fromCar = chaseEye - holdPoint;
+    distance_ = std::sqrt(dot(fromCar, fromCar));
+    yawRadians_ = std::atan2(fromCar.Y, fromCar.X);
+    pitchRadians_ = std::asin(fromCar.Z / distance_);
 }
 
 }  // namespace sandbox

@@ -4,17 +4,17 @@
 #pragma once
 
 #include "recording_canvas.h"
+#include "round_setup.h"
 
 #include <pluginsdk.h>
+#include <vector_arithmetic.h>
 
 namespace sandbox {
 
-// Where the training holds the car, world units.
-inline constexpr Vector heldCarPoint = {0.0f, 2000.0f, 1000.0f};
 // The chase camera: behind and above the held car, looking a little to its right so that the
 // car stands left of the host's windows. World units.
-inline constexpr Vector chaseEye = {220.0f, 2400.0f, 1170.0f};
-inline constexpr Vector chaseTarget = {220.0f, 2000.0f, 1000.0f};
+inline constexpr Vector chaseEye = holdPoint + Vector{220.0f, 400.0f, 170.0f};
+inline constexpr Vector chaseTarget = holdPoint + Vector{220.0f, 0.0f, 0.0f};
 
 enum class CameraMode {
     Chase,

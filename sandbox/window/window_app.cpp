@@ -31,7 +31,7 @@ namespace sandbox {
 
 namespace {
 
-constexpr double frameSeconds = 1.0 / physicsTicksPerSecond;
+constexpr double frameSeconds = physicsSecondsPerTick;
 // At most this many simulation frames to catch up per drawn frame, so a stall does not snowball.
 constexpr int maxCatchUpFrames = 8;
 // Samples per pixel asked of the driver; a driver that has none gets a window without.

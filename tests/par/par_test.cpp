@@ -45,8 +45,8 @@ TEST(Par, EveryRowsBoundIsBelowItsParAndBothStandInTheParLines) {
         EXPECT_LT(*par.lowerBoundTicks, par.ticks) << "pack round " << row + 1;
         EXPECT_EQ(run.lines[static_cast<std::size_t>(row)],
                   fmt::format("pack round {}: par {} ticks ({} s), at least {} ticks ({} s)", row + 1, par.ticks,
-                              sandbox::tickSecondsText(par.ticks), *par.lowerBoundTicks,
-                              sandbox::tickSecondsText(*par.lowerBoundTicks)));
+                              tickSecondsText(par.ticks), *par.lowerBoundTicks,
+                              tickSecondsText(*par.lowerBoundTicks)));
     }
 }
 
@@ -56,7 +56,7 @@ TEST(Par, ThePluginEndsEveryPackRoundOnItsParTick) {
     const std::vector<std::string> rounds = run.starting("Round ");
     ASSERT_EQ(rounds.size(), 10u) << run.all();
     for (int row = 0; row < 10; ++row) {
-        const std::string seconds = sandbox::tickSecondsText(sandbox::packPars()[static_cast<std::size_t>(row)].ticks);
+        const std::string seconds = tickSecondsText(sandbox::packPars()[static_cast<std::size_t>(row)].ticks);
         EXPECT_EQ(rounds[static_cast<std::size_t>(row)],
                   fmt::format("Round {}: pack round {}, {} s, new best, par {} s", row + 1, row + 1, seconds, seconds));
     }

@@ -54,7 +54,7 @@ Vector2 onScreen(Vector world) {
     camera.target = sandbox::chaseTarget;
     return camera.project(world);
 }
-const Vector2 heldCar = onScreen(sandbox::heldCarPoint);
+const Vector2 heldCar = onScreen(holdPoint);
 
 // The car's colours under any light: the roof's amber, the nose's red or the windshield's cyan,
 // the body's blue; and the ball's grey.
@@ -177,7 +177,7 @@ double centreX(const Picture& shot, int x0, int y0, int x1, int y1, Test test) {
 TEST(Window, TheCarShowsItsRoofNoseAndDepthAsItIsTurnedAndPlaced) {
     // The car held where the training holds it, turned by hand; the ball far off, or just behind
     // the car along the camera's line of sight, or just in front of it.
-    const Vector car = sandbox::heldCarPoint;
+    const Vector car = holdPoint;
     const float x = car.X - sandbox::chaseEye.X, y = car.Y - sandbox::chaseEye.Y, z = car.Z - sandbox::chaseEye.Z;
     const float distance = std::sqrt(x * x + y * y + z * z);
     auto along = [&](float units) {
