@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
     // Par is played against the defaults: no configuration file is read or written.
     sandbox::Sandbox sandbox(options->playPar ? std::filesystem::path() : options->config);
 #if defined(QUELMARA_HISTORY)
-    sandbox::registerSessionGap(sandbox.host().console());
+    sandbox::registerSessionGap(sandbox.commands());
     if (options->readsHistoryOnly()) return readHistory(sandbox, *options);
 #else
     if (options->readsHistoryOnly()) {

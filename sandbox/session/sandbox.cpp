@@ -72,7 +72,7 @@ Sandbox::Sandbox(std::filesystem::path configPath) {
     host_.setConfigPath(std::move(configPath));
     host_.game().freeplay = true;
     registerCommands();
-    registerWindowVariables(host_.console());
+    registerWindowVariables(commands_);
     host_.console().setCommandGate([this] { return admitCommand(); });
 }
 
