@@ -131,7 +131,7 @@ void stats(benchmark::State& state) {
 void progressFrame(benchmark::State& state) {
     auto history = sandbox::HistoryDb::open(largeHistory(), say);
     sandbox::Sandbox box("");
-    sandbox::registerSessionGap(box.host().console());
+    sandbox::registerSessionGap(box.commands());
     host::GuiContext gui(ImVec2(1280.0f, 2400.0f));
     gui.makeCurrent();
     sandbox::ProgressWindow window(box, *history, nullptr);

@@ -23,7 +23,7 @@ std::filesystem::path historyPath(const Options& options) {
 
 }  // namespace
 
-void registerHistoryVariables(sandbox::Sandbox& sandbox) { sandbox::registerSessionGap(sandbox.host().console()); }
+void registerHistoryVariables(sandbox::Sandbox& sandbox) { sandbox::registerSessionGap(sandbox.commands()); }
 
 int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
     // The configuration file's session gap counts; its plugin lines are skipped unseen.

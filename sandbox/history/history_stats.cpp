@@ -46,11 +46,10 @@ std::string utcText(std::int64_t ms) {
 
 }  // namespace
 
-void registerSessionGap(host::Console& console) {
-    console.registerVariable(
-        host::hostOwner, host::VariableDefinition{sessionGapVariable, std::to_string(defaultSessionGapMinutes),
-                                                  "Minutes without a round after which a new practice session starts",
-                                                  true, true, 1.0f, true, 24.0f * 60.0f, true});
+void registerSessionGap(host::CommandOwner& owner) {
+    owner.addVariable(host::VariableDefinition{sessionGapVariable, std::to_string(defaultSessionGapMinutes),
+                                               "Minutes without a round after which a new practice session starts",
+                                               true, true, 1.0f, true, 24.0f * 60.0f, true});
 }
 
 std::int64_t sessionGapMs(host::Console& console) {

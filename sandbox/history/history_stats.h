@@ -4,6 +4,7 @@
 
 #include "history_db.h"
 
+#include "command_owner.h"
 #include "console.h"
 
 #include <cstdint>
@@ -17,7 +18,9 @@ namespace sandbox {
 // starts; saved in the configuration file.
 inline constexpr char sessionGapVariable[] = "sandbox_session_gap_minutes";
 inline constexpr int defaultSessionGapMinutes = 20;
-void registerSessionGap(host::Console& console);
+// Registers the variable under `owner` (the sandbox's, for the whole run), before the
+// configuration file is read.
+void registerSessionGap(host::CommandOwner& owner);
 // The gap in milliseconds, as the variable holds it now (at least one minute).
 std::int64_t sessionGapMs(host::Console& console);
 

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <set>
 
 namespace sandbox {
 
@@ -25,19 +26,17 @@ constexpr int graceTicks = 2;
 }  // namespace
 
 ReplayCommand::ReplayCommand(Sandbox& sandbox, HistoryDb& history, HistoryWriter* writer)
-    : sandbox_(sandbox), history_(history), writer_(writer) {
+    : sandbox_(sandbox), history_(history), writer_(writer), commands_(sandbox.host()) {
     sandbox_.addRoundListener(this);
-    sandbox_.host().console().registerCommand(
-        host::hostOwner,
-        host::Command{replayCommand, "sandbox_replay ID: plays a recorded round back", 0, host::hostOwner,
-                      [this](const std::vector<std::string>& words) {
-                          std::int64_t id = 0;
-                          const char* end = words.size() == 2 ? words[1].data() + words[1].size() : nullptr;
-                          if (!end || std::from_chars(words[1].data(), end, id).ptr != end || id < 1) {
-                              return say("sandbox_replay: usage: sandbox_replay ID, the number of a recorded round");
-                          }
-                          request(id);
-                      }});
+    commands_.addCommand(replayCommand, "sandbox_replay ID: plays a recorded round back",
+                         [this](const std::vector<std::string>& words) {
+                             std::int64_t id = 0;
+                             const char* end = words.size() == 2 ? words[1].data() + words[1].size() : nullptr;
+                             if (!end || std::from_chars(words[1].data(), end, id).ptr != end || id < 1) {
+                                 return say("sandbox_replay: usage: sandbox_replay ID, the number of a recorded round");
+                             }
+                             request(id);
+                         });
 }
 
 ReplayCommand::~ReplayCommand() { sandbox_.removeRoundListener(this); }
@@ -78,9 +77,11 @@ void ReplayCommand::begin(const RoundRecord& record) {
     }
     pluginName_ = plugins.front();
     pluginPath_ = host.plugin(pluginName_)->path();
+    std::set<host::OwnerId> pluginOwners;
+    for (const std::string& name : plugins) pluginOwners.insert(host.plugin(name)->owner());
     savedVariables_.clear();
     for (const host::Variable* variable : host.console().variables()) {
-        if (variable->owner != host::hostOwner)
+        if (pluginOwners.count(variable->owner) != 0)
             savedVariables_.emplace_back(variable->definition.name, variable->value);
     }
     configPath_ = host.configPath();

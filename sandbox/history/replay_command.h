@@ -15,6 +15,8 @@
 #include "history_writer.h"
 #include "sandbox.h"
 
+#include "command_owner.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -26,7 +28,8 @@ inline constexpr char replayCommand[] = "sandbox_replay";
 
 class ReplayCommand : public RoundListener {
 public:
-    // Registers the console command; `writer` (may be null) is paused while a playback runs.
+    // Registers the console command until this object goes; `writer` (may be null) is paused
+    // while a playback runs.
     ReplayCommand(Sandbox& sandbox, HistoryDb& history, HistoryWriter* writer);
     ~ReplayCommand() override;
     ReplayCommand(const ReplayCommand&) = delete;
@@ -70,6 +73,7 @@ private:
     std::vector<std::pair<std::string, std::string>> savedVariables_;  // the plugin's, in registration order
     bool savedAutopilot_ = false;
     AirInput savedInput_;
+    host::CommandOwner commands_;  // last: the command goes before anything it uses
 };
 
 }  // namespace sandbox

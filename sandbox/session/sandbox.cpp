@@ -75,7 +75,7 @@ Sandbox::Sandbox(std::filesystem::path configPath) {
     // Headless, the canvas projects through a camera on the held car; the window sets its own.
     host_.canvas().camera = host::Camera::lookingAt(holdPoint);
     registerCommands();
-    registerWindowVariables(host_.console());
+    registerWindowVariables(commands_);
     host_.console().setCommandGate([this] { return admitCommand(); });
 }
 

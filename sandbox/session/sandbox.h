@@ -8,6 +8,7 @@
 #include "round_record.h"
 #include "seconds_text.h"
 
+#include "command_owner.h"
 #include "host.h"
 
 #include <cstdint>
@@ -67,6 +68,10 @@ public:
     explicit Sandbox(std::filesystem::path configPath);
 
     host::Host& host() { return host_; }
+    // The owner of what lives as long as the sandbox: its own commands, the window's variables,
+    // and whatever a mode registers for the whole run (the history's session gap). Objects that
+    // may go before the sandbox hold a CommandOwner of their own instead.
+    host::CommandOwner& commands() { return commands_; }
 
     // Loads a plugin library; false (the host has said why) when it cannot.
     bool loadPlugin(const std::filesystem::path& path);
@@ -142,6 +147,7 @@ private:
     void leaveLevel();
 
     host::Host host_;
+    host::CommandOwner commands_{host_};  // after host_: goes before it
     AirState air_;
     std::uint64_t rotationWritesSeen_ = 0;
     bool autopilot_ = false;

@@ -2,6 +2,7 @@
 #include "number_text.h"
 #include "sandbox.h"
 
+#include "command_owner.h"
 #include "console.h"
 
 #include <fmt/format.h>
@@ -33,14 +34,17 @@ std::string vectorText(const Vector& v) { return shortest(v.X) + " " + shortest(
 }  // namespace
 
 void Sandbox::registerCommands() {
-    host::Console& console = host_.console();
     auto say = [this](const std::string& line) { host_.console().log(line); };
-    auto add = [&console](const char* name, const char* description, pluginsdk::NotifierCallback callback) {
-        console.registerCommand(host::hostOwner,
-                                host::Command{name, description, 0, host::hostOwner, std::move(callback)});
+    // `plugin` and `exec` count among the host's own commands; the rest are the sandbox's.
+    auto addToHost = [this](const char* name, const char* description, pluginsdk::NotifierCallback callback) {
+        host_.console().registerCommand(host::hostOwner,
+                                        host::Command{name, description, 0, host::hostOwner, std::move(callback)});
+    };
+    auto add = [this](const char* name, const char* description, pluginsdk::NotifierCallback callback) {
+        commands_.addCommand(name, description, std::move(callback));
     };
 
-    add("plugin", "plugin load PATH | plugin unload NAME", [this, say](const Words& words) {
+    addToHost("plugin", "plugin load PATH | plugin unload NAME", [this, say](const Words& words) {
         if (words.size() == 3 && words[1] == "load") {
             loadPlugin(words[2]);
         } else if (words.size() == 3 && words[1] == "unload") {
@@ -50,7 +54,7 @@ void Sandbox::registerCommands() {
         }
     });
 
-    add("exec", "exec FILE: runs the file's lines", [this, say](const Words& words) {
+    addToHost("exec", "exec FILE: runs the file's lines", [this, say](const Words& words) {
         if (words.size() != 2) return say("exec: usage: exec FILE");
         runFile(words[1]);
     });

@@ -15,27 +15,24 @@ host::VariableDefinition saved(const char* name, const char* value, const char* 
 
 }  // namespace
 
-void registerWindowVariables(host::Console& console) {
-    console.registerVariable(host::hostOwner,
-                             saved(cameraVariable, chaseCameraName, "The window's view: chase or orbit"));
-    console.registerVariable(host::hostOwner, saved(multisampleVariable, multisampleAuto,
-                                                    "Multisampling: auto, on or off; read when the window opens"));
+void registerWindowVariables(host::CommandOwner& owner) {
+    owner.addVariable(saved(cameraVariable, chaseCameraName, "The window's view: chase or orbit"));
+    owner.addVariable(
+        saved(multisampleVariable, multisampleAuto, "Multisampling: auto, on or off; read when the window opens"));
     host::VariableDefinition deadZone = saved(deadZoneVariable, "0.08", "Stick travel that reads as none, 0 to 0.9");
     deadZone.hasMin = deadZone.hasMax = true;
     deadZone.min = 0.0f;
     deadZone.max = 0.9f;
-    console.registerVariable(host::hostOwner, deadZone);
+    owner.addVariable(deadZone);
     host::VariableDefinition invert = saved(invertPitchVariable, "0", "1: the stick's pitch is inverted");
     invert.hasMin = invert.hasMax = true;
     invert.min = 0.0f;
     invert.max = 1.0f;
-    console.registerVariable(host::hostOwner, invert);
+    owner.addVariable(invert);
     for (const Binding& binding : bindings) {
-        console.registerVariable(host::hostOwner,
-                                 saved(binding.keyVariable, binding.defaultKey, "A key, by its SDL name"));
+        owner.addVariable(saved(binding.keyVariable, binding.defaultKey, "A key, by its SDL name"));
         if (*binding.buttonVariable) {
-            console.registerVariable(
-                host::hostOwner, saved(binding.buttonVariable, binding.defaultButton, "A pad button, by its SDL name"));
+            owner.addVariable(saved(binding.buttonVariable, binding.defaultButton, "A pad button, by its SDL name"));
         }
     }
 }

@@ -6,7 +6,7 @@
 // controller names them ("a", "x", "leftshoulder", "start", "back").
 #pragma once
 
-#include "console.h"
+#include "command_owner.h"
 
 #include <array>
 
@@ -69,7 +69,8 @@ inline constexpr std::array<Binding, actionCount> bindings = {{
     {Action::ResetCamera, "sandbox_key_camera_reset", "V", "", ""},
 }};
 
-// Registers the variables above under the host's owner; they keep their values if present.
-void registerWindowVariables(host::Console& console);
+// Registers the variables above under `owner` (the sandbox's, so that they last the whole run);
+// they keep their values if present.
+void registerWindowVariables(host::CommandOwner& owner);
 
 }  // namespace sandbox

@@ -40,9 +40,14 @@ constexpr int multisamples = 4;
 // The window and its OpenGL 3.3 core context, multisampled where the driver offers it. A
 // software renderer (Mesa's llvmpipe, for one) pays for every sample on the processor, so there
 // "auto" goes without; "on" and "off" force it either way.
+// It owns both handles: it cannot be copied, and closes them when it goes.
 struct GlWindow {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+
+    GlWindow() = default;
+    GlWindow(const GlWindow&) = delete;
+    GlWindow& operator=(const GlWindow&) = delete;
 
     bool open(const WindowOptions& options, const std::string& multisampling) {
         const bool wanted = multisampling != multisampleOff;

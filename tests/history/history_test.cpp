@@ -1,9 +1,12 @@
 // The round history: freeplay recording into real SQLite files, --stats, --export-csv, --report,
 // a damaged file, two processes at once, and playbacks of recorded rounds.
 #include "freeplay_run.h"
+#include "owned_commands.h"
 
 #include "history_db.h"
 #include "history_stats.h"
+#include "history_writer.h"
+#include "replay_command.h"
 
 #include <cairo.h>
 #include <sqlite3.h>
@@ -336,6 +339,27 @@ TEST(History, PureArithmetic) {
     EXPECT_EQ(decoded[0].roll, sandbox::quantised(input).roll);
     EXPECT_EQ(decoded[1].roll, decoded[0].roll);
     EXPECT_NEAR(decoded[0].roll, 0.3, 1.0 / 32767.0);
+}
+
+// The playback as freeplay sets it up, with the writer it pauses; it may go before the sandbox.
+struct Playback {
+    Playback(sandbox::Sandbox& box, const std::filesystem::path& path)
+        : history(sandbox::HistoryDb::open(path, [](const std::string& line) { ADD_FAILURE() << line; })),
+          writer(box, *history),
+          command(box, *history, &writer) {}
+    std::unique_ptr<sandbox::HistoryDb> history;
+    sandbox::HistoryWriter writer;
+    sandbox::ReplayCommand command;
+};
+
+TEST(History, ThePlaybackCommandGoesWithThePlayback) {
+    const std::filesystem::path path = scratchFolder() / "h.sqlite";
+    testing_support::expectCommandsGoWithTheirHolder(
+        {"ReplayCommand",
+         [&path](sandbox::Sandbox& box) { return std::make_shared<Playback>(box, path); },
+         {{"sandbox_replay", {"sandbox_replay: usage: sandbox_replay ID, the number of a recorded round"}},
+          {"sandbox_replay 3", {"sandbox_replay: no round 3 in " + path.string()}}},
+         {}});
 }
 
 }  // namespace

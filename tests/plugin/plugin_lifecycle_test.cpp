@@ -1,6 +1,7 @@
 // The library's face to the host: its record, its factory, its lifecycle and its log lines.
 #include "training_host.h"
 
+#include "gui_context.h"
 #include "plugin_library.h"
 
 #include <imgui.h>
@@ -217,12 +218,10 @@ TEST_F(Lifecycle, SettingsTitleIsTheRecordsClassName) {
 }
 
 TEST_F(Lifecycle, AttachedGuiContextIsTheOneThePageDrawsInto) {
-    ImGuiContext* hostContext = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(800, 600);
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    // The host's own context: it keeps no settings file in the working folder.
+    const host::GuiContext gui(ImVec2(800, 600));
+    gui.makeCurrent();
+    ImGuiContext* hostContext = gui.context();
 
     host::LoadedPlugin* loaded = host.plugin("Quelmara");
     loaded->settingsWindow()->AttachGuiContext(reinterpret_cast<std::uintptr_t>(hostContext));
@@ -236,7 +235,6 @@ TEST_F(Lifecycle, AttachedGuiContextIsTheOneThePageDrawsInto) {
     ImGui::End();
     ImGui::Render();
     EXPECT_EQ(ImGui::GetCurrentContext(), hostContext);
-    ImGui::DestroyContext(hostContext);
 }
 
 TEST_F(Lifecycle, LoadingAgainGivesTheStartValuesBack) {
