@@ -6,7 +6,9 @@
 
 namespace host {
 
-CommandOwner::CommandOwner(Host& host) : console_(host.console()), id_(host.newOwner()) {}
+CommandOwner::CommandOwner(Host& host) : console_(host.console()), id_(host.newOwner()) {
+    console_.addHostSideOwner(id_);
+}
 
 CommandOwner::~CommandOwner() { console_.removeOwner(id_); }
 

@@ -156,6 +156,7 @@ void Console::removeOwner(OwnerId owner) {
     });
     std::erase_if(variables_, [owner](const Variable& v) { return v.owner == owner; });
     std::erase_if(commands_, [owner](const auto& entry) { return entry.second.owner == owner; });
+    hostSideOwners_.erase(owner);
 }
 
 bool Console::removeVariable(std::string_view name) {
@@ -254,7 +255,7 @@ void Console::runHandlers(pluginsdk::ObjectId id, const std::string& old) {
         if (handler.variable == id) toRun.push_back(handler);
     }
     for (ChangeHandler& handler : toRun) {
-        const bool plugin = handler.owner != hostOwner;
+        const bool plugin = isPluginOwner(handler.owner);
         pluginCalls_ += plugin ? 1 : 0;
         handler.callback(old, CVarWrapper(handler.via, id));
         pluginCalls_ -= plugin ? 1 : 0;
@@ -279,7 +280,7 @@ void Console::runWords(const std::vector<std::string>& words) {
     if (const auto command = commands_.find(name); command != commands_.end()) {
         // A copy, so that the command may replace or remove itself while it runs.
         pluginsdk::NotifierCallback callback = command->second.callback;
-        const bool plugin = command->second.owner != hostOwner;
+        const bool plugin = isPluginOwner(command->second.owner);
         pluginCalls_ += plugin ? 1 : 0;
         callback(words);
         pluginCalls_ -= plugin ? 1 : 0;

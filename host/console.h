@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,11 @@ public:
     void setAfterCommand(std::function<void()> after) { after_ = std::move(after); }
     // How many plugin callbacks (commands, change handlers) the console is running just now.
     int pluginCallDepth() const { return pluginCalls_; }
+    // Marks an owner as the host's own side (a CommandOwner), whose callbacks are not plugin code:
+    // only the host's owner is so at first. removeOwner() forgets the mark.
+    void addHostSideOwner(OwnerId owner) { hostSideOwners_.insert(owner); }
+    // Whether a callback of this owner runs plugin code.
+    bool isPluginOwner(OwnerId owner) const { return owner != hostOwner && !hostSideOwners_.contains(owner); }
 
     // The newest lines the log keeps, and the most bytes they may hold in all.
     static constexpr std::size_t maxLogLines = 4096;
@@ -151,6 +157,7 @@ private:
     std::function<bool()> gate_;
     std::function<void()> after_;
     int pluginCalls_ = 0;
+    std::set<OwnerId> hostSideOwners_;
 };
 
 }  // namespace host
