@@ -41,7 +41,7 @@ double cpuSeconds(clockid_t clock) {
 }
 
 std::filesystem::path benchFolder() {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quelmara-bench";
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "quelmara-bench";
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -92,7 +92,7 @@ void autopilot(benchmark::State& state) {
 // The large history, made once per run.
 const std::filesystem::path& largeHistory() {
     static const std::filesystem::path path = [] {
-        const std::filesystem::path made = benchFolder() / "large.sqlite";
+        std::filesystem::path made = benchFolder() / "large.sqlite";
         fresh(made);
         auto history = sandbox::HistoryDb::open(made, say);
         std::mt19937 draws(7);
@@ -122,7 +122,7 @@ void stats(benchmark::State& state) {
     std::size_t lines = 0;
     for (auto _ : state) {
         auto history = sandbox::HistoryDb::open(path, say);
-        lines = sandbox::statsLines(*history, 20 * 60 * 1000).size();
+        lines = sandbox::statsLines(*history, std::int64_t{20} * 60 * 1000).size();
         benchmark::DoNotOptimize(lines);
     }
     state.counters["lines"] = static_cast<double>(lines);

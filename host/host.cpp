@@ -50,7 +50,7 @@ Host::Host() {
     console_.registerVariable(hostOwner, VariableDefinition{gravityVariable, normalGravityText, "Gravity", true, false,
                                                             0.0f, false, 0.0f, false});
     console_.registerCommand(hostOwner, Command{"writeconfig", "Writes the configuration file", 0, hostOwner,
-                                                [this](std::vector<std::string>) { writeConfig(); }});
+                                                [this](const std::vector<std::string>&) { writeConfig(); }});
     console_.setAfterCommand([this] {
         if (!pluginCodeRunning()) finishPendingWork();
     });

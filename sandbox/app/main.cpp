@@ -15,10 +15,13 @@
 #include "window_mode.h"
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <variant>
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     const std::variant<freeplay::Options, int> parsed = freeplay::parseOptions(argc, argv);
     if (const int* status = std::get_if<int>(&parsed)) return *status;
     const freeplay::Options& options = std::get<freeplay::Options>(parsed);
@@ -54,4 +57,19 @@ int main(int argc, char** argv) {
     sandbox.setAutopilot(options.autopilot);
     sandbox.runLines(stdin);
     return saved(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Nothing is thrown on purpose; whatever the libraries throw (memory, the file system) ends the
+    // program with one line instead of an abort.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "freeplay: stopped: %s\n", failure.what());
+    } catch (...) {
+        std::fprintf(stderr, "freeplay: stopped by an unknown failure\n");
+    }
+    return 1;
 }

@@ -99,7 +99,8 @@ TEST(History, AutopilotRoundsShowInStatsCsvAndReport) {
     for (int y = 0; y < height; y += 3) {
         for (int x = 0; x < width; x += 3) {
             std::uint32_t pixel = 0;
-            std::memcpy(&pixel, pixels + y * stride + x * 4, 4);
+            std::memcpy(&pixel, pixels + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4,
+                        4);
             colours.insert(pixel & 0xffffffu);
         }
     }
@@ -251,7 +252,7 @@ TEST(History, RecordedRoundsPlayBackToTheTickTheyEndedOn) {
 
 TEST(History, SessionsSplitAtTheConfiguredGap) {
     using sandbox::RoundTime;
-    constexpr std::int64_t minute = 60 * 1000;
+    constexpr std::int64_t minute = std::int64_t{60} * 1000;
     // Rounds ending at these minutes; gaps of 20 minutes and less stay in one session.
     const std::vector<std::int64_t> minutes = {0, 1, 21, 42, 43, 100, 200, 201, 202, 300, 301};
     std::vector<RoundTime> rounds;

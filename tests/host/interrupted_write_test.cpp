@@ -85,9 +85,9 @@ TEST(InterruptedWrite, KillingTheSandboxMidWriteLeavesTheOldOrTheNewFile) {
 }
 
 TEST(InterruptedWrite, AMegabyteLineOnStandardInputIsRefused) {
-    const auto run =
-        testing_support::runFreeplay("QLM_difficulty " + std::string(1024 * 1024, '9') + "\nQLM_difficulty\n",
-                                     "--config '" + (scratchFolder() / "c.cfg").string() + "'");
+    const auto run = testing_support::runFreeplay(
+        "QLM_difficulty " + std::string(std::size_t{1024} * 1024, '9') + "\nQLM_difficulty\n",
+        "--config '" + (scratchFolder() / "c.cfg").string() + "'");
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.has("Console line of 1048591 bytes refused: a line may hold at most 65536 bytes"))
         << run.lines.size();

@@ -78,7 +78,7 @@ TEST_F(Faults, ThingsThatVanishBetweenAnyTwoFramesNeverBreakAFrame) {
 }
 
 TEST_F(Faults, AMegabyteConsoleLineIsRefusedWithAClearLine) {
-    const std::string huge = "QLM_best_times " + std::string(1024 * 1024, '7');
+    const std::string huge = "QLM_best_times " + std::string(std::size_t{1024} * 1024, '7');
     run(huge);
     EXPECT_EQ(logLines().back(), "Console line of 1048591 bytes refused: a line may hold at most 65536 bytes");
     EXPECT_EQ(value("QLM_best_times"), "1080,1080,1080,1080,1080,1080,1080,1080,1080,1080");
