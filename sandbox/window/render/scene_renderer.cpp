@@ -127,10 +127,9 @@ SceneRenderer::Buffer SceneRenderer::upload(const Mesh& mesh) {
                                     offsetof(MeshVertex, colour)};
     for (GLuint attribute = 0; attribute < 3; ++attribute) {
         glEnableVertexAttribArray(attribute);
-        glVertexAttribPointer(
-            attribute, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-            reinterpret_cast<const void*>(
-                offsets[attribute]));  // NOLINT(performance-no-int-to-ptr): GL takes a buffer offset as a pointer
+        // GL takes the attribute's offset into the bound buffer as a pointer.
+        const void* offset = reinterpret_cast<const void*>(offsets[attribute]);  // NOLINT(performance-no-int-to-ptr)
+        glVertexAttribPointer(attribute, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offset);
     }
     glBindVertexArray(0);
     return buffer;
