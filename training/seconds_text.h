@@ -11,4 +11,4 @@
 std::string secondsText(double seconds);
 
 // Ticks (a median may fall between two) as seconds at the training's tick rate, written so.
-inline std::string tickSecondsText(double ticks) { return secondsText(ticksInSeconds(ticks)); }
+inline std::string tickSecondsText(double ticks) { return secondsText(static_cast<double>(ticksInSeconds(ticks))); }

@@ -65,9 +65,9 @@ ChartLayout layoutChart(const ChartModel& chart, ChartArea area) {
     const ChartArea& plot = layout.plot;
     const std::size_t count = chart.seconds.size();
     const float best = chart.bestSoFar.empty() ? 0.0f : chart.bestSoFar.back();
-    layout.labels.push_back(
-        ChartLabel{{area.x, area.y},
-                   fmt::format("Pack round {}: {} attempts, best {} s", chart.packRound, count, secondsText(best))});
+    layout.labels.push_back(ChartLabel{{area.x, area.y},
+                                       fmt::format("Pack round {}: {} attempts, best {} s", chart.packRound, count,
+                                                   secondsText(static_cast<double>(best)))});
     auto yOf = [&](float seconds) {
         return plot.y + plot.height * (1.0f - std::clamp(seconds / chart.axisMaxSeconds, 0.0f, 1.0f));
     };

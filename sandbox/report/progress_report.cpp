@@ -23,6 +23,10 @@ void colour(cairo_t* cr, std::uint32_t rgb) {
     cairo_set_source_rgb(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0);
 }
 
+// cairo takes double precision; the chart's layout is in floats.
+void moveTo(cairo_t* cr, float x, float y) { cairo_move_to(cr, static_cast<double>(x), static_cast<double>(y)); }
+void lineTo(cairo_t* cr, float x, float y) { cairo_line_to(cr, static_cast<double>(x), static_cast<double>(y)); }
+
 void text(cairo_t* cr, double x, double top, const std::string& line) {
     cairo_font_extents_t extents;
     cairo_font_extents(cr, &extents);
@@ -34,9 +38,11 @@ void polyline(cairo_t* cr, const std::vector<ChartPoint>& points, std::uint32_t 
     if (points.empty()) return;
     colour(cr, rgb);
     cairo_set_line_width(cr, width);
-    cairo_move_to(cr, points.front().x, points.front().y);
-    for (const ChartPoint& point : points) cairo_line_to(cr, point.x, point.y);
-    if (points.size() == 1) cairo_line_to(cr, static_cast<double>(points.front().x) + 1.0, points.front().y);
+    moveTo(cr, points.front().x, points.front().y);
+    for (const ChartPoint& point : points) lineTo(cr, point.x, point.y);
+    if (points.size() == 1) {
+        cairo_line_to(cr, static_cast<double>(points.front().x) + 1.0, static_cast<double>(points.front().y));
+    }
     cairo_stroke(cr);
 }
 
@@ -44,20 +50,22 @@ void drawChart(cairo_t* cr, const ChartModel& chart, ChartArea area) {
     const ChartLayout layout = layoutChart(chart, area);
     const ChartArea& plot = layout.plot;
     colour(cr, chartBackgroundColour);
-    cairo_rectangle(cr, plot.x, plot.y, plot.width, plot.height);
+    cairo_rectangle(cr, static_cast<double>(plot.x), static_cast<double>(plot.y), static_cast<double>(plot.width),
+                    static_cast<double>(plot.height));
     cairo_fill(cr);
     colour(cr, chartGridColour);
     cairo_set_line_width(cr, 1.0);
     for (float y : layout.gridY) {
-        cairo_move_to(cr, plot.x, static_cast<double>(y) + 0.5);
-        cairo_line_to(cr, plot.x + plot.width, static_cast<double>(y) + 0.5);
+        cairo_move_to(cr, static_cast<double>(plot.x), static_cast<double>(y) + 0.5);
+        cairo_line_to(cr, static_cast<double>(plot.x + plot.width), static_cast<double>(y) + 0.5);
     }
     cairo_stroke(cr);
     polyline(cr, layout.attempts, chartAttemptColour, 1.2);
     polyline(cr, layout.bestSoFar, chartBestColour, 2.0);
     if (layout.parY) polyline(cr, {{plot.x, *layout.parY}, {plot.x + plot.width, *layout.parY}}, chartParColour, 1.5);
     colour(cr, chartTextColour);
-    for (const ChartLabel& label : layout.labels) text(cr, label.at.x, label.at.y, label.text);
+    for (const ChartLabel& label : layout.labels)
+        text(cr, static_cast<double>(label.at.x), static_cast<double>(label.at.y), label.text);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ Rotator toRotator(Quat q) {
     return Rotator{toUnits(pitch), toUnits(yaw), toUnits(roll)};
 }
 
-Vec3 toVec3(const Vector& v) { return {v.X, v.Y, v.Z}; }
+Vec3 toVec3(const Vector& v) { return {static_cast<double>(v.X), static_cast<double>(v.Y), static_cast<double>(v.Z)}; }
 Vector toVector(const Vec3& v) { return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)}; }
 
 }  // namespace sandbox

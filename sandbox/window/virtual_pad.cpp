@@ -11,7 +11,7 @@ namespace {
 
 constexpr char usage[] =
     "sandbox_pad: usage: sandbox_pad attach | detach | stick X Y | shoulders LEFT RIGHT | button NAME 0|1";
-constexpr char description[] =
+constexpr char commandDescription[] =
     "sandbox_pad attach | detach | stick X Y | shoulders LEFT RIGHT | button NAME 0|1: "
     "a pad made up in software";
 
@@ -25,7 +25,8 @@ std::optional<double> unitValue(const std::string& word) {
 }  // namespace
 
 VirtualPad::VirtualPad(Sandbox& sandbox) : sandbox_(sandbox), commands_(sandbox.host()) {
-    commands_.addCommand("sandbox_pad", description, [this](const std::vector<std::string>& words) { command(words); });
+    commands_.addCommand("sandbox_pad", commandDescription,
+                         [this](const std::vector<std::string>& words) { command(words); });
 }
 
 VirtualPad::~VirtualPad() { detach(); }
