@@ -45,8 +45,7 @@ TEST(Par, EveryRowsBoundIsBelowItsParAndBothStandInTheParLines) {
         EXPECT_LT(*par.lowerBoundTicks, par.ticks) << "pack round " << row + 1;
         EXPECT_EQ(run.lines[static_cast<std::size_t>(row)],
                   fmt::format("pack round {}: par {} ticks ({} s), at least {} ticks ({} s)", row + 1, par.ticks,
-                              tickSecondsText(par.ticks), *par.lowerBoundTicks,
-                              tickSecondsText(*par.lowerBoundTicks)));
+                              tickSecondsText(par.ticks), *par.lowerBoundTicks, tickSecondsText(*par.lowerBoundTicks)));
     }
 }
 
