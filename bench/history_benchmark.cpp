@@ -95,6 +95,7 @@ const std::filesystem::path& largeHistory() {
         std::filesystem::path made = benchFolder() / "large.sqlite";
         fresh(made);
         auto history = sandbox::HistoryDb::open(made, say);
+        if (!history) return std::filesystem::path();  // open has said why
         std::mt19937 draws(7);
         std::uniform_int_distribution<int> ticks(60, 600);
         std::vector<sandbox::RoundRecord> records;
@@ -111,7 +112,10 @@ const std::filesystem::path& largeHistory() {
                 sandbox::appendInput(r.inputs, sandbox::AirInput{0.5, -1.0, 0.0});
             records.push_back(std::move(r));
         }
-        history->addAll(records);
+        if (!history->addAll(records)) {
+            say("History: the large history's rounds cannot be stored");
+            return std::filesystem::path();
+        }
         return made;
     }();
     return path;
@@ -119,6 +123,7 @@ const std::filesystem::path& largeHistory() {
 
 void stats(benchmark::State& state) {
     const std::filesystem::path& path = largeHistory();
+    if (path.empty()) return state.SkipWithError("the large history cannot be made");
     std::size_t lines = 0;
     for (auto _ : state) {
         auto history = sandbox::HistoryDb::open(path, say);
@@ -129,7 +134,9 @@ void stats(benchmark::State& state) {
 }
 
 void progressFrame(benchmark::State& state) {
-    auto history = sandbox::HistoryDb::open(largeHistory(), say);
+    const std::filesystem::path& path = largeHistory();
+    if (path.empty()) return state.SkipWithError("the large history cannot be made");
+    auto history = sandbox::HistoryDb::open(path, say);
     sandbox::Sandbox box("");
     sandbox::registerSessionGap(box.commands());
     host::GuiContext gui(ImVec2(1280.0f, 2400.0f));

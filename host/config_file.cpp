@@ -48,7 +48,7 @@ private:
     int fd_;
 };
 
-bool writeAll(int fd, std::string_view bytes) {
+[[nodiscard]] bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
@@ -58,7 +58,7 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::optional<std::string> readAll(int fd, std::string& text) {
+[[nodiscard]] std::optional<std::string> readAll(int fd, std::string& text) {
     char buffer[8192];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -81,7 +81,8 @@ std::filesystem::path realFile(const std::filesystem::path& path) {
 
 // Opens and locks the real file, creating it when missing; retries when another writer replaced
 // the file between the open and the lock, so that the lock is always on the file now at the path.
-std::optional<std::string> openLocked(const std::filesystem::path& real, Descriptor& locked, struct stat& info) {
+[[nodiscard]] std::optional<std::string> openLocked(const std::filesystem::path& real, Descriptor& locked,
+                                                    struct stat& info) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int fd = ::open(real.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0) return errno == EISDIR ? "it is not a regular file" : systemError();

@@ -16,7 +16,7 @@ namespace host {
 
 // The name and value text of a line that sets one variable (NAME VALUE, the value's words joined
 // by single spaces, quotes removed); nothing for any other line.
-std::optional<std::pair<std::string, std::string>> configSetting(std::string_view line);
+[[nodiscard]] std::optional<std::pair<std::string, std::string>> configSetting(std::string_view line);
 
 // Replaces a file's text with merge(its current text), safely for the file and for whoever else
 // writes it:
@@ -28,11 +28,11 @@ std::optional<std::pair<std::string, std::string>> configSetting(std::string_vie
 //   - the new text goes to a temporary file of an unpredictable name (mkstemp) beside the real
 //     one, is synced to disk, and then renamed over it: a reader sees the old text or the new.
 // A missing file is created (and its folder). Returns nothing on success, else the reason.
-std::optional<std::string> rewriteFile(const std::filesystem::path& path,
-                                       const std::function<std::string(const std::string& current)>& merge);
+[[nodiscard]] std::optional<std::string> rewriteFile(
+    const std::filesystem::path& path, const std::function<std::string(const std::string& current)>& merge);
 
 // Writes a whole file in place (no rename: for pictures and other outputs a user names), checking
 // every step, the final close included. Returns nothing on success, else the reason.
-std::optional<std::string> writeWholeFile(const std::filesystem::path& path, std::string_view bytes);
+[[nodiscard]] std::optional<std::string> writeWholeFile(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace host

@@ -43,7 +43,7 @@ bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
 // A number as a variable with bounds takes it: white space around a decimal number (a sign,
 // digits with an optional fraction, an optional exponent) or an infinity. Nothing for any other
 // text, NaN included. `plain` tells whether it was written without an exponent or infinity.
-std::optional<float> decimalNumber(std::string_view text, bool& plain) {
+[[nodiscard]] std::optional<float> decimalNumber(std::string_view text, bool& plain) {
     text = trim(text);
     std::string_view body = text;
     const bool negative = !body.empty() && body.front() == '-';

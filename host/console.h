@@ -68,7 +68,7 @@ public:
     void addChangeHandler(pluginsdk::ObjectId variable, OwnerId owner, pluginsdk::ConsoleBackend* via,
                           pluginsdk::ValueChangedCallback callback);
     // Removes one variable and its change handlers, as if it had never been registered.
-    bool removeVariable(std::string_view name);
+    [[nodiscard]] bool removeVariable(std::string_view name);
     // Removes every variable, command and change handler of the owner.
     void removeOwner(OwnerId owner);
 
@@ -144,7 +144,7 @@ private:
 
     void runWords(const std::vector<std::string>& words);
     // The text to store for a value, or nothing (with a console line) when it is refused.
-    std::optional<std::string> admitted(const Variable& variable, const std::string& value);
+    [[nodiscard]] std::optional<std::string> admitted(const Variable& variable, const std::string& value);
     void runHandlers(pluginsdk::ObjectId id, const std::string& old);
 
     pluginsdk::ObjectId nextId_ = 1;

@@ -50,7 +50,10 @@ Host::Host() {
     console_.registerVariable(hostOwner, VariableDefinition{gravityVariable, normalGravityText, "Gravity", true, false,
                                                             0.0f, false, 0.0f, false});
     console_.registerCommand(hostOwner, Command{"writeconfig", "Writes the configuration file", 0, hostOwner,
-                                                [this](const std::vector<std::string>&) { writeConfig(); }});
+                                                [this](const std::vector<std::string>&) {
+                                                    // A file that cannot be written has had its console line.
+                                                    static_cast<void>(writeConfig());
+                                                }});
     console_.setAfterCommand([this] {
         if (!pluginCodeRunning()) finishPendingWork();
     });

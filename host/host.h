@@ -53,13 +53,13 @@ public:
 
     // Loads a plugin library and calls its onLoad. On failure nothing is loaded, the reason is
     // logged as one console line and returned.
-    std::optional<std::string> loadPlugin(const std::filesystem::path& path);
+    [[nodiscard]] std::optional<std::string> loadPlugin(const std::filesystem::path& path);
     // Unloads the plugin of that class name: onUnload, every registration removed, deleteMe,
     // library closed. Requested while plugin code is running (from a plugin's command, handler,
     // closure or drawable), it happens as soon as none is: at the latest when the console command
     // that asked for it ends, so that a line may unload a plugin and load it again.
     // False when no such plugin is loaded.
-    bool unloadPlugin(const std::string& className);
+    [[nodiscard]] bool unloadPlugin(const std::string& className);
     // Unloads every plugin, newest first.
     void unloadAll();
     std::vector<std::string> loadedPlugins() const;
@@ -94,7 +94,7 @@ public:
     // Writes the marked variables, keeping the file's lines for variables not registered now (a
     // plugin's, while it is unloaded), under a lock and atomically (see rewriteFile). False, with a
     // console line, when the file cannot be written.
-    bool writeConfig();
+    [[nodiscard]] bool writeConfig();
     const std::string& savedConfig() const { return savedConfig_; }
     // Notes one line of the configuration file as read at start; a variable it sets takes the
     // value when it is registered again later (after an unload). Only with a configuration path.
@@ -102,7 +102,7 @@ public:
     // Whether a marked variable changed since the file was last read or written.
     bool configChanged() const;
     // At a clean exit: writes the file once if configChanged(). False when that write failed.
-    bool saveConfigIfChanged();
+    [[nodiscard]] bool saveConfigIfChanged();
 
     // A fresh owner id for registrations that are not a plugin's (see CommandOwner). Ids are
     // never reused, so removing one owner's registrations leaves every other owner's alone.

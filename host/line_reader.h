@@ -30,8 +30,8 @@ struct OpenFailure {
 
 // Opens a file for reading if it is a regular file of at most maxBytes. Never blocks: a FIFO or a
 // device is refused without being waited on.
-std::variant<OpenedFile, OpenFailure> openRegularFile(const std::filesystem::path& path,
-                                                      std::uintmax_t maxBytes = maxReadFileBytes);
+[[nodiscard]] std::variant<OpenedFile, OpenFailure> openRegularFile(const std::filesystem::path& path,
+                                                                    std::uintmax_t maxBytes = maxReadFileBytes);
 
 // One line as read: its text without the newline, or, when it was longer than the limit, only
 // its length.
@@ -49,7 +49,7 @@ public:
         : stream_(stream), maxLineBytes_(maxLineBytes), maxTotalBytes_(maxTotalBytes) {}
 
     // The next line; nothing at the end of the input. A last line without a newline counts.
-    std::optional<ReadLine> next();
+    [[nodiscard]] std::optional<ReadLine> next();
     // Whether reading stopped at the total limit before the end of the input.
     bool truncated() const { return truncated_; }
 

@@ -17,7 +17,7 @@ namespace host {
 class SharedLibrary {
 public:
     // The library, or the reason it could not be opened.
-    static std::variant<SharedLibrary, std::string> open(const std::filesystem::path& path);
+    [[nodiscard]] static std::variant<SharedLibrary, std::string> open(const std::filesystem::path& path);
     SharedLibrary(SharedLibrary&& other) noexcept;
     SharedLibrary& operator=(SharedLibrary&& other) noexcept;
     SharedLibrary(const SharedLibrary&) = delete;
@@ -25,7 +25,7 @@ public:
     ~SharedLibrary();
 
     // The address of an exported name, or null.
-    void* symbol(const char* name) const;
+    [[nodiscard]] void* symbol(const char* name) const;
     void close();
 
 private:
@@ -50,7 +50,7 @@ public:
     OwnerId owner() const { return session_->owner(); }
 
     // Calls getPlugin and fills the object's two SDK members. False if it hands out no object.
-    bool create();
+    [[nodiscard]] bool create();
     BakkesMod::Plugin::BakkesModPlugin* object() const { return object_; }
     // The settings-window part of the object, or null when the plugin has none.
     BakkesMod::Plugin::PluginSettingsWindow* settingsWindow() const { return settings_; }

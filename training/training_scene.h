@@ -12,4 +12,4 @@ struct TrainingScene {
 
 // The scene when training can run: the game in freeplay with a game state, the plugin enabled
 // and a local car, tested in that order. Nothing otherwise.
-std::optional<TrainingScene> trainingScene(const GameWrapper& game);
+[[nodiscard]] std::optional<TrainingScene> trainingScene(const GameWrapper& game);

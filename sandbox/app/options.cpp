@@ -161,7 +161,7 @@ void define(CLI::App& app, Options& options) {
 }
 
 // The first rule the command line breaks, in the words --help shows it with.
-std::optional<std::string> brokenRule(const CLI::App& app) {
+[[nodiscard]] std::optional<std::string> brokenRule(const CLI::App& app) {
     for (const Rule& rule : rules()) {
         if (app.count(rule.option) == 0) continue;
         bool broken = false;

@@ -54,6 +54,6 @@ struct Options {
 // 0 after --help (printed to standard output), usageErrorStatus after a bad command line (one
 // line on standard error naming the problem). Call it before anything touches a file, so a bad
 // command line changes nothing.
-std::variant<Options, int> parseOptions(int argc, char** argv);
+[[nodiscard]] std::variant<Options, int> parseOptions(int argc, char** argv);
 
 }  // namespace freeplay

@@ -21,7 +21,7 @@ void registerHistoryVariables(sandbox::Sandbox& sandbox);
 
 // --stats, --export-csv and --report: reads the history and writes what was asked, without the
 // plugin. Returns the exit status (usageErrorStatus in a build without a history).
-int readHistory(sandbox::Sandbox& sandbox, const Options& options);
+[[nodiscard]] int readHistory(sandbox::Sandbox& sandbox, const Options& options);
 
 // Records every round that ends while it lives and serves sandbox_replay. Create it after the
 // plugin is loaded and the configuration read; destroy it before the sandbox.

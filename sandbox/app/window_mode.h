@@ -21,6 +21,7 @@ bool windowBuilt();
 // headless, and a display is there or an option only the window uses was given. Returns the
 // window's exit status, or nothing when the program is to go on headless. Call it with the
 // plugin loaded and the configuration read.
-std::optional<int> runWindowIfWanted(sandbox::Sandbox& sandbox, const Options& options, const Recording& recording);
+[[nodiscard]] std::optional<int> runWindowIfWanted(sandbox::Sandbox& sandbox, const Options& options,
+                                                   const Recording& recording);
 
 }  // namespace freeplay

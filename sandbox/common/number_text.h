@@ -10,7 +10,7 @@ namespace sandbox {
 // The number the word spells exactly ("12", "-0.5"), or nothing when any character is left over
 // or the value does not fit the type.
 template <typename Number>
-std::optional<Number> parseNumber(std::string_view word) {
+[[nodiscard]] std::optional<Number> parseNumber(std::string_view word) {
     Number value{};
     const char* end = word.data() + word.size();
     const auto result = std::from_chars(word.data(), end, value);

@@ -43,7 +43,7 @@ public:
         return *this;
     }
     // SQLITE_ROW while rows come, SQLITE_DONE at the end, an error code otherwise.
-    int step() { return ok() ? sqlite3_step(statement_) : prepared_; }
+    [[nodiscard]] int step() { return ok() ? sqlite3_step(statement_) : prepared_; }
     std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
     int number(int column) const { return sqlite3_column_int(statement_, column); }
     std::vector<std::uint8_t> bytes(int column) const {
@@ -117,7 +117,7 @@ struct Marks {
 // snapshot, so a file that another process is giving its schema right now is seen either empty
 // or whole, never half made; and they are read again inside the write transaction, so two
 // processes opening a new file at once create the schema only once.
-OpenOutcome prepareSchema(sqlite3* db, std::string& reason) {
+[[nodiscard]] OpenOutcome prepareSchema(sqlite3* db, std::string& reason) {
     auto fail = [db, &reason](int code) {
         reason = sqlite3_errmsg(db);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -179,7 +179,7 @@ OpenOutcome prepareSchema(sqlite3* db, std::string& reason) {
 
 // A name beside the file that nothing has taken yet, and the file moved there without ever
 // replacing another (a hard link fails where the name exists).
-std::filesystem::path moveAside(const std::filesystem::path& path, std::string& error) {
+[[nodiscard]] std::filesystem::path moveAside(const std::filesystem::path& path, std::string& error) {
     for (int attempt = 1; attempt < 1000; ++attempt) {
         std::filesystem::path aside = path;
         aside += attempt == 1 ? std::string(".corrupt") : fmt::format(".corrupt-{}", attempt);

@@ -63,7 +63,7 @@ public:
     // PATH.corrupt (PATH.corrupt-2, ... when that exists) and a new, empty history takes its
     // place. Nothing when no history can be had at all (the reason said); a history written by
     // a newer freeplay is left alone.
-    static std::unique_ptr<HistoryDb> open(const std::filesystem::path& path, const HistorySay& say);
+    [[nodiscard]] static std::unique_ptr<HistoryDb> open(const std::filesystem::path& path, const HistorySay& say);
 
     // Only open() can make the key, so only open() makes a HistoryDb.
     class OpenedKey {
@@ -80,11 +80,11 @@ public:
     // Stores the round and returns its id; 0 when it cannot be stored, with a message said or,
     // when `error` is given, left there (for a caller on another thread than the messages').
     // Any thread may add; SQLite serialises the connection.
-    std::int64_t add(const RoundRecord& record, std::string* error = nullptr);
+    [[nodiscard]] std::int64_t add(const RoundRecord& record, std::string* error = nullptr);
     // Several rounds in one transaction, for imports and benchmarks.
-    bool addAll(const std::vector<RoundRecord>& records);
+    [[nodiscard]] bool addAll(const std::vector<RoundRecord>& records);
     // The round of that id with its inputs and random bytes, or nothing.
-    std::optional<RoundRecord> round(std::int64_t id);
+    [[nodiscard]] std::optional<RoundRecord> round(std::int64_t id);
     std::int64_t roundCount();
 
     // Every pack row with attempts, in row order.
@@ -96,7 +96,7 @@ public:
     std::vector<RoundTime> recentSessionsTimeline(std::int64_t gapMs, std::size_t sessions);
     // Calls `row` for every round in id order, without its inputs' bytes (their tick count is
     // in the record's ticks); false if reading failed.
-    bool forEachRound(const std::function<void(const RoundRecord&)>& row);
+    [[nodiscard]] bool forEachRound(const std::function<void(const RoundRecord&)>& row);
 
     // Changes whenever another connection (this process's or another's) has stored rounds; a
     // reader caches what it read until this moves.

@@ -49,7 +49,7 @@ std::vector<std::string> statsLines(HistoryDb& history, std::int64_t gapMs);
 std::string sessionLine(const PracticeSession& session);
 
 // Every round, one CSV row each after a header line; fields are quoted where needed.
-bool exportCsv(HistoryDb& history, std::ostream& out);
+[[nodiscard]] bool exportCsv(HistoryDb& history, std::ostream& out);
 // One CSV field: as it is, or in double quotes (inner quotes doubled) when it holds a comma,
 // a quote or a line break.
 std::string csvField(const std::string& text);

@@ -35,7 +35,8 @@ ReplayCommand::ReplayCommand(Sandbox& sandbox, HistoryDb& history, HistoryWriter
                              if (!end || std::from_chars(words[1].data(), end, id).ptr != end || id < 1) {
                                  return say("sandbox_replay: usage: sandbox_replay ID, the number of a recorded round");
                              }
-                             request(id);
+                             // A request that cannot be served has said why on the console.
+                             static_cast<void>(request(id));
                          });
 }
 
@@ -64,7 +65,8 @@ void ReplayCommand::setVariable(const std::string& name, const std::string& valu
 }
 
 bool ReplayCommand::reloadPlugin() {
-    sandbox_.host().unloadPlugin(pluginName_);
+    // False when a console line has unloaded the plugin meanwhile; it is loaded afresh either way.
+    static_cast<void>(sandbox_.host().unloadPlugin(pluginName_));
     return sandbox_.loadPlugin(pluginPath_);
 }
 

@@ -37,7 +37,7 @@ public:
 
     // Plays the round back once the command or frame in progress returns; false, with a line,
     // when there is no such round or a playback runs already.
-    bool request(std::int64_t id);
+    [[nodiscard]] bool request(std::int64_t id);
     bool active() const { return state_ != State::Idle; }
 
     void roundStarted(const Rotator& start) override;
@@ -55,8 +55,8 @@ private:
     void say(const std::string& line);
     void begin(const RoundRecord& record);
     // Brings the freshly loaded plugin to the recorded round; false, with a line, if it cannot.
-    bool reachRound(const RoundRecord& record);
-    bool reloadPlugin();
+    [[nodiscard]] bool reachRound(const RoundRecord& record);
+    [[nodiscard]] bool reloadPlugin();
     void setVariable(const std::string& name, const std::string& value);
     void finish(const std::string& line);
 

@@ -21,7 +21,7 @@ struct ArrowView {
 
 // Reads the arrow off one frame's projected points (hold point, tip, two rear corners, wheel
 // mark, two side marks); nothing if the frame drew no arrow.
-std::optional<ArrowView> arrowFromProjections(const std::vector<Vector>& projected);
+[[nodiscard]] std::optional<ArrowView> arrowFromProjections(const std::vector<Vector>& projected);
 
 // The orientation the arrow asks for.
 Quat targetOrientation(const ArrowView& arrow);

@@ -51,7 +51,7 @@ std::string parLine(int row);
 // difficulty, checked on even ticks (as after a won round). Takes a few milliseconds. Where the
 // quick search finds no plan, the estimate is the tick feedback steering is accepted on; nothing
 // only if that too fails.
-std::optional<ParInfo> estimatePar(const Rotator& start, const Quat& target);
+[[nodiscard]] std::optional<ParInfo> estimatePar(const Rotator& start, const Quat& target);
 
 // " par 0.42 s" or " par ~0.42 s" for an estimate, as the round lines end.
 std::string parText(const ParInfo& par);

@@ -80,15 +80,15 @@ enum class SearchEffort {
 };
 
 // The fastest plan found, or nothing if none is accepted within 3 seconds.
-std::optional<TurnSolution> searchFastestTurn(const TurnProblem& problem, SearchEffort effort);
+[[nodiscard]] std::optional<TurnSolution> searchFastestTurn(const TurnProblem& problem, SearchEffort effort);
 
 // The tick whose check accepts the car under this plan, or nothing within `limit` ticks.
-std::optional<int> acceptedTick(const TurnProblem& problem, const TurnPlan& plan, int limit);
+[[nodiscard]] std::optional<int> acceptedTick(const TurnProblem& problem, const TurnPlan& plan, int limit);
 
 // The tick whose check accepts the car under feedback steering toward the problem's target (the
 // autopilot's steering, knowing the target exactly), or nothing within `limit` ticks or without
 // a target. Plays one round's ticks: for a par where the search finds no plan.
-std::optional<int> steeredAcceptedTick(const TurnProblem& problem, int limit);
+[[nodiscard]] std::optional<int> steeredAcceptedTick(const TurnProblem& problem, int limit);
 
 // No inputs can be accepted before this tick: the turn left once the car is within the margin
 // of the target, against the most the car can turn when its spin grows by the sum of all three

@@ -11,6 +11,7 @@
 namespace sandbox {
 
 // Draws the report; false with the reason when the file cannot be written.
-bool writeReport(HistoryDb& history, std::int64_t sessionGapMs, const std::filesystem::path& path, std::string& error);
+[[nodiscard]] bool writeReport(HistoryDb& history, std::int64_t sessionGapMs, const std::filesystem::path& path,
+                               std::string& error);
 
 }  // namespace sandbox

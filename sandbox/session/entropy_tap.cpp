@@ -31,7 +31,7 @@ Tap& tap() {
 }
 
 #if defined(__linux__)
-int fromKernel(std::uint8_t* out, std::size_t length) {
+[[nodiscard]] int fromKernel(std::uint8_t* out, std::size_t length) {
     std::size_t done = 0;
     while (done < length) {
         const ssize_t got = ::getrandom(out + done, length - done, 0);

@@ -74,7 +74,7 @@ public:
     host::CommandOwner& commands() { return commands_; }
 
     // Loads a plugin library; false (the host has said why) when it cannot.
-    bool loadPlugin(const std::filesystem::path& path);
+    [[nodiscard]] bool loadPlugin(const std::filesystem::path& path);
     // Runs the configuration file's lines through the console. A line that sets no known
     // variable is reported with its number and skipped; a missing file is a first run. Only a
     // regular file is read (a FIFO or a device is refused at once), up to host::maxReadFileBytes.
@@ -89,7 +89,7 @@ public:
     void startTraining();
     // Runs a file's lines, as `exec FILE` does. False, with a console line, if it cannot be read:
     // only regular files of at most host::maxReadFileBytes are.
-    bool runFile(const std::filesystem::path& path);
+    [[nodiscard]] bool runFile(const std::filesystem::path& path);
     // Runs a stream's lines (standard input, headless) until it ends. Each line is read up to the
     // console's line limit; a longer one is refused without being held.
     void runLines(std::FILE* stream);
@@ -137,9 +137,9 @@ private:
     void loadConfigLine(std::string_view line, int number, std::string_view name);
     // Whether the line being run may run one more command or frame; false, with a console line
     // the first time, once it has run its limit.
-    bool admitCommand();
-    bool admitFrame();
-    bool admit(long long LineBudget::*used, long long limit, const char* what);
+    [[nodiscard]] bool admitCommand();
+    [[nodiscard]] bool admitFrame();
+    [[nodiscard]] bool admit(long long LineBudget::*used, long long limit, const char* what);
     void adoptGivenRotation();
     void frame();
     void stepGame();

@@ -22,7 +22,7 @@ using Words = std::vector<std::string>;
 // The most frames one command may ask for: a day of game time.
 constexpr long long maxFramesPerCommand = 120LL * 60 * 60 * 24;
 
-std::optional<bool> parseSwitch(const std::string& word) {
+[[nodiscard]] std::optional<bool> parseSwitch(const std::string& word) {
     if (word == "0") return false;
     if (word == "1") return true;
     return std::nullopt;
@@ -46,7 +46,8 @@ void Sandbox::registerCommands() {
 
     addToHost("plugin", "plugin load PATH | plugin unload NAME", [this, say](const Words& words) {
         if (words.size() == 3 && words[1] == "load") {
-            loadPlugin(words[2]);
+            // A library that cannot be loaded has been reported by the host.
+            static_cast<void>(loadPlugin(words[2]));
         } else if (words.size() == 3 && words[1] == "unload") {
             if (!host_.unloadPlugin(words[2])) say(fmt::format("plugin: no plugin named {} is loaded", words[2]));
         } else {
@@ -56,7 +57,8 @@ void Sandbox::registerCommands() {
 
     addToHost("exec", "exec FILE: runs the file's lines", [this, say](const Words& words) {
         if (words.size() != 2) return say("exec: usage: exec FILE");
-        runFile(words[1]);
+        // A file that cannot be read has been reported on the console.
+        static_cast<void>(runFile(words[1]));
     });
 
     add("sandbox_frames", "sandbox_frames N: runs N frames", [this, say](const Words& words) {

@@ -34,7 +34,7 @@ public:
     void refreshBindings();
     // Pads plugged in or pulled out while running; a one-shot action when its key or button went
     // down (keys only when `keyboard`, i.e. the GUI does not have the keyboard).
-    std::optional<Action> handle(const SDL_Event& event, bool keyboard);
+    [[nodiscard]] std::optional<Action> handle(const SDL_Event& event, bool keyboard);
 
     // The inputs held now; `keyboard` false when the GUI has the keyboard.
     AirInput read(bool keyboard) const;

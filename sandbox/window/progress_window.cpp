@@ -103,7 +103,10 @@ void ProgressWindow::draw() {
         if (playback_) {
             const bool busy = playback_->active();
             if (busy) ImGui::BeginDisabled();
-            if (ImGui::Button("Watch best run")) playback_->request(chart.model.bestRoundId);
+            if (ImGui::Button("Watch best run")) {
+                // A playback that cannot start has said why on the console.
+                static_cast<void>(playback_->request(chart.model.bestRoundId));
+            }
             if (busy) ImGui::EndDisabled();
         }
         ImGui::PopID();

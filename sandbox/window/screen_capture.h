@@ -16,7 +16,7 @@ class Sandbox;
 // Writes what the current OpenGL context has drawn into its back buffer, `width` × `height`
 // pixels, as a PNG. Call after drawing and before swapping. Nothing on success, else the reason the
 // file could not be written (a full disk included).
-std::optional<std::string> writeBackBufferPng(const std::filesystem::path& path, int width, int height);
+[[nodiscard]] std::optional<std::string> writeBackBufferPng(const std::filesystem::path& path, int width, int height);
 
 class ScreenCapture {
 public:
@@ -25,7 +25,7 @@ public:
 
     // Writes the pictures asked for since the last call; call once the frame is drawn. False
     // (with a console line) if any could not be written.
-    bool takeRequested(int width, int height);
+    [[nodiscard]] bool takeRequested(int width, int height);
 
 private:
     Sandbox& sandbox_;

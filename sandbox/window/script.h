@@ -22,7 +22,7 @@ public:
     Script(Sandbox& sandbox, SDL_Window* window);
 
     // Reads the script's lines; false when the file cannot be read.
-    bool load(const std::filesystem::path& path);
+    [[nodiscard]] bool load(const std::filesystem::path& path);
     // Call once a frame, before the frame's events: runs lines until one asks to wait, or takes
     // the next step of a made-up click.
     void step();

@@ -16,7 +16,7 @@ constexpr char commandDescription[] =
     "a pad made up in software";
 
 // A stick or button value from the console: -1 to 1.
-std::optional<double> unitValue(const std::string& word) {
+[[nodiscard]] std::optional<double> unitValue(const std::string& word) {
     const std::optional<double> value = parseNumber<double>(word);
     if (!value || !(*value >= -1.0 && *value <= 1.0)) return std::nullopt;
     return value;

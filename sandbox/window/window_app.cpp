@@ -49,7 +49,7 @@ struct GlWindow {
     GlWindow(const GlWindow&) = delete;
     GlWindow& operator=(const GlWindow&) = delete;
 
-    bool open(const WindowOptions& options, const std::string& multisampling) {
+    [[nodiscard]] bool open(const WindowOptions& options, const std::string& multisampling) {
         const bool wanted = multisampling != multisampleOff;
         for (const int samples : {wanted ? multisamples : 0, 0}) {
             if (!create(options, samples)) continue;
@@ -59,7 +59,7 @@ struct GlWindow {
         }
         return false;
     }
-    bool create(const WindowOptions& options, int samples) {
+    [[nodiscard]] bool create(const WindowOptions& options, int samples) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -127,7 +127,7 @@ public:
         ImGui_ImplSDL2_Shutdown();
     }
 
-    int run() {
+    [[nodiscard]] int run() {
         scene_.emplace();
         if (scene_->error()) std::fprintf(stderr, "freeplay: %s\n", scene_->error()->c_str());
         if (!options_.script.empty() && !script_.load(options_.script)) {

@@ -34,6 +34,6 @@ struct WindowOptions {
 bool displayAvailable();
 
 // Runs the window until it is closed (or the frames are done). Returns the exit status.
-int runWindow(Sandbox& sandbox, const WindowOptions& options);
+[[nodiscard]] int runWindow(Sandbox& sandbox, const WindowOptions& options);
 
 }  // namespace sandbox

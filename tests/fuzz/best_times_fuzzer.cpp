@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host->executeCommand("QLM_enabled 1; quelmara");
     if (host->drawableCount() != 1) std::abort();
     host->runFrame();
-    host->unloadPlugin("Quelmara");
+    if (!host->unloadPlugin("Quelmara")) std::abort();
     return 0;
 }

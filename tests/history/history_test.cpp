@@ -195,7 +195,7 @@ TEST(History, AKilledProgramLosesOnlyTheRoundInProgress) {
     std::ofstream(input) << "QLM_enabled 1\nquelmara\nsandbox_autopilot 1\nsandbox_frames 340\nQLM_difficulty\n";
     const std::string program =
         std::string(testing_support::freeplayPath) + " --headless --config " + quoted(folder / "c.cfg") + " --history ";
-    runCommand(program + quoted(folder / "whole.sqlite") + " < " + quoted(input));
+    ASSERT_EQ(runCommand(program + quoted(folder / "whole.sqlite") + " < " + quoted(input)).exitCode, 0);
     // The same, but the input stays open, so the program waits for more until it is killed.
     const std::string output = quoted(folder / "out.txt"), feeder = quoted(folder / "feeder.pid");
     const auto killed =

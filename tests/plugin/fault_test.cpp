@@ -47,7 +47,9 @@ TEST_F(Faults, ThingsThatVanishBetweenAnyTwoFramesNeverBreakAFrame) {
         game.freeplay = flip(game.freeplay);
         for (const Variable& v : variables) {
             const bool present = host.console().variable(v.name) != nullptr;
-            if (present && !flip(true)) host.console().removeVariable(v.name);
+            if (present && !flip(true)) {
+                EXPECT_TRUE(host.console().removeVariable(v.name));
+            }
             if (!present && flip(false)) host.console().registerVariable(host::hostOwner, v.definition);
         }
         if (host.console().variable("QLM_enabled") && draws() % 200 == 0) run("QLM_enabled 1");

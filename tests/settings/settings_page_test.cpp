@@ -136,7 +136,7 @@ TEST_F(SettingsPage, ATypedSliderValueIsWrittenUnchangedAndOnlyTheVariableClamps
     EXPECT_EQ(value("QLM_round_time_limit"), "1");
 
     // With a variable that has no bounds, the page's own value reaches it as typed.
-    host.console().removeVariable("QLM_difficulty");
+    ASSERT_TRUE(host.console().removeVariable("QLM_difficulty"));
     host.console().registerVariable(host::hostOwner, {"QLM_difficulty", "14", "", true, false, 0, false, 0, true});
     ASSERT_TRUE(gui.typeIntoSlider(difficultyLabel, "40"));
     EXPECT_EQ(value("QLM_difficulty"), "40");
@@ -167,7 +167,7 @@ TEST_F(SettingsPage, AMissingVariableEndsThePageAtItsWidget) {
         SCOPED_TRACE(c.missing);
         reload();
         const host::Variable saved = *host.console().variable(c.missing);
-        host.console().removeVariable(c.missing);
+        ASSERT_TRUE(host.console().removeVariable(c.missing));
         const std::string page = gui.frame();
         EXPECT_TRUE(inOrder(page, c.shown));
         for (const std::string& text : c.hidden) EXPECT_EQ(page.find(text), std::string::npos) << text;

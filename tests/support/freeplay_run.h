@@ -54,7 +54,7 @@ struct FreeplayResult {
 };
 
 // A file's whole text; empty when it cannot be read.
-inline std::string fileText(const std::filesystem::path& path) {
+[[nodiscard]] inline std::string fileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -72,7 +72,7 @@ inline std::filesystem::path scratchFolder() {
 }
 
 // Runs a shell command and captures its output (standard error with it) line by line.
-inline FreeplayResult runCommand(const std::string& command) {
+[[nodiscard]] inline FreeplayResult runCommand(const std::string& command) {
     FreeplayResult result;
     std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return result;
@@ -88,7 +88,7 @@ inline FreeplayResult runCommand(const std::string& command) {
 }
 
 // Runs `freeplay --headless ARGS` with the script on standard input.
-inline FreeplayResult runFreeplay(const std::string& script, const std::string& args) {
+[[nodiscard]] inline FreeplayResult runFreeplay(const std::string& script, const std::string& args) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quelmara-tests";
     std::filesystem::create_directories(folder);
     const std::filesystem::path input = folder / ("script-" + std::to_string(::getpid()) + ".txt");

@@ -58,7 +58,7 @@ public:
         ImVec2 centre;
         float width;
     };
-    std::optional<Place> locate(const char* label) {
+    [[nodiscard]] std::optional<Place> locate(const char* label) {
         // The window takes its size from its contents, and its place from its size, over its
         // first frames.
         while (framesDrawn_ < settlingFrames || !pluginsWindow()) frame();
@@ -97,7 +97,7 @@ public:
         down = false;
         frame();
     }
-    bool click(const char* label) {
+    [[nodiscard]] bool click(const char* label) {
         const std::optional<Place> place = locate(label);
         if (!place) return false;
         clickAt(place->centre);
@@ -113,7 +113,7 @@ public:
     }
 
     // Picks item `index` of the open combo box's list.
-    bool pickOpenComboItem(int index) {
+    [[nodiscard]] bool pickOpenComboItem(int index) {
         gui_.makeCurrent();
         ImGuiWindow* popup = ImGui::FindWindowByName("##Combo_00");
         if (!popup || !popup->Active) return false;
@@ -130,7 +130,7 @@ public:
     }
 
     // Control-clicks a slider, types the text and presses Enter.
-    bool typeIntoSlider(const char* label, const std::string& text) {
+    [[nodiscard]] bool typeIntoSlider(const char* label, const std::string& text) {
         const std::optional<Place> place = locate(label);
         if (!place) return false;
         ctrl = true;

@@ -96,7 +96,7 @@ protected:
     // is never exact: the car is set a fraction of a degree off, since an exact match can fail (a
     // dot product that rounds past 1). Each try reads the arrow anew, in case the round ended on
     // its own (a start rotation that happened to match).
-    bool finishRoundByArrow() {
+    [[nodiscard]] bool finishRoundByArrow() {
         for (const Rotator offBy : {Rotator{40, 40, 40}, Rotator{-40, 40, -40}, Rotator{40, -40, 40}}) {
             const Rotator aim = rotationFromArrow();
             const Rotator tried = {aim.Pitch + offBy.Pitch, aim.Yaw + offBy.Yaw, aim.Roll + offBy.Roll};

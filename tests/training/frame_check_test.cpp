@@ -9,7 +9,8 @@ class FrameCheck : public testing_support::TrainingHost {
 protected:
     // Replaces a plugin variable with one of the host's, without bounds.
     void replaceVariable(const std::string& name, const std::string& valueText) {
-        host.console().removeVariable(name);
+        // The variable may be gone already (a test that removed it first); it is registered anew either way.
+        static_cast<void>(host.console().removeVariable(name));
         host.console().registerVariable(host::hostOwner, {name, valueText, "", true, false, 0, false, 0, true});
     }
     static constexpr Rotator row1Target = {-7175, -694, 15673};
@@ -144,7 +145,7 @@ TEST_F(FrameCheck, GuardsStopTheWholeFrame) {
 
 TEST_F(FrameCheck, WithoutTheDifficultyTheCarIsHeldAndTicksCountButNothingEndsOrIsDrawn) {
     start();
-    host.console().removeVariable("QLM_difficulty");
+    ASSERT_TRUE(host.console().removeVariable("QLM_difficulty"));
     turnCar(matchesRow0);
     host.game().car.location = {1, 2, 3};
     frames(10);
@@ -159,7 +160,7 @@ TEST_F(FrameCheck, WithoutTheDifficultyTheCarIsHeldAndTicksCountButNothingEndsOr
 
 TEST_F(FrameCheck, WithoutTheBestTimesVariableANewBestIsKeptButNotSaved) {
     start();
-    host.console().removeVariable("QLM_best_times");
+    ASSERT_TRUE(host.console().removeVariable("QLM_best_times"));
     turnCar(matchesRow0);
     frames(1);
     EXPECT_TRUE(host.canvas().calls().empty()) << "the frame ends before drawing";

@@ -45,7 +45,7 @@ out vec4 pixel;
 void main() { pixel = vec4(shade, 1.0); }
 )";
 
-GLuint compile(GLenum kind, const char* source, std::string& log) {
+[[nodiscard]] GLuint compile(GLenum kind, const char* source, std::string& log) {
     const GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
