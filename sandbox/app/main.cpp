@@ -41,12 +41,14 @@ int run(int argc, char** argv) {
     sandbox.host().console().setLogSink(freeplay::printLine);
     if (!sandbox.loadPlugin(options.plugin)) return 1;
     if (!options.playPar) sandbox.loadConfig();
-    const freeplay::Recording recording(sandbox, options);
+    freeplay::Recording recording(sandbox, options);
 
-    // A clean exit saves the settings once, if any changed since the file was last written.
-    auto saved = [&sandbox](int status) {
+    // A clean exit ends a playback, waits for the history and saves the settings once, if any
+    // changed since the file was last written. Each that fails makes the exit status 1.
+    auto saved = [&sandbox, &recording](int status) {
+        const bool recorded = recording.finish();
         const bool written = sandbox.host().saveConfigIfChanged();
-        return status != 0 ? status : written ? 0 : 1;
+        return status != 0 ? status : recorded && written ? 0 : 1;
     };
     if (options.playPar) return freeplay::playPackPars(sandbox, *options.playPar);
     if (options.rounds) return saved(freeplay::playAutopilotRounds(sandbox, *options.rounds));

@@ -3,6 +3,7 @@
 // round_history_absent.cpp, which keeps none.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 namespace sandbox {
@@ -14,6 +15,9 @@ class ReplayCommand;
 namespace freeplay {
 
 struct Options;
+
+// The history the options name: --history, or the user's default one.
+std::filesystem::path historyPath(const Options& options);
 
 // Registers the history's console variables (the practice-session gap). Call it before the
 // configuration file is read, so their saved values are taken.
@@ -34,6 +38,11 @@ public:
     ~Recording();
     Recording(const Recording&) = delete;
     Recording& operator=(const Recording&) = delete;
+
+    // Call at a clean exit, before the settings are saved: stops a playback in progress (the
+    // plugin's variables return to what they were before it) and waits for the rounds handed
+    // over to be recorded. False when a round could not be recorded (what was lost has been said).
+    [[nodiscard]] bool finish();
 
     // The history recorded into, and what plays its rounds back; null when nothing is recorded.
     sandbox::HistoryDb* history() const;

@@ -7,6 +7,8 @@
 
 namespace freeplay {
 
+std::filesystem::path historyPath(const Options&) { return {}; }
+
 void registerHistoryVariables(sandbox::Sandbox&) {}
 
 int readHistory(sandbox::Sandbox&, const Options&) {
@@ -19,6 +21,8 @@ struct Recording::Parts {};
 Recording::Recording(sandbox::Sandbox&, const Options&) : parts_(std::make_unique<Parts>()) {}
 
 Recording::~Recording() = default;
+
+bool Recording::finish() { return true; }
 
 sandbox::HistoryDb* Recording::history() const { return nullptr; }
 sandbox::ReplayCommand* Recording::playback() const { return nullptr; }

@@ -1,6 +1,8 @@
 #include "history_db.h"
 
 #include "folder_lock.h"
+#include "round_columns.h"
+#include "statement.h"
 #include "user_files.h"
 
 #include <fmt/format.h>
@@ -17,45 +19,6 @@
 #endif
 
 namespace sandbox {
-
-// A prepared statement, finalised when it goes.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { prepared_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr); }
-    ~Statement() { sqlite3_finalize(statement_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool ok() const { return prepared_ == SQLITE_OK; }
-    // Ready to run again, with new bindings.
-    Statement& reset() {
-        sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
-        return *this;
-    }
-    Statement& bind(int index, std::int64_t value) {
-        sqlite3_bind_int64(statement_, index, value);
-        return *this;
-    }
-    Statement& bind(int index, const std::vector<std::uint8_t>& bytes) {
-        sqlite3_bind_blob(statement_, index, bytes.empty() ? "" : static_cast<const void*>(bytes.data()),
-                          static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    // SQLITE_ROW while rows come, SQLITE_DONE at the end, an error code otherwise.
-    [[nodiscard]] int step() { return ok() ? sqlite3_step(statement_) : prepared_; }
-    std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
-    int number(int column) const { return sqlite3_column_int(statement_, column); }
-    std::vector<std::uint8_t> bytes(int column) const {
-        const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
-        const int size = sqlite3_column_bytes(statement_, column);
-        return data ? std::vector<std::uint8_t>(data, data + size) : std::vector<std::uint8_t>();
-    }
-
-private:
-    sqlite3_stmt* statement_ = nullptr;
-    int prepared_ = SQLITE_ERROR;
-};
 
 namespace {
 
@@ -214,28 +177,6 @@ struct Marks {
     return {};
 }
 
-// A round's columns as readRound reads them, after its id; its two blobs come after these.
-constexpr char recordColumns[] =
-    "ended_at_ms, mode, pack_round, start_pitch, start_yaw, start_roll, target_pitch, target_yaw, target_roll, ticks, "
-    "replay, new_best, steered_by, difficulty";
-constexpr char blobColumns[] = "entropy, inputs";
-
-RoundRecord readRound(const Statement& row) {
-    RoundRecord r;
-    r.id = row.integer(0);
-    r.endedAtMs = row.integer(1);
-    r.mode = row.number(2);
-    r.packRound = row.number(3);
-    r.start = Rotator{row.number(4), row.number(5), row.number(6)};
-    r.target = Rotator{row.number(7), row.number(8), row.number(9)};
-    r.ticks = row.number(10);
-    r.replay = row.number(11) != 0;
-    r.newBest = row.number(12) != 0;
-    r.steeredBy = static_cast<std::uint8_t>(row.number(13));
-    r.difficulty = row.number(14);
-    return r;
-}
-
 }  // namespace
 
 std::filesystem::path defaultHistoryPath() {
@@ -283,6 +224,10 @@ std::unique_ptr<HistoryDb> HistoryDb::open(const std::filesystem::path& path, co
                         reason, aside.string()));
     }
     return nullptr;
+}
+
+std::unique_ptr<HistoryDb> HistoryDb::openForReading(const std::filesystem::path& path, const HistorySay& say) {
+    return open(path, say);
 }
 
 HistoryDb::HistoryDb(OpenedKey, sqlite3* db, std::filesystem::path path, HistorySay say)
@@ -342,67 +287,9 @@ std::optional<RoundRecord> HistoryDb::round(std::int64_t id) {
     query.bind(1, id);
     if (query.step() != SQLITE_ROW) return std::nullopt;
     RoundRecord record = readRound(query);
-    record.entropy = query.bytes(15);
-    record.inputs = query.bytes(16);
+    record.entropy = query.bytes(entropyColumn);
+    record.inputs = query.bytes(inputsColumn);
     return record;
-}
-
-std::int64_t HistoryDb::roundCount() {
-    Statement query(db_, "SELECT count(*) FROM rounds");
-    return query.step() == SQLITE_ROW ? query.integer(0) : 0;
-}
-
-std::vector<PackRowSummary> HistoryDb::packRows() {
-    std::vector<PackRowSummary> rows;
-    Statement totals(db_,
-                     "SELECT pack_round, count(*), min(ticks) FROM rounds WHERE pack_round > 0 GROUP BY pack_round "
-                     "ORDER BY pack_round");
-    while (totals.step() == SQLITE_ROW) {
-        rows.push_back(PackRowSummary{totals.number(0), totals.number(1), totals.number(2), 0, {}});
-    }
-    Statement best(db_, "SELECT id FROM rounds WHERE pack_round = ?1 AND ticks = ?2 ORDER BY id LIMIT 1");
-    Statement last(db_, "SELECT ticks FROM rounds WHERE pack_round = ?1 ORDER BY id DESC LIMIT 10");
-    for (PackRowSummary& row : rows) {
-        best.reset().bind(1, row.packRound).bind(2, row.bestTicks);
-        if (best.step() == SQLITE_ROW) row.bestRoundId = best.integer(0);
-        last.reset().bind(1, row.packRound);
-        while (last.step() == SQLITE_ROW) row.lastTicks.push_back(last.number(0));
-    }
-    return rows;
-}
-
-std::vector<RoundTime> HistoryDb::packTimes() {
-    return times("SELECT id, ended_at_ms, pack_round, ticks FROM rounds WHERE pack_round > 0 ORDER BY pack_round, id");
-}
-
-std::vector<RoundTime> HistoryDb::recentSessionsTimeline(std::int64_t gapMs, std::size_t sessions) {
-    std::vector<RoundTime> rows;
-    Statement select(db_, "SELECT id, ended_at_ms, pack_round, ticks FROM rounds ORDER BY ended_at_ms DESC, id DESC");
-    std::size_t started = 0;
-    while (sessions > 0 && select.step() == SQLITE_ROW) {
-        const RoundTime round{select.integer(0), select.integer(1), select.number(2), select.number(3)};
-        if (rows.empty() || rows.back().endedAtMs - round.endedAtMs > gapMs) {
-            if (++started > sessions) break;
-        }
-        rows.push_back(round);
-    }
-    return {rows.rbegin(), rows.rend()};
-}
-
-std::vector<RoundTime> HistoryDb::times(const char* query) {
-    std::vector<RoundTime> rows;
-    Statement select(db_, query);
-    while (select.step() == SQLITE_ROW) {
-        rows.push_back(RoundTime{select.integer(0), select.integer(1), select.number(2), select.number(3)});
-    }
-    return rows;
-}
-
-bool HistoryDb::forEachRound(const std::function<void(const RoundRecord&)>& row) {
-    Statement query(db_, fmt::format("SELECT id, {} FROM rounds ORDER BY id", recordColumns).c_str());
-    int result = SQLITE_ROW;
-    while ((result = query.step()) == SQLITE_ROW) row(readRound(query));
-    return result == SQLITE_DONE;
 }
 
 std::int64_t HistoryDb::changeCount() {

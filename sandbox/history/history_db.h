@@ -4,7 +4,7 @@
 //   HistoryDb::open          open or create the file; a corrupt or foreign one is moved aside
 //   HistoryDb::add           store one round (its own transaction, committed at once)
 //   HistoryDb::round         one round with its inputs, for a playback
-//   HistoryDb::packRows ...  the summaries --stats, --report and the Progress window read
+// The summaries the read-outs take from it are in history_queries.h.
 //
 // The file runs in WAL mode with a busy timeout, so several freeplay processes can record into
 // it at once. Its schema carries a version (PRAGMA user_version) and an application id; opening
@@ -32,23 +32,6 @@ class Statement;
 // One line for the user, as the history's messages go out.
 using HistorySay = std::function<void(const std::string&)>;
 
-// A round without its inputs, as the summaries read it.
-struct RoundTime {
-    std::int64_t id = 0;
-    std::int64_t endedAtMs = 0;
-    int packRound = 0;
-    int ticks = 0;
-};
-
-// The attempts at one row of the built-in pack.
-struct PackRowSummary {
-    int packRound = 0;  // 1 to 10
-    int attempts = 0;
-    int bestTicks = 0;
-    std::int64_t bestRoundId = 0;  // the first round that took bestTicks
-    std::vector<int> lastTicks;    // the newest ten (or fewer), newest first
-};
-
 class HistoryDb {
 public:
     // The schema version this program writes.
@@ -64,6 +47,11 @@ public:
     // place. Nothing when no history can be had at all (the reason said); a history written by
     // a newer freeplay is left alone.
     [[nodiscard]] static std::unique_ptr<HistoryDb> open(const std::filesystem::path& path, const HistorySay& say);
+
+    // Opens the history at `path` for the read-outs: read-only, and never creating, moving or
+    // changing a file. Nothing, with a line said, when it cannot be read.
+    [[nodiscard]] static std::unique_ptr<HistoryDb> openForReading(const std::filesystem::path& path,
+                                                                   const HistorySay& say);
 
     // Only open() can make the key, so only open() makes a HistoryDb.
     class OpenedKey {
@@ -85,27 +73,15 @@ public:
     [[nodiscard]] bool addAll(const std::vector<RoundRecord>& records);
     // The round of that id with its inputs and random bytes, or nothing.
     [[nodiscard]] std::optional<RoundRecord> round(std::int64_t id);
-    std::int64_t roundCount();
-
-    // Every pack row with attempts, in row order.
-    std::vector<PackRowSummary> packRows();
-    // Every pack round's time, by row and then in the order played.
-    std::vector<RoundTime> packTimes();
-    // The rounds of the last `sessions` practice sessions (a gap longer than gapMs between two
-    // rounds parts sessions), in the order they ended; reads no further back than it needs.
-    std::vector<RoundTime> recentSessionsTimeline(std::int64_t gapMs, std::size_t sessions);
-    // Calls `row` for every round in id order, without its inputs' bytes (their tick count is
-    // in the record's ticks); false if reading failed.
-    [[nodiscard]] bool forEachRound(const std::function<void(const RoundRecord&)>& row);
-
     // Changes whenever another connection (this process's or another's) has stored rounds; a
     // reader caches what it read until this moves.
     std::int64_t changeCount();
 
-private:
-    // Rows of (id, ended_at_ms, pack_round, ticks) from a constant query.
-    std::vector<RoundTime> times(const char* query);
+    // The connection, for the statements of the read-outs (history_queries.h). Use it on one
+    // thread at a time.
+    sqlite3* connection() const { return db_; }
 
+private:
     sqlite3* db_;
     std::filesystem::path path_;
     HistorySay say_;

@@ -95,7 +95,7 @@ std::string sessionLine(const PracticeSession& session) {
 
 std::vector<std::string> statsLines(HistoryDb& history, std::int64_t gapMs) {
     std::vector<std::string> lines;
-    for (const PackRowSummary& row : history.packRows()) {
+    for (const PackRowSummary& row : packRows(history)) {
         std::string line =
             fmt::format("pack round {}: {} attempts, best {} s, median of last 10 {} s", row.packRound, row.attempts,
                         tickSecondsText(row.bestTicks), tickSecondsText(medianTicks(row.lastTicks)));
@@ -104,7 +104,7 @@ std::vector<std::string> statsLines(HistoryDb& history, std::int64_t gapMs) {
         }
         lines.push_back(std::move(line));
     }
-    for (const PracticeSession& session : splitSessions(history.recentSessionsTimeline(gapMs, sessionsShown), gapMs)) {
+    for (const PracticeSession& session : splitSessions(recentSessionsTimeline(history, gapMs, sessionsShown), gapMs)) {
         lines.push_back(sessionLine(session));
     }
     if (lines.empty()) lines.push_back("no rounds recorded yet");
@@ -124,7 +124,7 @@ std::string csvField(const std::string& text) {
 bool exportCsv(HistoryDb& history, std::ostream& out) {
     out << "id,ended_at_utc,mode,pack_round,start_pitch,start_yaw,start_roll,target_pitch,target_yaw,target_roll,"
            "ticks,seconds,replay,new_best,steered_by,difficulty\n";
-    const bool read = history.forEachRound([&out](const RoundRecord& r) {
+    const bool read = forEachRound(history, [&out](const RoundRecord& r) {
         out << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", r.id, csvField(utcText(r.endedAtMs)),
                            r.mode, r.packRound, r.start.Pitch, r.start.Yaw, r.start.Roll, r.target.Pitch, r.target.Yaw,
                            r.target.Roll, r.ticks, tickSecondsText(r.ticks), r.replay ? 1 : 0, r.newBest ? 1 : 0,

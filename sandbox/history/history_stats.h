@@ -2,7 +2,7 @@
 // CSV export. The arithmetic is pure; the rest reads through HistoryDb.
 #pragma once
 
-#include "history_db.h"
+#include "history_queries.h"
 
 #include "command_owner.h"
 #include "console.h"

@@ -184,6 +184,10 @@ void ReplayCommand::roundEnded(const RoundReport& report, std::optional<Rotator>
     sandbox_.atTopLevel([this, line] { finish(line); });
 }
 
+void ReplayCommand::stop() {
+    if (state_ == State::Playing || state_ == State::Finishing) finish(fmt::format("Replay of round {}: stopped", id_));
+}
+
 void ReplayCommand::finish(const std::string& line) {
     state_ = State::Finishing;
     entropy::stopFeeding();

@@ -39,6 +39,9 @@ public:
     // when there is no such round or a playback runs already.
     [[nodiscard]] bool request(std::int64_t id);
     bool active() const { return state_ != State::Idle; }
+    // Ends a playback in progress at once, as if it had finished; nothing when none runs. Call it
+    // at the top level (not from inside a frame).
+    void stop();
 
     void roundStarted(const Rotator& start) override;
     void ticked(AirInput input, Steerer by) override;

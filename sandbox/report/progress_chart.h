@@ -3,7 +3,7 @@
 // report (cairo) draw as they are.
 #pragma once
 
-#include "history_db.h"
+#include "history_queries.h"
 #include "history_stats.h"
 
 #include <cstdint>
@@ -25,7 +25,7 @@ struct ChartModel {
     std::optional<float> parSeconds;
 };
 
-// The charts of every pack row with attempts, from HistoryDb::packTimes() (rows in order).
+// The charts of every pack row with attempts, from packTimes() (rows in order).
 std::vector<ChartModel> buildCharts(const std::vector<RoundTime>& packTimes);
 
 struct ChartPoint {

@@ -71,9 +71,9 @@ void drawChart(cairo_t* cr, const ChartModel& chart, ChartArea area) {
 }  // namespace
 
 bool writeReport(HistoryDb& history, std::int64_t sessionGapMs, const std::filesystem::path& path, std::string& error) {
-    const std::vector<ChartModel> charts = buildCharts(history.packTimes());
+    const std::vector<ChartModel> charts = buildCharts(packTimes(history));
     const SessionSummary summary =
-        summarise(splitSessions(history.recentSessionsTimeline(sessionGapMs, 1), sessionGapMs));
+        summarise(splitSessions(recentSessionsTimeline(history, sessionGapMs, 1), sessionGapMs));
     const int rows = std::max(1, (static_cast<int>(charts.size()) + chartColumns - 1) / chartColumns);
     const int height = headerHeight + rows * chartHeight + marginPixels;
 

@@ -3,7 +3,7 @@
 // row's best round back. What it reads from the history is cached until the history changes.
 #pragma once
 
-#include "history_db.h"
+#include "history_queries.h"
 #include "progress_chart.h"
 #include "replay_command.h"
 

@@ -4,6 +4,7 @@
 #include "owned_commands.h"
 
 #include "history_db.h"
+#include "history_queries.h"
 #include "history_stats.h"
 #include "history_writer.h"
 #include "replay_command.h"
@@ -42,7 +43,7 @@ testing_support::FreeplayResult readHistory(const std::string& what, const std::
 
 std::int64_t roundsIn(const std::filesystem::path& history) {
     const auto db = sandbox::HistoryDb::open(history, [](const std::string& line) { ADD_FAILURE() << line; });
-    return db ? db->roundCount() : -1;
+    return db ? sandbox::roundCount(*db) : -1;
 }
 
 TEST(History, AutopilotRoundsShowInStatsCsvAndReport) {

@@ -1,12 +1,11 @@
+// The read-outs: --stats, --export-csv and --report.
 #include "round_history.h"
 
 #include "history_db.h"
 #include "history_stats.h"
-#include "history_writer.h"
 #include "options.h"
 #include "print_line.h"
 #include "progress_report.h"
-#include "replay_command.h"
 #include "sandbox.h"
 
 #include <cstdio>
@@ -15,13 +14,6 @@
 #include <string>
 
 namespace freeplay {
-namespace {
-
-std::filesystem::path historyPath(const Options& options) {
-    return options.history.empty() ? sandbox::defaultHistoryPath() : options.history;
-}
-
-}  // namespace
 
 void registerHistoryVariables(sandbox::Sandbox& sandbox) { sandbox::registerSessionGap(sandbox.commands()); }
 
@@ -35,7 +27,7 @@ int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
                      path.string().c_str());
         return 1;
     }
-    const std::unique_ptr<sandbox::HistoryDb> history = sandbox::HistoryDb::open(path, printLine);
+    const std::unique_ptr<sandbox::HistoryDb> history = sandbox::HistoryDb::openForReading(path, printLine);
     if (!history) return 1;
     const std::int64_t gapMs = sandbox::sessionGapMs(sandbox.host().console());
     if (options.stats) {
@@ -58,25 +50,5 @@ int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
     }
     return 0;
 }
-
-// Destroyed from the last member up: the writer and the playback before the history they use.
-struct Recording::Parts {
-    std::unique_ptr<sandbox::HistoryDb> history;
-    std::unique_ptr<sandbox::HistoryWriter> writer;
-    std::unique_ptr<sandbox::ReplayCommand> playback;
-};
-
-Recording::Recording(sandbox::Sandbox& sandbox, const Options& options) : parts_(std::make_unique<Parts>()) {
-    if (options.noHistory || options.playPar) return;
-    parts_->history = sandbox::HistoryDb::open(historyPath(options), printLine);
-    if (!parts_->history) return;
-    parts_->writer = std::make_unique<sandbox::HistoryWriter>(sandbox, *parts_->history);
-    parts_->playback = std::make_unique<sandbox::ReplayCommand>(sandbox, *parts_->history, parts_->writer.get());
-}
-
-Recording::~Recording() = default;
-
-sandbox::HistoryDb* Recording::history() const { return parts_->history.get(); }
-sandbox::ReplayCommand* Recording::playback() const { return parts_->playback.get(); }
 
 }  // namespace freeplay

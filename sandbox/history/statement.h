@@ -1,0 +1,51 @@
+// A prepared SQLite statement, finalised when it goes: the only way the history's code touches
+// its data, so that no value is ever spliced into SQL text.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace sandbox {
+
+// A prepared statement, finalised when it goes.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { prepared_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr); }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return prepared_ == SQLITE_OK; }
+    // Ready to run again, with new bindings.
+    Statement& reset() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+        return *this;
+    }
+    Statement& bind(int index, std::int64_t value) {
+        sqlite3_bind_int64(statement_, index, value);
+        return *this;
+    }
+    Statement& bind(int index, const std::vector<std::uint8_t>& bytes) {
+        sqlite3_bind_blob(statement_, index, bytes.empty() ? "" : static_cast<const void*>(bytes.data()),
+                          static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    // SQLITE_ROW while rows come, SQLITE_DONE at the end, an error code otherwise.
+    [[nodiscard]] int step() { return ok() ? sqlite3_step(statement_) : prepared_; }
+    std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
+    int number(int column) const { return sqlite3_column_int(statement_, column); }
+    std::vector<std::uint8_t> bytes(int column) const {
+        const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
+        const int size = sqlite3_column_bytes(statement_, column);
+        return data ? std::vector<std::uint8_t>(data, data + size) : std::vector<std::uint8_t>();
+    }
+
+private:
+    sqlite3_stmt* statement_ = nullptr;
+    int prepared_ = SQLITE_ERROR;
+};
+
+}  // namespace sandbox
