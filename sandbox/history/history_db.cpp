@@ -2,6 +2,7 @@
 
 #include "folder_lock.h"
 #include "round_columns.h"
+#include "round_indexes.h"
 #include "statement.h"
 #include "user_files.h"
 
@@ -136,6 +137,7 @@ struct Marks {
         code = sqlite3_exec(db, migration.statements, nullptr, nullptr, nullptr);
         if (code != SQLITE_OK) return fail(code);
     }
+    if ((code = sqlite3_exec(db, readOutIndexes, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
     if ((code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
     return OpenOutcome::Ready;
 }
@@ -286,7 +288,9 @@ std::optional<RoundRecord> HistoryDb::round(std::int64_t id) {
                     fmt::format("SELECT id, {}, {} FROM rounds WHERE id = ?1", recordColumns, blobColumns).c_str());
     query.bind(1, id);
     if (query.step() != SQLITE_ROW) return std::nullopt;
-    RoundRecord record = readRound(query);
+    std::optional<RoundRecord> read = readRound(query);
+    if (!read) return std::nullopt;
+    RoundRecord record = std::move(*read);
     record.entropy = query.bytes(entropyColumn);
     record.inputs = query.bytes(inputsColumn);
     return record;

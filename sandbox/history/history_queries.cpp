@@ -69,7 +69,9 @@ std::vector<RoundTime> recentSessionsTimeline(HistoryDb& history, std::int64_t g
 bool forEachRound(HistoryDb& history, const std::function<void(const RoundRecord&)>& row) {
     Statement query(history.connection(), fmt::format("SELECT id, {} FROM rounds ORDER BY id", recordColumns).c_str());
     int result = SQLITE_ROW;
-    while ((result = query.step()) == SQLITE_ROW) row(readRound(query));
+    while ((result = query.step()) == SQLITE_ROW) {
+        if (const std::optional<RoundRecord> record = readRound(query)) row(*record);
+    }
     return result == SQLITE_DONE;
 }
 

@@ -5,6 +5,8 @@
 #include "round_record.h"
 #include "statement.h"
 
+#include <optional>
+
 namespace sandbox {
 
 // A round's columns as readRound reads them, after its id; its two blobs come after these.
@@ -16,7 +18,8 @@ inline constexpr char blobColumns[] = "entropy, inputs";
 inline constexpr int entropyColumn = 15;
 inline constexpr int inputsColumn = 16;
 
-// The round of a row of "id, recordColumns[, ...]", without its blobs.
-RoundRecord readRound(const Statement& row);
+// The round of a row of "id, recordColumns[, ...]", without its blobs; nothing when a column does
+// not hold an integer that its field can take (a row edited by hand, a damaged file).
+std::optional<RoundRecord> readRound(const Statement& row);
 
 }  // namespace sandbox

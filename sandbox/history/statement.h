@@ -37,6 +37,8 @@ public:
     [[nodiscard]] int step() { return ok() ? sqlite3_step(statement_) : prepared_; }
     std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
     int number(int column) const { return sqlite3_column_int(statement_, column); }
+    // Whether the column holds an integer (not text, a real, a blob or NULL).
+    bool isInteger(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_INTEGER; }
     std::vector<std::uint8_t> bytes(int column) const {
         const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
         const int size = sqlite3_column_bytes(statement_, column);
