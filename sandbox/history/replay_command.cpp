@@ -3,6 +3,9 @@
 #include "console_names.h"
 #include "entropy_tap.h"
 
+#include "round_columns.h"
+#include "statement.h"
+
 #include "plugin_library.h"
 #include "seconds_text.h"
 #include "training_state.h"
@@ -22,14 +25,26 @@ constexpr char unbeatableBestTimes[] = "0,0,0,0,0,0,0,0,0,0,";
 constexpr int fastForwardTicksPerRound = TICKS_PER_SECOND * 60;
 // Ticks past the recorded end after which a round that has not ended counts as not ending.
 constexpr int graceTicks = 2;
+// The round's columns and its inputs' length, and then its blobs if that length is still the one
+// the first read found sound.
+constexpr char roundQuery[] = "SELECT id, {}, length(inputs) FROM rounds WHERE id = ?1";
+constexpr int inputsLengthColumn = entropyColumn;
+constexpr char blobsQuery[] = "SELECT {} FROM rounds WHERE id = ?1 AND length(inputs) = ?2";
+
+constexpr char stopWord[] = "stop";
 
 }  // namespace
 
 ReplayCommand::ReplayCommand(Sandbox& sandbox, HistoryDb& history, HistoryWriter* writer)
     : sandbox_(sandbox), history_(history), writer_(writer), commands_(sandbox.host()) {
     sandbox_.addRoundListener(this);
-    commands_.addCommand(replayCommand, "sandbox_replay ID: plays a recorded round back",
+    commands_.addCommand(replayCommand,
+                         "sandbox_replay ID | sandbox_replay stop: plays a recorded round back, or stops it",
                          [this](const std::vector<std::string>& words) {
+                             if (words.size() == 2 && words[1] == stopWord) {
+                                 if (!stop()) say("sandbox_replay: no round is being played back");
+                                 return;
+                             }
                              std::int64_t id = 0;
                              const char* end = words.size() == 2 ? words[1].data() + words[1].size() : nullptr;
                              if (!end || std::from_chars(words[1].data(), end, id).ptr != end || id < 1) {
@@ -49,14 +64,47 @@ bool ReplayCommand::request(std::int64_t id) {
         say("sandbox_replay: a round is being played back already");
         return false;
     }
-    std::optional<RoundRecord> record = history_.round(id);
-    if (!record) {
-        say(fmt::format("sandbox_replay: no round {} in {}", id, history_.path().string()));
-        return false;
-    }
+    std::optional<RoundRecord> record = soundRound(id);
+    if (!record) return false;
     state_ = State::Preparing;
-    sandbox_.atTopLevel([this, record = std::move(*record)] { begin(record); });
+    id_ = id;
+    sandbox_.atTopLevel([this, request = ++requests_, record = std::move(*record)] {
+        if (request == requests_ && state_ == State::Preparing) begin(record);
+    });
     return true;
+}
+
+std::optional<RoundRecord> ReplayCommand::soundRound(std::int64_t id) {
+    auto refuse = [this, id](const std::string& why) {
+        say(fmt::format("sandbox_replay: round {} cannot be played back: {}", id, why));
+        return std::nullopt;
+    };
+    const std::string damaged = fmt::format("its row in {} is damaged", history_.path().string());
+    Statement query(history_.connection(), fmt::format(roundQuery, recordColumns).c_str());
+    query.bind(1, id);
+    if (query.step() != SQLITE_ROW) {
+        say(fmt::format("sandbox_replay: no round {} in {}", id, history_.path().string()));
+        return std::nullopt;
+    }
+    std::optional<RoundRecord> record = readRound(query);
+    if (!record || !query.isInteger(inputsLengthColumn)) return refuse(damaged);
+    if (record->ticks < 1) return refuse(fmt::format("{} (it ends on tick {})", damaged, record->ticks));
+    if (record->ticks > longestPlaybackTicks) {
+        return refuse(
+            fmt::format("it lasts {} ticks, more than the {} a playback takes", record->ticks, longestPlaybackTicks));
+    }
+    const std::int64_t inputBytes = static_cast<std::int64_t>(record->ticks) * std::int64_t{inputBytesPerTick};
+    if (query.integer(inputsLengthColumn) != inputBytes) {
+        return refuse(fmt::format("{} ({} bytes of inputs for {} ticks, not {})", damaged,
+                                  query.integer(inputsLengthColumn), record->ticks, inputBytes));
+    }
+    Statement blobs(history_.connection(), fmt::format(blobsQuery, blobColumns).c_str());
+    blobs.bind(1, id).bind(2, inputBytes);
+    // Changed by another program since the first read.
+    if (blobs.step() != SQLITE_ROW) return refuse(damaged);
+    record->entropy = blobs.bytes(0);
+    record->inputs = blobs.bytes(1);
+    return record;
 }
 
 void ReplayCommand::setVariable(const std::string& name, const std::string& value) {
@@ -164,28 +212,57 @@ void ReplayCommand::roundStarted(const Rotator&) {}
 void ReplayCommand::ticked(AirInput, Steerer) {
     if (state_ != State::Playing) return;
     if (++ticks_ > recordedTicks_ + graceTicks) {
-        state_ = State::Finishing;
-        sandbox_.feedInputs({});
-        sandbox_.atTopLevel([this] {
-            finish(fmt::format("Replay of round {}: did not end within {} ticks (recorded {})", id_, ticks_,
-                               recordedTicks_));
-        });
+        finishAtTopLevel(
+            fmt::format("Replay of round {}: did not end within {} ticks (recorded {})", id_, ticks_, recordedTicks_));
     }
 }
 
 void ReplayCommand::roundEnded(const RoundReport& report, std::optional<Rotator>) {
     if (state_ != State::Playing) return;
-    state_ = State::Finishing;
-    sandbox_.feedInputs({});
-    const std::string line =
+    finishAtTopLevel(
         report.ticks == recordedTicks_
             ? fmt::format("Replay of round {}: ended on tick {}, as recorded", id_, report.ticks)
-            : fmt::format("Replay of round {}: ended on tick {}, recorded {}", id_, report.ticks, recordedTicks_);
-    sandbox_.atTopLevel([this, line] { finish(line); });
+            : fmt::format("Replay of round {}: ended on tick {}, recorded {}", id_, report.ticks, recordedTicks_));
 }
 
-void ReplayCommand::stop() {
-    if (state_ == State::Playing || state_ == State::Finishing) finish(fmt::format("Replay of round {}: stopped", id_));
+void ReplayCommand::finishAtTopLevel(std::string line) {
+    state_ = State::Finishing;
+    endLine_ = std::move(line);
+    sandbox_.feedInputs({});
+    sandbox_.atTopLevel([this, request = requests_] {
+        if (request == requests_ && state_ == State::Finishing) finish(endLine_);
+    });
+}
+
+bool ReplayCommand::stop() {
+    switch (state_) {
+        case State::Idle:
+            return false;
+        case State::Preparing:
+            state_ = State::Idle;
+            say(fmt::format("Replay of round {}: stopped before it began", id_));
+            return true;
+        case State::Playing:
+            finish(fmt::format("Replay of round {}: stopped", id_));
+            return true;
+        case State::Finishing:
+            finish(endLine_);
+            return true;
+    }
+    return false;
+}
+
+void ReplayCommand::restorePlugin() {
+    host::Host& host = sandbox_.host();
+    const bool unloadedMeanwhile = host.plugin(pluginName_) == nullptr;
+    // Unloaded and loaded without a file, so that the playback's values are not noted for it.
+    if (!unloadedMeanwhile) static_cast<void>(host.unloadPlugin(pluginName_));
+    host.setConfigPath(configPath_);
+    // Failing, the host has said why.
+    if (!sandbox_.loadPlugin(pluginPath_)) return;
+    for (const auto& [name, value] : savedVariables_) setVariable(name, value);
+    // Its variables' values are kept for the file and the next load as when it was unloaded.
+    if (unloadedMeanwhile) static_cast<void>(host.unloadPlugin(pluginName_));
 }
 
 void ReplayCommand::finish(const std::string& line) {
@@ -193,16 +270,13 @@ void ReplayCommand::finish(const std::string& line) {
     entropy::stopFeeding();
     sandbox_.feedInputs({});
     say(line);
-    host::Host& host = sandbox_.host();
-    if (reloadPlugin()) {
-        for (const auto& [name, value] : savedVariables_) setVariable(name, value);
-    }
-    host.setConfigPath(configPath_);
+    restorePlugin();
     sandbox_.setAutopilot(savedAutopilot_);
     sandbox_.setInput(savedInput_);
     if (writer_) writer_->setPaused(false);
     state_ = State::Idle;
     // The training goes on from its first round, as after a start.
+    host::Host& host = sandbox_.host();
     const pluginsdk::ObjectId enabled = host.console().find(console_names::enabled);
     if (enabled && host.console().boolValue(enabled)) sandbox_.runLine(console_names::startCommand);
 }

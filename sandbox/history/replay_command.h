@@ -8,7 +8,12 @@
 //
 // Nothing of the player's is touched: while it runs, rounds are not recorded, writeconfig keeps
 // the file as it is, and the plugin holds best times of zero (so the fast-forward sets none);
-// afterwards the plugin is loaded again with every one of its variables as it was.
+// afterwards the plugin is loaded again with every one of its variables as it was (or, if a
+// console line unloaded it meanwhile, it stays unloaded). `sandbox_replay stop` (Esc in the
+// window, the exit) ends a playback early the same way.
+//
+// A row is played back only when its ticks lie within 1 and longestPlaybackTicks and its inputs
+// blob holds exactly that many ticks; the blob's length is asked of SQLite before it is read.
 #pragma once
 
 #include "history_db.h"
@@ -16,8 +21,10 @@
 #include "sandbox.h"
 
 #include "command_owner.h"
+#include "training_state.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +32,10 @@
 namespace sandbox {
 
 inline constexpr char replayCommand[] = "sandbox_replay";
+// The longest round a playback takes on, in ticks: an hour of game time. The plugin ends a round
+// only when its target is met, whatever its time limit, so a recorded round may be of any length;
+// this keeps the inputs read for one within a few megabytes.
+inline constexpr int longestPlaybackTicks = 60 * 60 * TICKS_PER_SECOND;
 
 class ReplayCommand : public RoundListener {
 public:
@@ -36,12 +47,14 @@ public:
     ReplayCommand& operator=(const ReplayCommand&) = delete;
 
     // Plays the round back once the command or frame in progress returns; false, with a line,
-    // when there is no such round or a playback runs already.
+    // when there is no such round, its row cannot be played back (damaged, or longer than
+    // longestPlaybackTicks) or a playback runs already. A huge inputs blob is refused unread.
     [[nodiscard]] bool request(std::int64_t id);
     bool active() const { return state_ != State::Idle; }
-    // Ends a playback in progress at once, as if it had finished; nothing when none runs. Call it
-    // at the top level (not from inside a frame).
-    void stop();
+    // Ends a playback at once, with a line, as if it had finished: one asked for but not begun is
+    // dropped, one that ended meanwhile says how it ended. False when none runs. Call it outside a
+    // frame (the console, the window's keys, the exit): it may load the plugin again.
+    bool stop();
 
     void roundStarted(const Rotator& start) override;
     void ticked(AirInput input, Steerer by) override;
@@ -56,10 +69,17 @@ private:
     };
 
     void say(const std::string& line);
+    // The round to play back, read only once its row is found sound; nothing, with a line, if not.
+    [[nodiscard]] std::optional<RoundRecord> soundRound(std::int64_t id);
     void begin(const RoundRecord& record);
+    // The round ended (or ran out of ticks): finishes with the line once the frame returns.
+    void finishAtTopLevel(std::string line);
     // Brings the freshly loaded plugin to the recorded round; false, with a line, if it cannot.
     [[nodiscard]] bool reachRound(const RoundRecord& record);
     [[nodiscard]] bool reloadPlugin();
+    // Leaves the plugin as it was before the playback: loaded again with its variables, or, when
+    // a console line unloaded it meanwhile, unloaded with their values kept as an unload keeps them.
+    void restorePlugin();
     void setVariable(const std::string& name, const std::string& value);
     void finish(const std::string& line);
 
@@ -67,6 +87,8 @@ private:
     HistoryDb& history_;
     HistoryWriter* writer_;
     State state_ = State::Idle;
+    std::uint64_t requests_ = 0;  // a step queued for an earlier request does nothing
+    std::string endLine_;         // how the round ended, while Finishing
     std::int64_t id_ = 0;
     int recordedTicks_ = 0;
     int ticks_ = 0;
