@@ -1,5 +1,6 @@
 // A script for the window: console lines run a few at a time as the frames go, with
-// `sandbox_wait N` letting N frames pass and `sandbox_click X Y` clicking the window.
+// `sandbox_wait N` letting N frames pass, `sandbox_click X Y` clicking the window and
+// `sandbox_key NAME` pressing a key (by its SDL name) for one frame.
 #pragma once
 
 #include "command_owner.h"
@@ -9,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,22 +20,25 @@ class Sandbox;
 
 class Script {
 public:
-    // Registers `sandbox_click` for the window, until this object goes.
+    // Registers `sandbox_click` and `sandbox_key` for the window, until this object goes.
     Script(Sandbox& sandbox, SDL_Window* window);
 
-    // Reads the script's lines; false when the file cannot be read.
-    [[nodiscard]] bool load(const std::filesystem::path& path);
+    // Reads the script's lines with the limits exec reads a file with: a regular file of at most
+    // host::maxReadFileBytes, a line longer than a console line refused with one line. Why the
+    // file cannot be read, when it cannot (nothing is read then).
+    [[nodiscard]] std::optional<std::string> load(const std::filesystem::path& path);
     // Call once a frame, before the frame's events: runs lines until one asks to wait, or takes
-    // the next step of a made-up click.
+    // the next step of a made-up click or key press.
     void step();
 
 private:
     void click(const std::vector<std::string>& words);
+    void key(const std::vector<std::string>& words);
 
     Sandbox& sandbox_;
     SDL_Window* window_;
     std::deque<std::string> lines_;
-    std::deque<std::function<void()>> clickSteps_;
+    std::deque<std::function<void()>> inputSteps_;
     int wait_ = 0;
     host::CommandOwner commands_;
 };

@@ -7,6 +7,7 @@
 #include "controls.h"
 #include "frame_timer.h"
 #include "progress_window.h"
+#include "replay_command.h"
 #include "sandbox.h"
 #include "scene_renderer.h"
 #include "screen_capture.h"
@@ -130,8 +131,8 @@ public:
     [[nodiscard]] int run() {
         scene_.emplace();
         if (scene_->error()) std::fprintf(stderr, "freeplay: %s\n", scene_->error()->c_str());
-        if (!options_.script.empty() && !script_.load(options_.script)) {
-            std::fprintf(stderr, "freeplay: cannot read the script %s\n", options_.script.c_str());
+        if (const auto failed = options_.script.empty() ? std::nullopt : script_.load(options_.script)) {
+            std::fprintf(stderr, "freeplay: cannot read the script %s: %s\n", options_.script.c_str(), failed->c_str());
             return 1;
         }
         if (options_.autopilot) startTraining(true);
@@ -196,6 +197,11 @@ private:
             if (keyboard && event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_F2 &&
                 !event.key.repeat) {
                 showWindows_ = !showWindows_;
+            }
+            // Esc ends a playback early; nothing when none runs.
+            if (keyboard && event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE &&
+                !event.key.repeat && options_.playback) {
+                static_cast<void>(options_.playback->stop());
             }
             // A right-button drag over the view turns the orbit camera (and picks it).
             if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_RMASK) &&

@@ -5,6 +5,7 @@
 
 #include "camera_rig.h"
 #include "host.h"
+#include "line_reader.h"
 
 #include <stb/stb_image.h>
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -301,4 +303,49 @@ TEST(Window, ClosingTheWindowSavesChangedSettings) {
     ASSERT_EQ(run.exitCode, 0) << run.all();
     const std::string text = testing_support::fileText(folder / "c.cfg");
     EXPECT_NE(text.find("QLM_difficulty \"21\"\n"), std::string::npos) << text;
+}
+
+TEST(Window, AScriptIsReadOnlyFromARegularFileOfAtMostTheSizeExecTakes) {
+    const std::filesystem::path folder = scratchFolder();
+    const std::filesystem::path fifo = folder / "fifo", large = folder / "large.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(large) << std::string(host::maxReadFileBytes, '#') << "\n";
+    struct Case {
+        std::filesystem::path script;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "it is not a regular file"},
+        {fifo, "it is not a regular file"},
+        {large, fmt::format("it holds {} bytes, more than the {} a file may hold", host::maxReadFileBytes + 1,
+                            host::maxReadFileBytes)},
+    };
+    for (const Case& c : cases) {
+        const auto run = runWindowed("--frames 30 --script '" + c.script.string() + "' --config '" +
+                                     (folder / "c.cfg").string() + "'");
+        EXPECT_EQ(run.exitCode, 1) << run.all();
+        EXPECT_TRUE(run.has("freeplay: cannot read the script " + c.script.string() + ": " + c.reason)) << run.all();
+    }
+}
+
+TEST(Window, EscStopsAPlaybackAndTheExitDuringOneSavesTheSettingsOfBeforeIt) {
+    const std::filesystem::path folder = scratchFolder();
+    const std::string files =
+        " --history '" + (folder / "h.sqlite").string() + "' --config '" + (folder / "c.cfg").string() + "'";
+    const auto recorded = testing_support::runCommand(std::string(testing_support::freeplayPath) +
+                                                      " --headless --autopilot --rounds 6" + files + " < /dev/null");
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.all();
+
+    std::ofstream(folder / "esc.txt") << "sandbox_replay 5\nsandbox_wait 3\nsandbox_key Escape\nsandbox_wait 1\n"
+                                         "sandbox_replay stop\n";
+    const auto esc = runWindowed("--frames 20 --script '" + (folder / "esc.txt").string() + "'" + files);
+    ASSERT_EQ(esc.exitCode, 0) << esc.all();
+    EXPECT_TRUE(esc.has("Replay of round 5: stopped")) << esc.all();
+    EXPECT_TRUE(esc.has("sandbox_replay: no round is being played back")) << "Esc stopped it\n" << esc.all();
+
+    std::ofstream(folder / "exit.txt") << "QLM_difficulty 9\nsandbox_replay 5\n";
+    const auto exited = runWindowed("--frames 5 --script '" + (folder / "exit.txt").string() + "'" + files);
+    ASSERT_EQ(exited.exitCode, 0) << exited.all();
+    const std::string text = testing_support::fileText(folder / "c.cfg");
+    EXPECT_NE(text.find("QLM_difficulty \"9\"\n"), std::string::npos) << text;
 }
