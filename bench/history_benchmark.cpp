@@ -6,29 +6,24 @@
 //                                (CPU time, so that a loaded machine does not blur it), and
 //                                process_cpu_extra_percent, the writer thread's work included
 //   History/Stats/100000         opening a history of 100,000 rounds and working out --stats
-//   History/ProgressFrame/100000 one Dear ImGui frame of the Progress window on that history
-#include "gui_context.h"
+// The Progress window's are in progress_benchmark.cpp.
+#include "large_history.h"
+
 #include "history_db.h"
 #include "history_stats.h"
 #include "history_writer.h"
-#include "progress_window.h"
 #include "sandbox.h"
-#include "training_state.h"
 
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <random>
 
 namespace {
 
 constexpr char pluginPath[] = QUELMARA_PLUGIN_PATH;
 constexpr int largeHistoryRounds = 100000;
-// Ticks of input kept per round in the large history: a one-second round.
-constexpr int largeHistoryRoundTicks = TICKS_PER_SECOND;
 
 // CPU seconds a frame of the plain run took, on the game thread and in the whole process.
 double plainThreadSecondsPerFrame = 0.0;
@@ -40,17 +35,9 @@ double cpuSeconds(clockid_t clock) {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-std::filesystem::path benchFolder() {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "quelmara-bench";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-void fresh(const std::filesystem::path& path) {
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
-}
-
-void say(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+using bench::benchFolder;
+using bench::fresh;
+using bench::say;
 
 void autopilot(benchmark::State& state) {
     const bool recording = state.range(0) == 1;
@@ -89,40 +76,8 @@ void autopilot(benchmark::State& state) {
     }
 }
 
-// The large history, made once per run.
-const std::filesystem::path& largeHistory() {
-    static const std::filesystem::path path = [] {
-        std::filesystem::path made = benchFolder() / "large.sqlite";
-        fresh(made);
-        auto history = sandbox::HistoryDb::open(made, say);
-        if (!history) return std::filesystem::path();  // open has said why
-        std::mt19937 draws(7);
-        std::uniform_int_distribution<int> ticks(60, 600);
-        std::vector<sandbox::RoundRecord> records;
-        std::int64_t at = 1'700'000'000'000;
-        for (int i = 0; i < largeHistoryRounds; ++i) {
-            sandbox::RoundRecord r;
-            // Three seconds between rounds, an hour between sessions of 200.
-            at += i % 200 == 0 ? 3'600'000 : 3'000;
-            r.endedAtMs = at;
-            r.packRound = i % 10 + 1;
-            r.ticks = ticks(draws);
-            r.steeredBy = static_cast<std::uint8_t>(sandbox::Steerer::Keyboard);
-            for (int t = 0; t < largeHistoryRoundTicks; ++t)
-                sandbox::appendInput(r.inputs, sandbox::AirInput{0.5, -1.0, 0.0});
-            records.push_back(std::move(r));
-        }
-        if (!history->addAll(records)) {
-            say("History: the large history's rounds cannot be stored");
-            return std::filesystem::path();
-        }
-        return made;
-    }();
-    return path;
-}
-
 void stats(benchmark::State& state) {
-    const std::filesystem::path& path = largeHistory();
+    const std::filesystem::path& path = bench::largeHistory(largeHistoryRounds);
     if (path.empty()) return state.SkipWithError("the large history cannot be made");
     std::size_t lines = 0;
     for (auto _ : state) {
@@ -133,30 +88,7 @@ void stats(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(lines);
 }
 
-void progressFrame(benchmark::State& state) {
-    const std::filesystem::path& path = largeHistory();
-    if (path.empty()) return state.SkipWithError("the large history cannot be made");
-    auto history = sandbox::HistoryDb::open(path, say);
-    sandbox::Sandbox box("");
-    sandbox::registerSessionGap(box.commands());
-    host::GuiContext gui(ImVec2(1280.0f, 2400.0f));
-    gui.makeCurrent();
-    sandbox::ProgressWindow window(box, *history, nullptr);
-    // The first frame reads the history; the frames measured draw from what it cached.
-    ImGui::NewFrame();
-    ImGui::SetNextWindowSize(ImVec2(600.0f, 2300.0f));
-    window.draw();
-    ImGui::Render();
-    for (auto _ : state) {
-        ImGui::NewFrame();
-        window.draw();
-        ImGui::Render();
-    }
-    state.counters["vertices"] = ImGui::GetDrawData()->TotalVtxCount;
-}
-
 }  // namespace
 
 BENCHMARK(autopilot)->Name("History/Autopilot")->ArgName("recording")->Arg(0)->Arg(1);
 BENCHMARK(stats)->Name("History/Stats/100000")->Unit(benchmark::kMillisecond);
-BENCHMARK(progressFrame)->Name("History/ProgressFrame/100000")->Unit(benchmark::kMicrosecond);

@@ -82,15 +82,22 @@ double medianTicks(std::vector<int> ticks) {
 
 bool fallingOff(const PracticeSession& session) {
     if (session.ticks.size() <= fallingOffRounds) return false;
-    const double median = medianTicks(session.ticks);
-    return std::all_of(session.ticks.end() - static_cast<std::ptrdiff_t>(fallingOffRounds), session.ticks.end(),
+    return fallingOff(session.ticks.size(), medianTicks(session.ticks), session.ticks);
+}
+
+bool fallingOff(std::size_t rounds, double median, std::span<const int> lastTicks) {
+    if (rounds <= fallingOffRounds || lastTicks.size() < fallingOffRounds) return false;
+    return std::all_of(lastTicks.end() - static_cast<std::ptrdiff_t>(fallingOffRounds), lastTicks.end(),
                        [median](int ticks) { return ticks > median; });
 }
 
 std::string sessionLine(const PracticeSession& session) {
-    return fmt::format("practice session {}: {} rounds, median {} s",
-                       timeText(session.startMs, "%Y-%m-%d %H:%M", Clock::Local), session.ticks.size(),
-                       tickSecondsText(medianTicks(session.ticks)));
+    return sessionLine(session.startMs, session.ticks.size(), medianTicks(session.ticks));
+}
+
+std::string sessionLine(std::int64_t startMs, std::size_t rounds, double median) {
+    return fmt::format("practice session {}: {} rounds, median {} s", timeText(startMs, "%Y-%m-%d %H:%M", Clock::Local),
+                       rounds, tickSecondsText(median));
 }
 
 std::vector<std::string> statsLines(HistoryDb& history, std::int64_t gapMs) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ double medianTicks(std::vector<int> ticks);
 // Whether the session's last five rounds were each slower than the session's median.
 bool fallingOff(const PracticeSession& session);
 inline constexpr std::size_t fallingOffRounds = 5;
+// The same for a session of `rounds` rounds with that median, whose last rounds (oldest first, at
+// least fallingOffRounds of them when it has that many) took `lastTicks`; for a reader that keeps
+// the median up to date round by round instead of holding every round.
+bool fallingOff(std::size_t rounds, double median, std::span<const int> lastTicks);
 
 // "pack round N: A attempts, best S s, median of last 10 M s", one line per row with attempts,
 // then the last five sessions ("practice session 2026-12-16 14:05: 12 rounds, median 2.41 s"),
@@ -47,6 +52,8 @@ inline constexpr std::size_t fallingOffRounds = 5;
 std::vector<std::string> statsLines(HistoryDb& history, std::int64_t gapMs);
 // A session's line, as in statsLines.
 std::string sessionLine(const PracticeSession& session);
+// The same line from what it says of the session: when it started, its rounds and their median.
+std::string sessionLine(std::int64_t startMs, std::size_t rounds, double median);
 
 // Every round, one CSV row each after a header line; fields are quoted where needed.
 [[nodiscard]] bool exportCsv(HistoryDb& history, std::ostream& out);

@@ -32,29 +32,38 @@ float niceCeiling(float value) {
 
 std::vector<ChartModel> buildCharts(const std::vector<RoundTime>& packTimes) {
     std::vector<ChartModel> charts;
-    int bestTicks = 0;
     for (const RoundTime& round : packTimes) {
-        if (charts.empty() || charts.back().packRound != round.packRound) {
-            charts.push_back(ChartModel{round.packRound, {}, {}, round.id, 1.0f, std::nullopt});
-            bestTicks = round.ticks;
-        }
-        ChartModel& chart = charts.back();
-        if (round.ticks < bestTicks) {
-            bestTicks = round.ticks;
-            chart.bestRoundId = round.id;
-        }
-        chart.seconds.push_back(ticksInSeconds(round.ticks));
-        chart.bestSoFar.push_back(ticksInSeconds(bestTicks));
-    }
-    for (ChartModel& chart : charts) {
-        if (chart.packRound >= 1 && chart.packRound <= static_cast<int>(packPars().size())) {
-            chart.parSeconds = ticksInSeconds(packParInfo(chart.packRound - 1).ticks);
-        }
-        float highest = *std::max_element(chart.seconds.begin(), chart.seconds.end());
-        if (chart.parSeconds) highest = std::max(highest, *chart.parSeconds);
-        chart.axisMaxSeconds = niceCeiling(highest);
+        if (charts.empty() || charts.back().packRound != round.packRound) charts.push_back(emptyChart(round.packRound));
+        appendAttempt(charts.back(), round);
     }
     return charts;
+}
+
+ChartModel emptyChart(int packRound) {
+    ChartModel chart;
+    chart.packRound = packRound;
+    if (packRound >= 1 && packRound <= static_cast<int>(packPars().size())) {
+        chart.parSeconds = ticksInSeconds(packParInfo(packRound - 1).ticks);
+    }
+    return chart;
+}
+
+void appendAttempt(ChartModel& chart, const RoundTime& round) {
+    if (chart.seconds.empty()) {
+        chart.bestTicks = round.ticks;
+        chart.slowestTicks = round.ticks;
+        chart.bestRoundId = round.id;
+    } else if (round.ticks < chart.bestTicks) {
+        chart.bestTicks = round.ticks;
+        chart.bestRoundId = round.id;
+    }
+    chart.slowestTicks = std::max(chart.slowestTicks, round.ticks);
+    chart.seconds.push_back(ticksInSeconds(round.ticks));
+    chart.bestSoFar.push_back(ticksInSeconds(chart.bestTicks));
+    // Seconds grow with ticks, so the slowest attempt in seconds is the slowest in ticks.
+    float highest = ticksInSeconds(chart.slowestTicks);
+    if (chart.parSeconds) highest = std::max(highest, *chart.parSeconds);
+    chart.axisMaxSeconds = niceCeiling(highest);
 }
 
 ChartLayout layoutChart(const ChartModel& chart, ChartArea area) {
@@ -117,15 +126,21 @@ ChartLayout layoutChart(const ChartModel& chart, ChartArea area) {
 }
 
 SessionSummary summarise(const std::vector<PracticeSession>& sessions) {
+    if (sessions.empty()) return summarise(std::nullopt);
+    const PracticeSession& current = sessions.back();
+    return summarise(SessionDigest{current.startMs, current.ticks.size(), medianTicks(current.ticks),
+                                   *std::min_element(current.ticks.begin(), current.ticks.end()), fallingOff(current)});
+}
+
+SessionSummary summarise(const std::optional<SessionDigest>& current) {
     SessionSummary summary;
-    if (sessions.empty()) {
+    if (!current) {
         summary.lines.push_back("No rounds recorded yet.");
         return summary;
     }
-    const PracticeSession& current = sessions.back();
-    const int best = *std::min_element(current.ticks.begin(), current.ticks.end());
-    summary.lines.push_back("Current " + sessionLine(current) + ", best " + tickSecondsText(best) + " s");
-    summary.fallingOff = fallingOff(current);
+    summary.lines.push_back("Current " + sessionLine(current->startMs, current->rounds, current->medianTicks) +
+                            ", best " + tickSecondsText(current->bestTicks) + " s");
+    summary.fallingOff = current->fallingOff;
     if (summary.fallingOff) {
         summary.lines.push_back(
             fmt::format("Your last {} rounds were each slower than this session's median: time "

@@ -23,10 +23,19 @@ struct ChartModel {
     // The time of the fastest known inputs for this row (its stored par), drawn as a line of its
     // own.
     std::optional<float> parSeconds;
+    // The row's best and slowest attempts so far, in ticks, which the next attempt is weighed
+    // against.
+    int bestTicks = 0;
+    int slowestTicks = 0;
 };
 
 // The charts of every pack row with attempts, from packTimes() (rows in order).
 std::vector<ChartModel> buildCharts(const std::vector<RoundTime>& packTimes);
+// A chart for the pack row with no attempts yet; appendAttempt gives it its first.
+ChartModel emptyChart(int packRound);
+// Adds an attempt at the chart's row, played after every one it holds: the same chart as
+// buildCharts makes from all of them, in time independent of how many it holds.
+void appendAttempt(ChartModel& chart, const RoundTime& round);
 
 struct ChartPoint {
     float x = 0.0f, y = 0.0f;
@@ -71,5 +80,17 @@ struct SessionSummary {
     bool fallingOff = false;
 };
 SessionSummary summarise(const std::vector<PracticeSession>& sessions);
+
+// What the summary says of the current session, for a reader that keeps it up to date round by
+// round instead of holding the session's rounds.
+struct SessionDigest {
+    std::int64_t startMs = 0;
+    std::size_t rounds = 0;
+    double medianTicks = 0.0;
+    int bestTicks = 0;
+    bool fallingOff = false;
+};
+// The summary of a current session (nothing: no rounds recorded yet), as summarise() gives it.
+SessionSummary summarise(const std::optional<SessionDigest>& current);
 
 }  // namespace sandbox

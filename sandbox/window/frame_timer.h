@@ -10,7 +10,7 @@ namespace sandbox {
 class FrameTimer {
 public:
     void add(double milliseconds) { samples_.push_back(milliseconds); }
-    // "frame ms: median M p99 P", each to two decimals; zeros when no frame was timed.
+    // "frame ms: median M p99 P max X", each to two decimals; zeros when no frame was timed.
     std::string summary() const;
 
 private:

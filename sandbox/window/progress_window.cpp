@@ -30,32 +30,25 @@ void polyline(ImDrawList* list, const std::vector<ChartPoint>& points, ImVec2 of
 
 }  // namespace
 
-ProgressWindow::ProgressWindow(Sandbox& sandbox, HistoryDb& history, ReplayCommand* playback)
-    : sandbox_(sandbox), history_(history), playback_(playback) {}
+ProgressWindow::ProgressWindow(Sandbox& sandbox, const std::filesystem::path& history, ReplayCommand* playback)
+    : sandbox_(sandbox),
+      playback_(playback),
+      seenGapMs_(sessionGapMs(sandbox.host().console())),
+      model_(history, seenGapMs_) {}
 
-void ProgressWindow::refresh() {
-    const std::int64_t changes = history_.changeCount();
-    const std::int64_t gapMs = sessionGapMs(sandbox_.host().console());
-    if (changes == seenChanges_ && gapMs == seenGapMs_) return;
-    seenChanges_ = changes;
-    seenGapMs_ = gapMs;
-    charts_.clear();
-    for (ChartModel& model : buildCharts(packTimes(history_)))
-        charts_.push_back(CachedChart{std::move(model), 0, 0, {}});
-    summary_ = summarise(splitSessions(recentSessionsTimeline(history_, gapMs, 1), gapMs));
-}
-
-void ProgressWindow::drawChart(CachedChart& chart, float width) {
-    if (chart.width != width || chart.height != chartHeightPixels) {
-        chart.layout = layoutChart(chart.model, ChartArea{0.0f, 0.0f, width, chartHeightPixels});
-        chart.width = width;
-        chart.height = chartHeightPixels;
-    }
+void ProgressWindow::drawChart(const ChartModel& chart, float width) {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(width, chartHeightPixels));
     if (!ImGui::IsItemVisible()) return;
+    CachedLayout& cached = layouts_[chart.packRound];
+    if (cached.width != width || cached.height != chartHeightPixels || cached.attempts != chart.seconds.size()) {
+        cached.layout = layoutChart(chart, ChartArea{0.0f, 0.0f, width, chartHeightPixels});
+        cached.width = width;
+        cached.height = chartHeightPixels;
+        cached.attempts = chart.seconds.size();
+    }
     ImDrawList* list = ImGui::GetWindowDrawList();
-    const ChartLayout& layout = chart.layout;
+    const ChartLayout& layout = cached.layout;
     const ImVec2 plotMin(origin.x + layout.plot.x, origin.y + layout.plot.y);
     const ImVec2 plotMax(plotMin.x + layout.plot.width, plotMin.y + layout.plot.height);
     list->AddRectFilled(plotMin, plotMax, imguiColour(chartBackgroundColour));
@@ -75,7 +68,11 @@ void ProgressWindow::drawChart(CachedChart& chart, float width) {
 }
 
 void ProgressWindow::draw() {
-    refresh();
+    if (const std::int64_t gapMs = sessionGapMs(sandbox_.host().console()); gapMs != seenGapMs_) {
+        seenGapMs_ = gapMs;
+        model_.setSessionGap(gapMs);
+    }
+    model_.update();
     ImGui::SetNextWindowSize(firstUseSize, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowPos(firstUsePosition, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowCollapsed(true, ImGuiCond_FirstUseEver);
@@ -84,10 +81,20 @@ void ProgressWindow::draw() {
         ImGui::End();
         return;
     }
-    for (std::size_t i = 0; i < summary_.lines.size(); ++i) {
-        const bool notice = summary_.fallingOff && i + 1 == summary_.lines.size();
+    if (!model_.loaded()) {
+        if (model_.problem().empty()) {
+            ImGui::Text("Reading the history: %lld rounds so far", static_cast<long long>(model_.roundsRead()));
+        } else {
+            ImGui::TextUnformatted(model_.problem().c_str());
+        }
+        ImGui::End();
+        return;
+    }
+    const SessionSummary& summary = model_.summary();
+    for (std::size_t i = 0; i < summary.lines.size(); ++i) {
+        const bool notice = summary.fallingOff && i + 1 == summary.lines.size();
         if (notice) ImGui::PushStyleColor(ImGuiCol_Text, imguiColour(chartNoticeColour));
-        ImGui::TextUnformatted(summary_.lines[i].c_str());
+        ImGui::TextUnformatted(summary.lines[i].c_str());
         if (notice) ImGui::PopStyleColor();
     }
     ImGui::TextColored(ImColor(imguiColour(chartAttemptColour)), "time per attempt");
@@ -97,15 +104,15 @@ void ProgressWindow::draw() {
     ImGui::TextColored(ImColor(imguiColour(chartParColour)), "par");
     ImGui::Separator();
     const float width = std::max(120.0f, ImGui::GetContentRegionAvail().x);
-    for (CachedChart& chart : charts_) {
-        ImGui::PushID(chart.model.packRound);
+    for (const ChartModel& chart : model_.charts()) {
+        ImGui::PushID(chart.packRound);
         drawChart(chart, width);
         if (playback_) {
             const bool busy = playback_->active();
             if (busy) ImGui::BeginDisabled();
             if (ImGui::Button("Watch best run")) {
                 // A playback that cannot start has said why on the console.
-                static_cast<void>(playback_->request(chart.model.bestRoundId));
+                static_cast<void>(playback_->request(chart.bestRoundId));
             }
             if (busy) ImGui::EndDisabled();
         }

@@ -1,44 +1,49 @@
 // The Progress window (Dear ImGui): the current practice session's summary, a notice when its
 // last rounds fall off, and a chart per pack row with a "Watch best run" button that plays the
-// row's best round back. What it reads from the history is cached until the history changes.
+// row's best round back. What it shows is read in the background (progress_model.h); a frame
+// never waits for the history.
 #pragma once
 
-#include "history_queries.h"
 #include "progress_chart.h"
+#include "progress_model.h"
 #include "replay_command.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <filesystem>
+#include <map>
 
 namespace sandbox {
 
 class ProgressWindow {
 public:
-    // The history and the playback must outlive the window; the playback may be null (no
-    // buttons then).
-    ProgressWindow(Sandbox& sandbox, HistoryDb& history, ReplayCommand* playback);
+    // Reads the history at that path on a connection of its own, from now on in the background.
+    // The playback must outlive the window; it may be null (no buttons then).
+    ProgressWindow(Sandbox& sandbox, const std::filesystem::path& history, ReplayCommand* playback);
 
-    // Draws the window inside the current Dear ImGui frame.
+    // Draws the window inside the current Dear ImGui frame, with what has been read so far.
     void draw();
 
+    // For tests and benchmarks: blocks until what the next draw() shows has caught up with every
+    // round stored before the call. A frame must not call it.
+    void waitForHistory() { model_.waitUntilCurrent(); }
+
 private:
-    // One chart laid out at the origin for a size; moved to where it is drawn.
-    struct CachedChart {
-        ChartModel model;
+    // A chart laid out at the origin for a size and a number of attempts; moved to where it is
+    // drawn, and laid out again only when one of them changes.
+    struct CachedLayout {
         float width = 0.0f, height = 0.0f;
+        std::size_t attempts = 0;
         ChartLayout layout;
     };
 
-    void refresh();
-    void drawChart(CachedChart& chart, float width);
+    void drawChart(const ChartModel& chart, float width);
 
     Sandbox& sandbox_;
-    HistoryDb& history_;
     ReplayCommand* playback_;
-    std::int64_t seenChanges_ = -1;
-    std::int64_t seenGapMs_ = -1;
-    std::vector<CachedChart> charts_;
-    SessionSummary summary_;
+    std::int64_t seenGapMs_;
+    ProgressModel model_;
+    std::map<int, CachedLayout> layouts_;  // by pack row
 };
 
 }  // namespace sandbox

@@ -120,7 +120,7 @@ public:
         ImGui_ImplSDL2_InitForOpenGL(gl.window, gl.context);
         ImGui_ImplOpenGL3_Init("#version 330 core");
         controls_.openPresentPads();
-        if (options.history) progress_.emplace(sandbox, *options.history, options.playback);
+        if (options.history) progress_.emplace(sandbox, options.history->path(), options.playback);
     }
     ~WindowApp() {
         scene_.reset();

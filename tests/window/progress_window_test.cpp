@@ -1,7 +1,19 @@
 // The Progress window in the sandbox's window, under a virtual X display: unfolded by a click,
-// its "Watch best run" button plays the row's best round back.
+// its "Watch best run" button plays the row's best round back. The model it draws, read in the
+// background, against what the whole history says; and frames while the history is locked.
 #include "freeplay_run.h"
 
+#include "gui_context.h"
+#include "history_stats.h"
+#include "progress_model.h"
+#include "progress_window.h"
+#include "sandbox.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <sqlite3.h>
+
+#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -33,6 +45,195 @@ TEST(ProgressWindow, WatchBestRunPlaysTheRowsBestRoundBack) {
     const auto ended = run.starting("Replay of round 1: ended on tick ");
     ASSERT_EQ(ended.size(), 1u) << run.all();
     EXPECT_NE(ended[0].find(", as recorded"), std::string::npos) << ended[0];
+}
+
+struct Played {
+    std::int64_t endedAtMinutes;
+    int packRound;  // 0: free play, in the session but on no chart
+    int ticks;
+};
+
+struct ModelCase {
+    const char* name;
+    std::vector<Played> rounds;
+    std::size_t storedBefore;  // stored before the model starts; the rest one by one after
+    int gapMinutes;
+    int gapMinutesAfter;  // the session gap set once every round is in
+};
+
+const ModelCase modelCases[] = {
+    {"an empty history, then its first rounds", {{0, 1, 300}, {1, 1, 280}, {2, 1, 310}}, 0, 20, 20},
+    {"a row first played after the rows around it",
+     {{0, 5, 400}, {1, 1, 300}, {2, 5, 350}, {3, 3, 200}, {4, 3, 9000}, {5, 1, 250}, {6, 3, 150}},
+     2,
+     20,
+     20},
+    {"free play counts in the session, not on a chart",
+     {{0, 0, 500}, {1, 2, 300}, {2, 0, 100}, {3, 2, 320}},
+     1,
+     20,
+     20},
+    {"a long gap starts a new session", {{0, 1, 300}, {1, 1, 290}, {90, 1, 310}, {91, 2, 200}}, 1, 20, 100},
+    {"a round that ended before the newest joins the session it ended in",
+     {{0, 1, 300}, {30, 1, 290}, {15, 1, 310}, {31, 1, 200}},
+     2,
+     20,
+     10},
+    {"five slow rounds in a row fall off, a fast one ends it",
+     {{0, 4, 100},
+      {1, 4, 110},
+      {2, 4, 120},
+      {3, 4, 500},
+      {4, 4, 510},
+      {5, 4, 520},
+      {6, 4, 530},
+      {7, 4, 540},
+      {8, 4, 90}},
+     3,
+     20,
+     20},
+};
+
+sandbox::RoundRecord played(const Played& round) {
+    sandbox::RoundRecord record;
+    record.endedAtMs = 1'800'000'000'000 + round.endedAtMinutes * 60'000;
+    record.packRound = round.packRound;
+    record.ticks = round.ticks;
+    return record;
+}
+
+void expectSameCharts(const std::vector<sandbox::ChartModel>& shown, const std::vector<sandbox::ChartModel>& whole) {
+    ASSERT_EQ(shown.size(), whole.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(fmt::format("pack row {}", whole[i].packRound));
+        EXPECT_EQ(shown[i].packRound, whole[i].packRound);
+        EXPECT_EQ(shown[i].seconds, whole[i].seconds);
+        EXPECT_EQ(shown[i].bestSoFar, whole[i].bestSoFar);
+        EXPECT_EQ(shown[i].bestRoundId, whole[i].bestRoundId);
+        EXPECT_EQ(shown[i].axisMaxSeconds, whole[i].axisMaxSeconds);
+        EXPECT_EQ(shown[i].parSeconds, whole[i].parSeconds);
+    }
+}
+
+// The model against the charts and the summary worked out from the whole history, after each
+// round that another connection stores.
+void expectAsReadWhole(sandbox::ProgressModel& model, sandbox::HistoryDb& history, std::int64_t gapMs) {
+    model.waitUntilCurrent();
+    model.update();
+    ASSERT_TRUE(model.loaded());
+    expectSameCharts(model.charts(), sandbox::buildCharts(sandbox::packTimes(history)));
+    const sandbox::SessionSummary whole =
+        sandbox::summarise(sandbox::splitSessions(sandbox::recentSessionsTimeline(history, gapMs, 1), gapMs));
+    EXPECT_EQ(model.summary().lines, whole.lines);
+    EXPECT_EQ(model.summary().fallingOff, whole.fallingOff);
+}
+
+TEST(ProgressModel, ShowsWhatTheWholeHistorySaysAsRoundsAreAdded) {
+    for (const ModelCase& c : modelCases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = scratchFolder() / "h.sqlite";
+        auto history = sandbox::HistoryDb::open(path, [](const std::string& line) { ADD_FAILURE() << line; });
+        ASSERT_TRUE(history);
+        for (std::size_t i = 0; i < c.storedBefore; ++i) ASSERT_NE(history->add(played(c.rounds[i])), 0);
+        const std::int64_t gapMs = std::int64_t{c.gapMinutes} * 60'000;
+        sandbox::ProgressModel model(path, gapMs);
+        expectAsReadWhole(model, *history, gapMs);
+        for (std::size_t i = c.storedBefore; i < c.rounds.size(); ++i) {
+            SCOPED_TRACE(fmt::format("after round {}", i + 1));
+            ASSERT_NE(history->add(played(c.rounds[i])), 0);
+            expectAsReadWhole(model, *history, gapMs);
+        }
+        const std::int64_t gapAfterMs = std::int64_t{c.gapMinutesAfter} * 60'000;
+        model.setSessionGap(gapAfterMs);
+        SCOPED_TRACE("with the new session gap");
+        expectAsReadWhole(model, *history, gapAfterMs);
+    }
+}
+
+// The Progress window's text (its summary and legend) as one frame draws it, unfolded. Dear ImGui
+// ends a log with the window and hands its text to the clipboard: caught there.
+std::string drawnText(sandbox::ProgressWindow& window) {
+    std::string text;
+    ImGuiIO& io = ImGui::GetIO();
+    const auto previousFunction = io.SetClipboardTextFn;
+    void* const previousData = io.ClipboardUserData;
+    io.SetClipboardTextFn = [](void* target, const char* logged) { *static_cast<std::string*>(target) += logged; };
+    io.ClipboardUserData = &text;
+    ImGui::NewFrame();
+    ImGui::SetWindowCollapsed("Progress", false);
+    ImGui::LogToClipboard();
+    window.draw();
+    ImGui::LogFinish();
+    ImGui::Render();
+    io.SetClipboardTextFn = previousFunction;
+    io.ClipboardUserData = previousData;
+    return text;
+}
+
+// Another program's connection, the only one open, holding the history's file locked for itself:
+// nobody else can open or read it until it lets go.
+class OutsideLock {
+public:
+    explicit OutsideLock(const std::filesystem::path& path) {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_,
+                               "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE rounds SET ticks = ticks "
+                               "WHERE id = 1",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    ~OutsideLock() {
+        // The lock goes with the connection.
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+    OutsideLock(const OutsideLock&) = delete;
+    OutsideLock& operator=(const OutsideLock&) = delete;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST(ProgressWindow, FramesGoOnWhileAnotherProgramHoldsTheHistoryLocked) {
+    const std::filesystem::path path = scratchFolder() / "h.sqlite";
+    {
+        auto history = sandbox::HistoryDb::open(path, [](const std::string& line) { ADD_FAILURE() << line; });
+        ASSERT_TRUE(history);
+        for (const Played& round : modelCases[1].rounds) ASSERT_NE(history->add(played(round)), 0);
+    }
+    sandbox::Sandbox box("");
+    sandbox::registerSessionGap(box.commands());
+    host::GuiContext gui;
+    gui.makeCurrent();
+    auto lock = std::make_unique<OutsideLock>(path);
+    sandbox::ProgressWindow window(box, path, nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        const std::string text = drawnText(window);
+        if (frame == 0) continue;  // folded at first
+        EXPECT_NE(text.find("Reading the history: 0 rounds so far"), std::string::npos) << text;
+        EXPECT_EQ(text.find("No rounds recorded yet."), std::string::npos) << text;
+    }
+    lock.reset();
+    window.waitForHistory();
+    const std::string loaded = drawnText(window);
+    EXPECT_NE(loaded.find("Current practice session "), std::string::npos) << loaded;
+    EXPECT_NE(loaded.find("best so far"), std::string::npos) << loaded;
+    EXPECT_EQ(loaded.find("Reading the history"), std::string::npos) << loaded;
+}
+
+TEST(FrameTiming, PrintsTheMedianTheP99AndTheWorstFrame) {
+    const std::filesystem::path folder = scratchFolder();
+    const auto run =
+        testing_support::runWindowed("--frames 20 --timing --config '" + (folder / "c.cfg").string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+    const auto timing = run.starting("frame ms: ");
+    ASSERT_EQ(timing.size(), 1u) << run.all();
+    double median = 0.0, p99 = 0.0, worst = 0.0;
+    ASSERT_EQ(std::sscanf(timing[0].c_str(), "frame ms: median %lf p99 %lf max %lf", &median, &p99, &worst), 3)
+        << timing[0];
+    EXPECT_GT(median, 0.0);
+    EXPECT_LE(median, p99);
+    EXPECT_LE(p99, worst);
 }
 
 }  // namespace

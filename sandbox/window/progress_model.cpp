@@ -1,0 +1,226 @@
+#include "progress_model.h"
+
+#include "statement.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace sandbox {
+
+namespace {
+
+// How often the reading thread looks for rounds that other connections have stored: one lookup
+// of the rounds after the last one read.
+constexpr auto pollInterval = std::chrono::milliseconds(50);
+// How long the reading thread sleeps before trying a locked history again.
+constexpr auto busyRetry = std::chrono::milliseconds(5);
+
+// Runs one statement that returns no rows (BEGIN, COMMIT, ROLLBACK).
+[[nodiscard]] bool run(sqlite3* db, const char* sql) {
+    Statement statement(db, sql);
+    return statement.step() == SQLITE_DONE;
+}
+
+// A read transaction, so that the statements of one load or catch-up see the same rounds;
+// rolled back unless committed.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sqlite3* db) : db_(db), open_(run(db, "BEGIN")) {}
+    ~ReadTransaction() {
+        if (open_) static_cast<void>(run(db_, "ROLLBACK"));
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+    bool open() const { return open_; }
+    [[nodiscard]] bool commit() {
+        open_ = !run(db_, "COMMIT");
+        return !open_;
+    }
+
+private:
+    sqlite3* db_;
+    bool open_;
+};
+
+}  // namespace
+
+ProgressModel::ProgressModel(std::filesystem::path path, std::int64_t gapMs) : path_(std::move(path)), gapMs_(gapMs) {
+    thread_ = std::thread([this] { read(); });
+}
+
+ProgressModel::~ProgressModel() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        if (reading_) sqlite3_interrupt(reading_);
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void ProgressModel::setSessionGap(std::int64_t gapMs) {
+    {
+        std::lock_guard lock(mutex_);
+        gapMs_ = gapMs;
+    }
+    wake_.notify_all();
+}
+
+void ProgressModel::waitUntilCurrent() {
+    std::unique_lock lock(mutex_);
+    const std::int64_t asked = ++checksAsked_;
+    wake_.notify_all();
+    caughtUp_.wait(lock, [&] { return finished_ || checksDone_ >= asked; });
+}
+
+void ProgressModel::update() {
+    Handover taken;
+    {
+        std::lock_guard lock(mutex_);
+        std::swap(taken, pending_);
+    }
+    if (taken.charts) {
+        charts_ = std::move(*taken.charts);
+        loaded_ = true;
+    }
+    for (const RoundTime& round : taken.packRounds) {
+        auto chart = std::lower_bound(charts_.begin(), charts_.end(), round.packRound,
+                                      [](const ChartModel& c, int packRound) { return c.packRound < packRound; });
+        if (chart == charts_.end() || chart->packRound != round.packRound)
+            chart = charts_.insert(chart, emptyChart(round.packRound));
+        appendAttempt(*chart, round);
+    }
+    if (taken.summary) summary_ = std::move(*taken.summary);
+    if (taken.problem) problem_ = std::move(*taken.problem);
+}
+
+void ProgressModel::handOver(Handover handover) {
+    std::lock_guard lock(mutex_);
+    if (handover.charts) {
+        pending_.charts = std::move(handover.charts);
+        pending_.packRounds.clear();
+    }
+    pending_.packRounds.insert(pending_.packRounds.end(), handover.packRounds.begin(), handover.packRounds.end());
+    if (handover.summary) pending_.summary = std::move(handover.summary);
+    if (handover.problem) pending_.problem = std::move(handover.problem);
+}
+
+int ProgressModel::onBusy(void* model, int) {
+    if (static_cast<ProgressModel*>(model)->stop_) return 0;
+    std::this_thread::sleep_for(busyRetry);
+    return 1;
+}
+
+void ProgressModel::read() {
+    std::string unreadable;
+    std::unique_ptr<HistoryDb> history =
+        HistoryDb::openForReading(path_, [&unreadable](const std::string& line) { unreadable = line; });
+    std::unique_lock lock(mutex_);
+    if (!history) {
+        pending_.problem = unreadable.empty() ? fmt::format("History: cannot read {}", path_.string()) : unreadable;
+        finished_ = true;
+        caughtUp_.notify_all();
+        return;
+    }
+    reading_ = history->connection();
+    sqlite3_busy_handler(reading_, onBusy, this);
+    bool loaded = false;
+    std::int64_t gapMs = gapMs_;
+    while (!stop_) {
+        const std::int64_t asked = checksAsked_;
+        const std::int64_t newGapMs = gapMs_;
+        lock.unlock();
+        bool read = false;
+        if (!loaded) {
+            read = loaded = load(*history, newGapMs);
+        } else {
+            read = catchUp(*history, newGapMs, newGapMs != gapMs);
+        }
+        if (read) gapMs = newGapMs;
+        if (!read && !stop_) {
+            handOver(Handover{
+                {}, {}, {}, fmt::format("History: cannot read {}: {}", path_.string(), sqlite3_errmsg(reading_))});
+        }
+        lock.lock();
+        checksDone_ = asked;
+        caughtUp_.notify_all();
+        wake_.wait_for(lock, pollInterval, [&] { return stop_ || checksAsked_ > checksDone_ || gapMs_ != gapMs; });
+    }
+    reading_ = nullptr;
+    finished_ = true;
+    caughtUp_.notify_all();
+}
+
+bool ProgressModel::load(HistoryDb& history, std::int64_t gapMs) {
+    ReadTransaction transaction(history.connection());
+    if (!transaction.open()) return false;
+    // Only what the charts draw, so that the rows' index answers without the rounds themselves.
+    Statement rows(history.connection(),
+                   "SELECT id, pack_round, ticks FROM rounds WHERE pack_round > 0 ORDER BY pack_round, id");
+    std::vector<ChartModel> charts;
+    roundsRead_ = 0;
+    int result = SQLITE_ROW;
+    while (!stop_ && (result = rows.step()) == SQLITE_ROW) {
+        const RoundTime round{rows.integer(0), 0, rows.number(1), rows.number(2)};
+        if (charts.empty() || charts.back().packRound != round.packRound) charts.push_back(emptyChart(round.packRound));
+        appendAttempt(charts.back(), round);
+        ++roundsRead_;
+    }
+    if (stop_ || result != SQLITE_DONE) return false;
+    Statement newest(history.connection(), "SELECT max(id) FROM rounds");
+    if (newest.step() != SQLITE_ROW) return false;
+    const std::int64_t lastId = newest.integer(0);
+    if (!rereadSession(history, gapMs) || !transaction.commit()) return false;
+    lastId_ = lastId;
+    handOver(Handover{std::move(charts), {}, summarise(session_->digest()), std::string()});
+    return true;
+}
+
+bool ProgressModel::catchUp(HistoryDb& history, std::int64_t gapMs, bool gapChanged) {
+    ReadTransaction transaction(history.connection());
+    if (!transaction.open()) return false;
+    Statement fresh(history.connection(),
+                    "SELECT id, ended_at_ms, pack_round, ticks FROM rounds WHERE id > ?1 ORDER BY id");
+    fresh.bind(1, lastId_);
+    Handover handover;
+    std::int64_t lastId = lastId_;
+    bool reread = gapChanged || sessionStale_;
+    int result = SQLITE_ROW;
+    while ((result = fresh.step()) == SQLITE_ROW) {
+        const RoundTime round{fresh.integer(0), fresh.integer(1), fresh.number(2), fresh.number(3)};
+        lastId = round.id;
+        if (round.packRound > 0) handover.packRounds.push_back(round);
+        if (reread) continue;
+        if (session_->follows(round)) {
+            session_->add(round);
+        } else {
+            reread = true;
+        }
+    }
+    if (result != SQLITE_DONE) {
+        sessionStale_ = true;
+        return false;
+    }
+    if (lastId == lastId_ && !reread) return true;
+    if (reread && !rereadSession(history, gapMs)) return false;
+    if (!transaction.commit()) {
+        sessionStale_ = true;
+        return false;
+    }
+    lastId_ = lastId;
+    handover.summary = summarise(session_->digest());
+    handOver(std::move(handover));
+    return true;
+}
+
+bool ProgressModel::rereadSession(HistoryDb& history, std::int64_t gapMs) {
+    auto session = std::make_unique<CurrentSession>(gapMs);
+    for (const RoundTime& round : recentSessionsTimeline(history, gapMs, 1)) session->add(round);
+    session_ = std::move(session);
+    sessionStale_ = false;
+    return !stop_;
+}
+
+}  // namespace sandbox
