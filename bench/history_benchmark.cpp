@@ -12,6 +12,7 @@
 #include "history_stats.h"
 #include "history_writer.h"
 #include "progress_window.h"
+#include "recorded_history.h"
 #include "sandbox.h"
 #include "training_state.h"
 
@@ -21,7 +22,6 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <random>
 
 namespace {
 
@@ -93,29 +93,8 @@ void autopilot(benchmark::State& state) {
 const std::filesystem::path& largeHistory() {
     static const std::filesystem::path path = [] {
         std::filesystem::path made = benchFolder() / "large.sqlite";
-        fresh(made);
-        auto history = sandbox::HistoryDb::open(made, say);
-        if (!history) return std::filesystem::path();  // open has said why
-        std::mt19937 draws(7);
-        std::uniform_int_distribution<int> ticks(60, 600);
-        std::vector<sandbox::RoundRecord> records;
-        std::int64_t at = 1'700'000'000'000;
-        for (int i = 0; i < largeHistoryRounds; ++i) {
-            sandbox::RoundRecord r;
-            // Three seconds between rounds, an hour between sessions of 200.
-            at += i % 200 == 0 ? 3'600'000 : 3'000;
-            r.endedAtMs = at;
-            r.packRound = i % 10 + 1;
-            r.ticks = ticks(draws);
-            r.steeredBy = static_cast<std::uint8_t>(sandbox::Steerer::Keyboard);
-            for (int t = 0; t < largeHistoryRoundTicks; ++t)
-                sandbox::appendInput(r.inputs, sandbox::AirInput{0.5, -1.0, 0.0});
-            records.push_back(std::move(r));
-        }
-        if (!history->addAll(records)) {
-            say("History: the large history's rounds cannot be stored");
+        if (!bench::makeRecordedHistory(made, largeHistoryRounds, largeHistoryRoundTicks, say))
             return std::filesystem::path();
-        }
         return made;
     }();
     return path;
@@ -127,7 +106,7 @@ void stats(benchmark::State& state) {
     std::size_t lines = 0;
     for (auto _ : state) {
         auto history = sandbox::HistoryDb::open(path, say);
-        lines = sandbox::statsLines(*history, std::int64_t{20} * 60 * 1000).size();
+        lines = sandbox::statsLines(*history, std::int64_t{20} * 60 * 1000).value.size();
         benchmark::DoNotOptimize(lines);
     }
     state.counters["lines"] = static_cast<double>(lines);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 
 namespace sandbox {
 
@@ -40,9 +41,14 @@ std::string timeText(std::int64_t ms, const char* format, Clock clock) {
     return text;
 }
 
+// The time in ISO 8601, UTC; empty for a time outside any real date.
 std::string utcText(std::int64_t ms) {
+    if (ms < earliestRoundTimeMs || ms > latestRoundTimeMs) return {};
     return fmt::format("{}.{:03}Z", timeText(ms, "%Y-%m-%dT%H:%M:%S", Clock::Utc), ms % 1000);
 }
+
+// How much of the export is gathered before it goes to the file.
+constexpr std::size_t csvChunkBytes = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -93,9 +99,12 @@ std::string sessionLine(const PracticeSession& session) {
                        tickSecondsText(medianTicks(session.ticks)));
 }
 
-std::vector<std::string> statsLines(HistoryDb& history, std::int64_t gapMs) {
-    std::vector<std::string> lines;
-    for (const PackRowSummary& row : packRows(history)) {
+Read<std::vector<std::string>> statsLines(HistoryDb& history, std::int64_t gapMs) {
+    Read<std::vector<std::string>> read;
+    std::vector<std::string>& lines = read.value;
+    Read<std::vector<PackRowSummary>> rows = packRows(history);
+    if (!rows.ok()) return {{}, std::move(rows.error)};
+    for (const PackRowSummary& row : rows.value) {
         std::string line =
             fmt::format("pack round {}: {} attempts, best {} s, median of last 10 {} s", row.packRound, row.attempts,
                         tickSecondsText(row.bestTicks), tickSecondsText(medianTicks(row.lastTicks)));
@@ -104,11 +113,11 @@ std::vector<std::string> statsLines(HistoryDb& history, std::int64_t gapMs) {
         }
         lines.push_back(std::move(line));
     }
-    for (const PracticeSession& session : splitSessions(recentSessionsTimeline(history, gapMs, sessionsShown), gapMs)) {
-        lines.push_back(sessionLine(session));
-    }
+    Read<std::vector<RoundTime>> timeline = recentSessionsTimeline(history, gapMs, sessionsShown);
+    if (!timeline.ok()) return {{}, std::move(timeline.error)};
+    for (const PracticeSession& session : splitSessions(timeline.value, gapMs)) lines.push_back(sessionLine(session));
     if (lines.empty()) lines.push_back("no rounds recorded yet");
-    return lines;
+    return read;
 }
 
 std::string csvField(const std::string& text) {
@@ -121,16 +130,23 @@ std::string csvField(const std::string& text) {
     return quoted + "\"";
 }
 
-bool exportCsv(HistoryDb& history, std::ostream& out) {
-    out << "id,ended_at_utc,mode,pack_round,start_pitch,start_yaw,start_roll,target_pitch,target_yaw,target_roll,"
-           "ticks,seconds,replay,new_best,steered_by,difficulty\n";
-    const bool read = forEachRound(history, [&out](const RoundRecord& r) {
-        out << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", r.id, csvField(utcText(r.endedAtMs)),
-                           r.mode, r.packRound, r.start.Pitch, r.start.Yaw, r.start.Roll, r.target.Pitch, r.target.Yaw,
-                           r.target.Roll, r.ticks, tickSecondsText(r.ticks), r.replay ? 1 : 0, r.newBest ? 1 : 0,
-                           csvField(steererNames(r.steeredBy)), r.difficulty);
+Read<std::int64_t> exportCsv(HistoryDb& history, const std::function<void(std::string_view)>& write) {
+    fmt::memory_buffer text;
+    fmt::format_to(std::back_inserter(text), "{}",
+                   "id,ended_at_utc,mode,pack_round,start_pitch,start_yaw,start_roll,target_pitch,target_yaw,"
+                   "target_roll,ticks,seconds,replay,new_best,steered_by,difficulty\n");
+    Read<std::int64_t> read = forEachRound(history, [&text, &write](const RoundRecord& r) {
+        fmt::format_to(std::back_inserter(text), "{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", r.id,
+                       csvField(utcText(r.endedAtMs)), r.mode, r.packRound, r.start.Pitch, r.start.Yaw, r.start.Roll,
+                       r.target.Pitch, r.target.Yaw, r.target.Roll, r.ticks, tickSecondsText(r.ticks), r.replay ? 1 : 0,
+                       r.newBest ? 1 : 0, csvField(steererNames(r.steeredBy)), r.difficulty);
+        if (text.size() >= csvChunkBytes) {
+            write(std::string_view(text.data(), text.size()));
+            text.clear();
+        }
     });
-    return read && static_cast<bool>(out);
+    if (read.ok()) write(std::string_view(text.data(), text.size()));
+    return read;
 }
 
 }  // namespace sandbox

@@ -40,9 +40,9 @@ void ProgressWindow::refresh() {
     seenChanges_ = changes;
     seenGapMs_ = gapMs;
     charts_.clear();
-    for (ChartModel& model : buildCharts(packTimes(history_)))
+    for (ChartModel& model : buildCharts(packTimes(history_).value))
         charts_.push_back(CachedChart{std::move(model), 0, 0, {}});
-    summary_ = summarise(splitSessions(recentSessionsTimeline(history_, gapMs, 1), gapMs));
+    summary_ = summarise(splitSessions(recentSessionsTimeline(history_, gapMs, 1).value, gapMs));
 }
 
 void ProgressWindow::drawChart(CachedChart& chart, float width) {
