@@ -4,11 +4,11 @@
 
 #include "seconds_text.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <ctime>
-#include <iterator>
 
 namespace sandbox {
 
@@ -41,11 +41,29 @@ std::string timeText(std::int64_t ms, const char* format, Clock clock) {
     return text;
 }
 
-// The time in ISO 8601, UTC; empty for a time outside any real date.
-std::string utcText(std::int64_t ms) {
-    if (ms < earliestRoundTimeMs || ms > latestRoundTimeMs) return {};
-    return fmt::format("{}.{:03}Z", timeText(ms, "%Y-%m-%dT%H:%M:%S", Clock::Utc), ms % 1000);
-}
+constexpr std::int64_t msPerDay = std::int64_t{24} * 60 * msPerMinute;
+
+// The export's end times in ISO 8601, UTC ("2026-12-16T14:05:09.123Z"), nothing for a time
+// outside any real date. Rounds come a day after another, so the date's text is worked out once
+// a day and the time of day by arithmetic (UTC has no leap seconds in Unix time).
+class UtcTimes {
+public:
+    void append(fmt::memory_buffer& out, std::int64_t ms) {
+        if (ms < earliestRoundTimeMs || ms > latestRoundTimeMs) return;
+        const std::int64_t day = ms / msPerDay;
+        if (day != day_) {
+            day_ = day;
+            date_ = timeText(day * msPerDay, "%Y-%m-%d", Clock::Utc);
+        }
+        const std::int64_t inDay = ms % msPerDay;
+        fmt::format_to(fmt::appender(out), FMT_COMPILE("{}T{:02}:{:02}:{:02}.{:03}Z"), date_, inDay / 3'600'000,
+                       inDay / 60'000 % 60, inDay / 1000 % 60, inDay % 1000);
+    }
+
+private:
+    std::int64_t day_ = -1;
+    std::string date_;
+};
 
 // How much of the export is gathered before it goes to the file.
 constexpr std::size_t csvChunkBytes = std::size_t{1} << 20;
@@ -132,14 +150,18 @@ std::string csvField(const std::string& text) {
 
 Read<std::int64_t> exportCsv(HistoryDb& history, const std::function<void(std::string_view)>& write) {
     fmt::memory_buffer text;
-    fmt::format_to(std::back_inserter(text), "{}",
+    fmt::format_to(fmt::appender(text), "{}",
                    "id,ended_at_utc,mode,pack_round,start_pitch,start_yaw,start_roll,target_pitch,target_yaw,"
                    "target_roll,ticks,seconds,replay,new_best,steered_by,difficulty\n");
-    Read<std::int64_t> read = forEachRound(history, [&text, &write](const RoundRecord& r) {
-        fmt::format_to(std::back_inserter(text), "{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", r.id,
-                       csvField(utcText(r.endedAtMs)), r.mode, r.packRound, r.start.Pitch, r.start.Yaw, r.start.Roll,
-                       r.target.Pitch, r.target.Yaw, r.target.Roll, r.ticks, tickSecondsText(r.ticks), r.replay ? 1 : 0,
-                       r.newBest ? 1 : 0, csvField(steererNames(r.steeredBy)), r.difficulty);
+    UtcTimes times;
+    Read<std::int64_t> read = forEachRound(history, [&text, &times, &write](const RoundRecord& r) {
+        fmt::format_to(fmt::appender(text), FMT_COMPILE("{},"), r.id);
+        // The time holds no comma, quote or line break: it is a CSV field as it is.
+        times.append(text, r.endedAtMs);
+        fmt::format_to(fmt::appender(text), FMT_COMPILE(",{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n"), r.mode,
+                       r.packRound, r.start.Pitch, r.start.Yaw, r.start.Roll, r.target.Pitch, r.target.Yaw,
+                       r.target.Roll, r.ticks, tickSecondsText(r.ticks), r.replay ? 1 : 0, r.newBest ? 1 : 0,
+                       csvField(steererNames(r.steeredBy)), r.difficulty);
         if (text.size() >= csvChunkBytes) {
             write(std::string_view(text.data(), text.size()));
             text.clear();
