@@ -28,6 +28,8 @@ std::filesystem::path make(int rounds) {
     std::mt19937 draws(7);
     std::uniform_int_distribution<int> ticks(60, 600);
     std::vector<sandbox::RoundRecord> records;
+    std::vector<std::uint8_t> inputs;
+    for (int t = 0; t < roundTicks; ++t) sandbox::appendInput(inputs, sandbox::AirInput{0.5, -1.0, 0.0});
     std::int64_t at = 1'700'000'000'000;
     for (int i = 0; i < rounds; ++i) {
         sandbox::RoundRecord r;
@@ -36,7 +38,7 @@ std::filesystem::path make(int rounds) {
         r.packRound = i % 10 + 1;
         r.ticks = ticks(draws);
         r.steeredBy = static_cast<std::uint8_t>(sandbox::Steerer::Keyboard);
-        for (int t = 0; t < roundTicks; ++t) sandbox::appendInput(r.inputs, sandbox::AirInput{0.5, -1.0, 0.0});
+        r.inputs = inputs;
         records.push_back(std::move(r));
         if (records.size() == roundsPerTransaction || i + 1 == rounds) {
             if (!history->addAll(records)) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <system_error>
 #include <utility>
 
@@ -135,25 +136,56 @@ std::optional<std::string> rewriteFile(const std::filesystem::path& path,
             if (!line->tooLong) current += line->text + "\n";
         }
     }
-    std::filesystem::path temporary = path;
-    temporary += fmt::format(".{}.new", _getpid());
-    if (auto failed = writeWholeFile(temporary, merge(current))) return failed;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return error.message();
+    ReplacingFile replacement;
+    if (auto failed = replacement.openReal(path, std::nullopt)) return failed;
+    replacement.write(merge(current));
+    return replacement.commit();
+}
+
+std::optional<std::string> ReplacingFile::open(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        return std::string("it is not a regular file");
     }
+    return openReal(path, std::nullopt);
+}
+
+std::optional<std::string> ReplacingFile::openReal(const std::filesystem::path& real, std::optional<unsigned>) {
+    real_ = real;
+    temporary_ = real;
+    temporary_ += fmt::format(".{}.new", _getpid());
+    file_ = _wfopen(temporary_.c_str(), L"wb");
+    if (!file_) return fmt::format("cannot make a temporary file beside it: {}", systemError());
     return std::nullopt;
 }
 
-std::optional<std::string> writeWholeFile(const std::filesystem::path& path, std::string_view bytes) {
-    std::FILE* file = _wfopen(path.c_str(), L"wb");
-    if (!file) return systemError();
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool synced = std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !synced || !closed) return systemError();
+void ReplacingFile::write(std::string_view bytes) {
+    if (failure_ || !file_) return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failure_ = systemError();
+}
+
+std::optional<std::string> ReplacingFile::commit() {
+    if (!file_ && !failure_) failure_ = std::string("nothing was opened");
+    if (!failure_ && (std::fflush(file_) != 0 || _commit(_fileno(file_)) != 0)) failure_ = systemError();
+    if (file_ && std::fclose(std::exchange(file_, nullptr)) != 0 && !failure_) failure_ = systemError();
+    if (!failure_) {
+        std::error_code error;
+        std::filesystem::rename(temporary_, real_, error);
+        if (error) failure_ = error.message();
+    }
+    if (failure_) {
+        discard();
+        return failure_;
+    }
+    temporary_.clear();
     return std::nullopt;
+}
+
+void ReplacingFile::discard() {
+    if (file_) std::fclose(std::exchange(file_, nullptr));
+    std::error_code ignored;
+    if (!temporary_.empty()) std::filesystem::remove(std::exchange(temporary_, {}), ignored);
 }
 
 #else
@@ -174,34 +206,76 @@ std::optional<std::string> rewriteFile(const std::filesystem::path& path,
     if (auto failed = readAll(locked.get(), current)) return failed;
     const std::string text = merge(current);
 
-    std::string pattern = real.string() + ".XXXXXX";
-    Descriptor temporary(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (temporary.get() < 0) return fmt::format("cannot make a temporary file beside it: {}", systemError());
-    auto fail = [&pattern](std::string reason) -> std::optional<std::string> {
-        ::unlink(pattern.c_str());
-        return reason;
-    };
-    if (!writeAll(temporary.get(), text) || ::fchmod(temporary.get(), info.st_mode & 07777) != 0 ||
-        ::fsync(temporary.get()) != 0) {
-        return fail(systemError());
+    ReplacingFile replacement;
+    if (auto failed = replacement.openReal(real, info.st_mode & 07777)) return failed;
+    replacement.write(text);
+    return replacement.commit();
+}
+
+std::optional<std::string> ReplacingFile::open(const std::filesystem::path& path) {
+    const std::filesystem::path real = realFile(path);
+    struct stat info {};
+    if (::stat(real.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) return std::string("it is not a regular file");
+        return openReal(real, info.st_mode & 07777);
     }
-    if (::close(temporary.release()) != 0) return fail(systemError());
-    if (::rename(pattern.c_str(), real.c_str()) != 0) return fail(systemError());
-    // The rename itself on disk: sync the folder (best effort; some file systems refuse it).
-    if (folder.descriptor() >= 0) ::fsync(folder.descriptor());
+    if (errno != ENOENT) return systemError();
+    return openReal(real, std::nullopt);
+}
+
+std::optional<std::string> ReplacingFile::openReal(const std::filesystem::path& real, std::optional<unsigned> mode) {
+    real_ = real;
+    // A name nobody can guess, made only where none is (O_EXCL); a new file's mode is 0666 less
+    // the umask, as the file would have had if written in place.
+    std::random_device draws;
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        std::filesystem::path candidate = real;
+        candidate += fmt::format(".{:08x}{:08x}.new", draws(), draws());
+        fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? 0600 : 0666);
+        if (fd_ >= 0) temporary_ = std::move(candidate);
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) return fmt::format("cannot make a temporary file beside it: {}", systemError());
+    if (mode && ::fchmod(fd_, static_cast<mode_t>(*mode)) != 0) failure_ = systemError();
     return std::nullopt;
 }
 
-std::optional<std::string> writeWholeFile(const std::filesystem::path& path, std::string_view bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return systemError();
-    int error = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() ? 0 : errno;
-    if (std::fflush(file) != 0 && error == 0) error = errno;
-    if (std::fclose(file) != 0 && error == 0) error = errno;
-    if (error != 0) return std::string(std::strerror(error));
+void ReplacingFile::write(std::string_view bytes) {
+    if (failure_ || fd_ < 0) return;
+    if (!writeAll(fd_, bytes)) failure_ = systemError();
+}
+
+std::optional<std::string> ReplacingFile::commit() {
+    if (fd_ < 0 && !failure_) failure_ = std::string("nothing was opened");
+    if (!failure_ && ::fsync(fd_) != 0) failure_ = systemError();
+    if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0 && !failure_) failure_ = systemError();
+    if (!failure_ && ::rename(temporary_.c_str(), real_.c_str()) != 0) failure_ = systemError();
+    if (failure_) {
+        discard();
+        return failure_;
+    }
+    temporary_.clear();
+    // The rename itself on disk: sync the folder (best effort; some file systems refuse it).
+    const Descriptor folder(
+        ::open(real_.has_parent_path() ? real_.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0) ::fsync(folder.get());
     return std::nullopt;
+}
+
+void ReplacingFile::discard() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    if (!temporary_.empty()) ::unlink(std::exchange(temporary_, {}).c_str());
 }
 
 #endif
+
+ReplacingFile::~ReplacingFile() { discard(); }
+
+std::optional<std::string> replaceFile(const std::filesystem::path& path, std::string_view bytes) {
+    ReplacingFile replacement;
+    if (auto failed = replacement.open(path)) return failed;
+    replacement.write(bytes);
+    return replacement.commit();
+}
 
 }  // namespace host

@@ -8,12 +8,46 @@
 #include "progress_report.h"
 #include "sandbox.h"
 
+#include "config_file.h"
+
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace freeplay {
+
+namespace {
+
+// The history's own file and those SQLite keeps beside it while it works on it.
+constexpr const char* historyFileSuffixes[] = {"", "-wal", "-shm", "-journal"};
+
+// Whether writing `output` would write over the history or one of its companions: the names
+// compared once links and ./ forms are resolved, and the files themselves where both exist (a
+// hard link).
+bool namesTheHistory(const std::filesystem::path& output, const std::filesystem::path& history) {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(output, error);
+    for (const char* suffix : historyFileSuffixes) {
+        std::filesystem::path companion = history;
+        companion += suffix;
+        std::error_code failed;
+        if (!error && std::filesystem::weakly_canonical(companion, failed) == resolved && !failed) return true;
+        if (std::filesystem::equivalent(output, companion, failed) && !failed) return true;
+    }
+    return false;
+}
+
+void sayError(const std::string& line) { std::fprintf(stderr, "freeplay: %s\n", line.c_str()); }
+
+// Says that `count` rounds were left out of a read-out, and why.
+void sayLeftOut(std::int64_t count, const std::filesystem::path& history, const char* why) {
+    if (count > 0)
+        sayError(fmt::format("{} round{} in {} {}: left out", count, count == 1 ? "" : "s", history.string(), why));
+}
+
+}  // namespace
 
 void registerHistoryVariables(sandbox::Sandbox& sandbox) { sandbox::registerSessionGap(sandbox.commands()); }
 
@@ -27,25 +61,55 @@ int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
                      path.string().c_str());
         return 1;
     }
+    for (const std::filesystem::path& output : {options.exportCsv, options.report}) {
+        if (!output.empty() && namesTheHistory(output, path)) {
+            sayError(fmt::format("will not write {}: it is the history {} or a file SQLite keeps beside it",
+                                 output.string(), path.string()));
+            return 1;
+        }
+    }
     const std::unique_ptr<sandbox::HistoryDb> history = sandbox::HistoryDb::openForReading(path, printLine);
     if (!history) return 1;
+    const auto cannotRead = [&path](const std::string& reason) {
+        sayError(fmt::format("cannot read {}: {}", path.string(), reason));
+        return 1;
+    };
     const std::int64_t gapMs = sandbox::sessionGapMs(sandbox.host().console());
     if (options.stats) {
-        for (const std::string& line : sandbox::statsLines(*history, gapMs)) printLine(line);
+        const sandbox::Read<std::vector<std::string>> lines = sandbox::statsLines(*history, gapMs);
+        if (!lines.ok()) return cannotRead(lines.error);
+        for (const std::string& line : lines.value) printLine(line);
+    }
+    if (options.stats || !options.report.empty()) {
+        const sandbox::Read<std::int64_t> undated = sandbox::undatedRounds(*history);
+        if (!undated.ok()) return cannotRead(undated.error);
+        sayLeftOut(undated.value, path, "ended at no real date (before 1970 or after 9999)");
     }
     if (!options.exportCsv.empty()) {
-        std::ofstream out(options.exportCsv, std::ios::binary);
-        if (!out || !sandbox::exportCsv(*history, out)) {
-            std::fprintf(stderr, "freeplay: cannot write %s\n", options.exportCsv.string().c_str());
+        host::ReplacingFile out;
+        std::optional<std::string> failed = out.open(options.exportCsv);
+        if (!failed) {
+            const sandbox::Read<std::int64_t> skipped =
+                sandbox::exportCsv(*history, [&out](std::string_view text) { out.write(text); });
+            if (!skipped.ok()) return cannotRead(skipped.error);
+            sayLeftOut(skipped.value, path, "hold values no round can have");
+            failed = out.commit();
+        }
+        if (failed) {
+            sayError(fmt::format("cannot write {}: {}", options.exportCsv.string(), *failed));
             return 1;
         }
     }
     if (!options.report.empty()) {
         std::string error;
-        if (!sandbox::writeReport(*history, gapMs, options.report, error)) {
-            std::fprintf(stderr, "freeplay: cannot write the report %s: %s\n", options.report.string().c_str(),
-                         error.c_str());
-            return 1;
+        switch (sandbox::writeReport(*history, gapMs, options.report, error)) {
+            case sandbox::ReportOutcome::Written:
+                break;
+            case sandbox::ReportOutcome::HistoryUnread:
+                return cannotRead(error);
+            case sandbox::ReportOutcome::NotWritten:
+                sayError(fmt::format("cannot write the report {}: {}", options.report.string(), error));
+                return 1;
         }
     }
     return 0;

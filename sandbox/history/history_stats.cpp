@@ -4,6 +4,7 @@
 
 #include "seconds_text.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -40,9 +41,32 @@ std::string timeText(std::int64_t ms, const char* format, Clock clock) {
     return text;
 }
 
-std::string utcText(std::int64_t ms) {
-    return fmt::format("{}.{:03}Z", timeText(ms, "%Y-%m-%dT%H:%M:%S", Clock::Utc), ms % 1000);
-}
+constexpr std::int64_t msPerDay = std::int64_t{24} * 60 * msPerMinute;
+
+// The export's end times in ISO 8601, UTC ("2026-12-16T14:05:09.123Z"), nothing for a time
+// outside any real date. Rounds come a day after another, so the date's text is worked out once
+// a day and the time of day by arithmetic (UTC has no leap seconds in Unix time).
+class UtcTimes {
+public:
+    void append(fmt::memory_buffer& out, std::int64_t ms) {
+        if (ms < earliestRoundTimeMs || ms > latestRoundTimeMs) return;
+        const std::int64_t day = ms / msPerDay;
+        if (day != day_) {
+            day_ = day;
+            date_ = timeText(day * msPerDay, "%Y-%m-%d", Clock::Utc);
+        }
+        const std::int64_t inDay = ms % msPerDay;
+        fmt::format_to(fmt::appender(out), FMT_COMPILE("{}T{:02}:{:02}:{:02}.{:03}Z"), date_, inDay / 3'600'000,
+                       inDay / 60'000 % 60, inDay / 1000 % 60, inDay % 1000);
+    }
+
+private:
+    std::int64_t day_ = -1;
+    std::string date_;
+};
+
+// How much of the export is gathered before it goes to the file.
+constexpr std::size_t csvChunkBytes = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -100,9 +124,12 @@ std::string sessionLine(std::int64_t startMs, std::size_t rounds, double median)
                        rounds, tickSecondsText(median));
 }
 
-std::vector<std::string> statsLines(HistoryDb& history, std::int64_t gapMs) {
-    std::vector<std::string> lines;
-    for (const PackRowSummary& row : packRows(history)) {
+Read<std::vector<std::string>> statsLines(HistoryDb& history, std::int64_t gapMs) {
+    Read<std::vector<std::string>> read;
+    std::vector<std::string>& lines = read.value;
+    Read<std::vector<PackRowSummary>> rows = packRows(history);
+    if (!rows.ok()) return {{}, std::move(rows.error)};
+    for (const PackRowSummary& row : rows.value) {
         std::string line =
             fmt::format("pack round {}: {} attempts, best {} s, median of last 10 {} s", row.packRound, row.attempts,
                         tickSecondsText(row.bestTicks), tickSecondsText(medianTicks(row.lastTicks)));
@@ -111,11 +138,11 @@ std::vector<std::string> statsLines(HistoryDb& history, std::int64_t gapMs) {
         }
         lines.push_back(std::move(line));
     }
-    for (const PracticeSession& session : splitSessions(recentSessionsTimeline(history, gapMs, sessionsShown), gapMs)) {
-        lines.push_back(sessionLine(session));
-    }
+    Read<std::vector<RoundTime>> timeline = recentSessionsTimeline(history, gapMs, sessionsShown);
+    if (!timeline.ok()) return {{}, std::move(timeline.error)};
+    for (const PracticeSession& session : splitSessions(timeline.value, gapMs)) lines.push_back(sessionLine(session));
     if (lines.empty()) lines.push_back("no rounds recorded yet");
-    return lines;
+    return read;
 }
 
 std::string csvField(const std::string& text) {
@@ -128,16 +155,27 @@ std::string csvField(const std::string& text) {
     return quoted + "\"";
 }
 
-bool exportCsv(HistoryDb& history, std::ostream& out) {
-    out << "id,ended_at_utc,mode,pack_round,start_pitch,start_yaw,start_roll,target_pitch,target_yaw,target_roll,"
-           "ticks,seconds,replay,new_best,steered_by,difficulty\n";
-    const bool read = forEachRound(history, [&out](const RoundRecord& r) {
-        out << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", r.id, csvField(utcText(r.endedAtMs)),
-                           r.mode, r.packRound, r.start.Pitch, r.start.Yaw, r.start.Roll, r.target.Pitch, r.target.Yaw,
-                           r.target.Roll, r.ticks, tickSecondsText(r.ticks), r.replay ? 1 : 0, r.newBest ? 1 : 0,
-                           csvField(steererNames(r.steeredBy)), r.difficulty);
+Read<std::int64_t> exportCsv(HistoryDb& history, const std::function<void(std::string_view)>& write) {
+    fmt::memory_buffer text;
+    fmt::format_to(fmt::appender(text), "{}",
+                   "id,ended_at_utc,mode,pack_round,start_pitch,start_yaw,start_roll,target_pitch,target_yaw,"
+                   "target_roll,ticks,seconds,replay,new_best,steered_by,difficulty\n");
+    UtcTimes times;
+    Read<std::int64_t> read = forEachRound(history, [&text, &times, &write](const RoundRecord& r) {
+        fmt::format_to(fmt::appender(text), FMT_COMPILE("{},"), r.id);
+        // The time holds no comma, quote or line break: it is a CSV field as it is.
+        times.append(text, r.endedAtMs);
+        fmt::format_to(fmt::appender(text), FMT_COMPILE(",{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n"), r.mode,
+                       r.packRound, r.start.Pitch, r.start.Yaw, r.start.Roll, r.target.Pitch, r.target.Yaw,
+                       r.target.Roll, r.ticks, tickSecondsText(r.ticks), r.replay ? 1 : 0, r.newBest ? 1 : 0,
+                       csvField(steererNames(r.steeredBy)), r.difficulty);
+        if (text.size() >= csvChunkBytes) {
+            write(std::string_view(text.data(), text.size()));
+            text.clear();
+        }
     });
-    return read && static_cast<bool>(out);
+    if (read.ok()) write(std::string_view(text.data(), text.size()));
+    return read;
 }
 
 }  // namespace sandbox

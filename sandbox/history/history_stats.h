@@ -8,9 +8,10 @@
 #include "console.h"
 
 #include <cstdint>
-#include <ostream>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sandbox {
@@ -48,15 +49,19 @@ bool fallingOff(std::size_t rounds, double median, std::span<const int> lastTick
 
 // "pack round N: A attempts, best S s, median of last 10 M s", one line per row with attempts,
 // then the last five sessions ("practice session 2026-12-16 14:05: 12 rounds, median 2.41 s"),
-// dates in local time.
-std::vector<std::string> statsLines(HistoryDb& history, std::int64_t gapMs);
+// dates in local time. Rounds that ended at no real date are in no session.
+Read<std::vector<std::string>> statsLines(HistoryDb& history, std::int64_t gapMs);
 // A session's line, as in statsLines.
 std::string sessionLine(const PracticeSession& session);
 // The same line from what it says of the session: when it started, its rounds and their median.
 std::string sessionLine(std::int64_t startMs, std::size_t rounds, double median);
 
-// Every round, one CSV row each after a header line; fields are quoted where needed.
-[[nodiscard]] bool exportCsv(HistoryDb& history, std::ostream& out);
+// Every round, one CSV row each after a header line, handed to `write` a large piece at a time;
+// fields are quoted where needed, and a round that ended at no real date has an empty time. The
+// value is how many rows no round could come from and were left out (forEachRound's). When the
+// history cannot be read to its end, the last piece is not handed over: what was written must
+// not be taken for the whole export.
+Read<std::int64_t> exportCsv(HistoryDb& history, const std::function<void(std::string_view)>& write);
 // One CSV field: as it is, or in double quotes (inner quotes doubled) when it holds a comma,
 // a quote or a line break.
 std::string csvField(const std::string& text);

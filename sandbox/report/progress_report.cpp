@@ -2,6 +2,8 @@
 
 #include "progress_chart.h"
 
+#include "config_file.h"
+
 #include <cairo.h>
 
 #include <memory>
@@ -70,10 +72,18 @@ void drawChart(cairo_t* cr, const ChartModel& chart, ChartArea area) {
 
 }  // namespace
 
-bool writeReport(HistoryDb& history, std::int64_t sessionGapMs, const std::filesystem::path& path, std::string& error) {
-    const std::vector<ChartModel> charts = buildCharts(packTimes(history));
-    const SessionSummary summary =
-        summarise(splitSessions(recentSessionsTimeline(history, sessionGapMs, 1), sessionGapMs));
+ReportOutcome writeReport(HistoryDb& history, std::int64_t sessionGapMs, const std::filesystem::path& path,
+                          std::string& error) {
+    Read<std::vector<RoundTime>> times = packTimes(history);
+    Read<std::vector<RoundTime>> lastSession = recentSessionsTimeline(history, sessionGapMs, 1);
+    for (Read<std::vector<RoundTime>>* read : {&times, &lastSession}) {
+        if (!read->ok()) {
+            error = std::move(read->error);
+            return ReportOutcome::HistoryUnread;
+        }
+    }
+    const std::vector<ChartModel> charts = buildCharts(times.value);
+    const SessionSummary summary = summarise(splitSessions(lastSession.value, sessionGapMs));
     const int rows = std::max(1, (static_cast<int>(charts.size()) + chartColumns - 1) / chartColumns);
     const int height = headerHeight + rows * chartHeight + marginPixels;
 
@@ -118,12 +128,22 @@ bool writeReport(HistoryDb& history, std::int64_t sessionGapMs, const std::files
         drawChart(cr, charts[i], area);
     }
     cairo_surface_flush(surface.get());
-    const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.string().c_str());
+    // Encoded in memory, then put in place whole.
+    std::string png;
+    auto append = [](void* target, const unsigned char* data, unsigned int size) {
+        static_cast<std::string*>(target)->append(reinterpret_cast<const char*>(data), size);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), append, &png);
     if (status != CAIRO_STATUS_SUCCESS) {
         error = cairo_status_to_string(status);
-        return false;
+        return ReportOutcome::NotWritten;
     }
-    return true;
+    if (auto failed = host::replaceFile(path, png)) {
+        error = std::move(*failed);
+        return ReportOutcome::NotWritten;
+    }
+    return ReportOutcome::Written;
 }
 
 }  // namespace sandbox

@@ -192,7 +192,8 @@ bool ProgressModel::catchUp(HistoryDb& history, std::int64_t gapMs, bool gapChan
         const RoundTime round{fresh.integer(0), fresh.integer(1), fresh.number(2), fresh.number(3)};
         lastId = round.id;
         if (round.packRound > 0) handover.packRounds.push_back(round);
-        if (reread) continue;
+        // A round that ended at no real date is in no session (as the read-outs leave it out).
+        if (reread || round.endedAtMs < earliestRoundTimeMs || round.endedAtMs > latestRoundTimeMs) continue;
         if (session_->follows(round)) {
             session_->add(round);
         } else {
@@ -216,8 +217,10 @@ bool ProgressModel::catchUp(HistoryDb& history, std::int64_t gapMs, bool gapChan
 }
 
 bool ProgressModel::rereadSession(HistoryDb& history, std::int64_t gapMs) {
+    const Read<std::vector<RoundTime>> rounds = recentSessionsTimeline(history, gapMs, 1);
+    if (!rounds.ok()) return false;
     auto session = std::make_unique<CurrentSession>(gapMs);
-    for (const RoundTime& round : recentSessionsTimeline(history, gapMs, 1)) session->add(round);
+    for (const RoundTime& round : rounds.value) session->add(round);
     session_ = std::move(session);
     sessionStale_ = false;
     return !stop_;

@@ -27,7 +27,7 @@ std::optional<std::string> writeBackBufferPng(const std::filesystem::path& path,
                     flipped.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
     }
     for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-    // Encoded in memory, then written with every step checked.
+    // Encoded in memory, then put in place whole: a failed write leaves an older picture as it was.
     std::string png;
     auto append = [](void* target, void* data, int size) {
         static_cast<std::string*>(target)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
@@ -35,7 +35,7 @@ std::optional<std::string> writeBackBufferPng(const std::filesystem::path& path,
     if (stbi_write_png_to_func(append, &png, width, height, 4, flipped.data(), static_cast<int>(row)) == 0) {
         return std::string("the picture cannot be encoded");
     }
-    return host::writeWholeFile(path, png);
+    return host::replaceFile(path, png);
 }
 
 ScreenCapture::ScreenCapture(Sandbox& sandbox) : sandbox_(sandbox), commands_(sandbox.host()) {

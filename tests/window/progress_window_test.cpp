@@ -121,9 +121,9 @@ void expectAsReadWhole(sandbox::ProgressModel& model, sandbox::HistoryDb& histor
     model.waitUntilCurrent();
     model.update();
     ASSERT_TRUE(model.loaded());
-    expectSameCharts(model.charts(), sandbox::buildCharts(sandbox::packTimes(history)));
+    expectSameCharts(model.charts(), sandbox::buildCharts(sandbox::packTimes(history).value));
     const sandbox::SessionSummary whole =
-        sandbox::summarise(sandbox::splitSessions(sandbox::recentSessionsTimeline(history, gapMs, 1), gapMs));
+        sandbox::summarise(sandbox::splitSessions(sandbox::recentSessionsTimeline(history, gapMs, 1).value, gapMs));
     EXPECT_EQ(model.summary().lines, whole.lines);
     EXPECT_EQ(model.summary().fallingOff, whole.fallingOff);
 }

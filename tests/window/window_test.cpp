@@ -292,7 +292,7 @@ TEST(Window, AScreenshotThatCannotBeWrittenFailsWithAClearLine) {
     const auto run =
         runWindowed("--frames 2 --screenshot /dev/full --config '" + (scratchFolder() / "c.cfg").string() + "'");
     EXPECT_EQ(run.exitCode, 1) << run.all();
-    EXPECT_TRUE(run.has("freeplay: cannot write /dev/full: No space left on device")) << run.all();
+    EXPECT_TRUE(run.has("freeplay: cannot write /dev/full: it is not a regular file")) << run.all();
 }
 
 TEST(Window, ClosingTheWindowSavesChangedSettings) {
