@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -85,23 +84,42 @@ struct FileLook {
     bool walMode = false;  // a database that keeps a -wal
 };
 
+// Reads the first bytes through SQLite's own file layer rather than a descriptor of ours: closing
+// one on a file that this process's connections have open would drop their POSIX locks, and
+// another process could then checkpoint and delete the -wal under them.
 FileLook lookAt(const std::filesystem::path& path) {
     static constexpr char header[] = "SQLite format 3";  // with its '\0', the first 16 bytes
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::error_code missing;
-        // A file that is there but cannot be read is SQLite's to report.
-        return {std::filesystem::exists(path, missing) ? FileLook::Database : FileLook::Nothing, false};
+    std::error_code failure;
+    if (!std::filesystem::exists(path, failure)) return {};
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failure);
+    const char* name = sqlite3_create_filename((failure ? path : absolute).c_str(), "", "", 0, nullptr);
+    auto* file = static_cast<sqlite3_file*>(sqlite3_malloc(vfs ? vfs->szOsFile : 0));
+    int flags = 0;
+    // A file that cannot be read is SQLite's to report.
+    FileLook look{FileLook::Database, false};
+    if (vfs && name && file &&
+        vfs->xOpen(vfs, name, file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags) == SQLITE_OK) {
+        sqlite3_int64 size = 0;
+        char bytes[20] = {};
+        if (file->pMethods->xFileSize(file, &size) == SQLITE_OK && size == 0) {
+            look = {};
+        } else {
+            // A short read fills the rest with zeros.
+            const int read = file->pMethods->xRead(file, bytes, sizeof bytes, 0);
+            if ((read == SQLITE_OK || read == SQLITE_IOERR_SHORT_READ)) {
+                const bool isDatabase =
+                    size >= static_cast<sqlite3_int64>(sizeof header) && std::memcmp(bytes, header, sizeof header) == 0;
+                // The file format's write and read versions: 2 for WAL.
+                look = isDatabase ? FileLook{FileLook::Database, bytes[18] == 2 || bytes[19] == 2}
+                                  : FileLook{FileLook::NoDatabase, false};
+            }
+        }
+        file->pMethods->xClose(file);
     }
-    char bytes[20] = {};
-    file.read(bytes, sizeof bytes);
-    const std::streamsize read = file.gcount();
-    if (read == 0) return {};
-    if (read < static_cast<std::streamsize>(sizeof header) || std::memcmp(bytes, header, sizeof header) != 0) {
-        return {FileLook::NoDatabase, false};
-    }
-    // The file format's write and read versions: 2 for WAL.
-    return {FileLook::Database, read == sizeof bytes && (bytes[18] == 2 || bytes[19] == 2)};
+    sqlite3_free(file);
+    sqlite3_free_filename(name);
+    return look;
 }
 
 std::filesystem::path withSuffix(std::filesystem::path path, const char* suffix) {
