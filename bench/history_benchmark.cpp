@@ -60,7 +60,7 @@ void autopilot(benchmark::State& state) {
     const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) box.runFrame();
     // The writer's last commits count as well.
-    if (writer) writer->flush();
+    if (writer && !writer->finish()) state.SkipWithError("rounds were not recorded");
     const double frames = static_cast<double>(state.iterations());
     const double threadPerFrame = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart) / frames;
     const double processPerFrame = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart) / frames;

@@ -55,6 +55,10 @@ int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
     // The configuration file's session gap counts; its plugin lines are skipped unseen.
     sandbox.loadConfig();
     const std::filesystem::path path = historyPath(options);
+    if (path.empty()) {
+        std::fprintf(stderr, "freeplay: %s: name one with --history\n", noDefaultHistory);
+        return 1;
+    }
     std::error_code missing;
     if (!std::filesystem::exists(path, missing)) {
         std::fprintf(stderr, "freeplay: there is no history at %s yet: no round has been recorded there\n",

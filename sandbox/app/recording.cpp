@@ -8,24 +8,40 @@
 #include "replay_command.h"
 #include "sandbox.h"
 
+#include <fmt/format.h>
+
 namespace freeplay {
 
 std::filesystem::path historyPath(const Options& options) {
-    return options.history.empty() ? sandbox::defaultHistoryPath() : options.history;
+    if (!options.history.empty()) return options.history;
+    return sandbox::defaultHistoryPath().value_or(std::filesystem::path());
 }
 
-// Destroyed from the last member up: the writer and the playback before the history they use.
+// Destroyed from the last member up: the playback before the history it reads and the writer it
+// pauses.
 struct Recording::Parts {
-    std::unique_ptr<sandbox::HistoryDb> history;
     std::unique_ptr<sandbox::HistoryWriter> writer;
+    std::unique_ptr<sandbox::HistoryDb> history;
     std::unique_ptr<sandbox::ReplayCommand> playback;
 };
 
 Recording::Recording(sandbox::Sandbox& sandbox, const Options& options) : parts_(std::make_unique<Parts>()) {
     if (options.noHistory || options.playPar) return;
-    parts_->history = sandbox::HistoryDb::open(historyPath(options), printLine);
+    const std::filesystem::path path = historyPath(options);
+    if (path.empty()) {
+        printLine(fmt::format("History: {}; rounds are not recorded", noDefaultHistory));
+        return;
+    }
+    sandbox::HistoryDb::Recorder recorder = sandbox::HistoryDb::openForRecording(path, printLine);
+    if (recorder.locked) {
+        printLine(fmt::format("History: another program holds {} locked; rounds wait and are recorded once it is free",
+                              path.string()));
+    } else if (!recorder.history) {
+        return;
+    }
+    parts_->writer = std::make_unique<sandbox::HistoryWriter>(sandbox, path, std::move(recorder.history));
+    parts_->history = sandbox::HistoryDb::openForReading(path, printLine);
     if (!parts_->history) return;
-    parts_->writer = std::make_unique<sandbox::HistoryWriter>(sandbox, *parts_->history);
     parts_->playback = std::make_unique<sandbox::ReplayCommand>(sandbox, *parts_->history, parts_->writer.get());
 }
 
@@ -33,8 +49,7 @@ Recording::~Recording() = default;
 
 bool Recording::finish() {
     if (parts_->playback) parts_->playback->stop();
-    if (parts_->writer) parts_->writer->flush();
-    return true;
+    return !parts_->writer || parts_->writer->finish();
 }
 
 sandbox::HistoryDb* Recording::history() const { return parts_->history.get(); }

@@ -16,8 +16,11 @@ namespace freeplay {
 
 struct Options;
 
-// The history the options name: --history, or the user's default one.
+// The history the options name: --history, or the user's default one; empty where there is no
+// default (noDefaultHistory says why).
 std::filesystem::path historyPath(const Options& options);
+// Why there is no default history, where historyPath is empty.
+inline constexpr char noDefaultHistory[] = "there is no default history, as neither XDG_DATA_HOME nor HOME is set";
 
 // Registers the history's console variables (the practice-session gap). Call it before the
 // configuration file is read, so their saved values are taken.
@@ -33,7 +36,7 @@ class Recording {
 public:
     // Records into the history the options name, unless they ask for none (--no-history,
     // --play-par) or the build keeps none. A history that cannot be opened has said why, and
-    // nothing is recorded.
+    // nothing is recorded; one that another program holds locked is opened once it is free.
     Recording(sandbox::Sandbox& sandbox, const Options& options);
     ~Recording();
     Recording(const Recording&) = delete;
@@ -44,7 +47,8 @@ public:
     // over to be recorded. False when a round could not be recorded (what was lost has been said).
     [[nodiscard]] bool finish();
 
-    // The history recorded into, and what plays its rounds back; null when nothing is recorded.
+    // A connection to the history recorded into, for reading (the writer has one of its own), and
+    // what plays its rounds back; null when nothing is recorded or the history cannot be read.
     sandbox::HistoryDb* history() const;
     sandbox::ReplayCommand* playback() const;
 

@@ -1,24 +1,27 @@
 // The round history: an SQLite file of every finished round.
 //
 // Index
-//   HistoryDb::open          open or create the file; a corrupt or foreign one is moved aside
-//   HistoryDb::add           store one round (its own transaction, committed at once)
-//   HistoryDb::round         one round with its inputs, for a playback
+//   HistoryDb::openForRecording  open or create the file; bytes that are no database go aside
+//   HistoryDb::openForReading    open it read-only, for the read-outs, changing no file
+//   HistoryDb::add               store one round (its own transaction, committed at once)
+//   HistoryDb::round             one round with its inputs, for a playback
 // The summaries the read-outs take from it are in history_queries.h.
 //
 // The file runs in WAL mode with a busy timeout, so several freeplay processes can record into
 // it at once. Its schema carries a version (PRAGMA user_version) and an application id; opening
-// brings an older schema up to date step by step. Only prepared statements touch the data.
+// brings an older schema up to date step by step, after checking that the rounds table is the one
+// that version makes. Another program's database, or a damaged one, is refused and left as it is.
+// Only prepared statements touch the data. Each connection is used by one thread at a time.
 #pragma once
 
 #include "round_record.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,19 +44,32 @@ public:
     // How long a statement waits for another process's write to finish.
     static constexpr int busyTimeoutMs = 10000;
 
-    // Opens the history at `path`, creating it (and its folder) when missing. A file that is not
-    // a history (corrupt, or another program's database) gets one message, is moved aside to
-    // PATH.corrupt (PATH.corrupt-2, ... when that exists) and a new, empty history takes its
-    // place. Nothing when no history can be had at all (the reason said); a history written by
-    // a newer freeplay is left alone.
+    // What came of opening a history for recording: the history, or nothing, when it cannot be
+    // had (the reason said) or, silently, when another connection holds the file locked.
+    struct Recorder {
+        std::unique_ptr<HistoryDb> history;
+        bool locked = false;  // try again later
+    };
+
+    // Opens the history at `path` for recording, creating it (and its folder) when missing. Bytes
+    // that are no SQLite database get one message and go aside to PATH.corrupt (PATH.corrupt-2,
+    // ... where one is taken), with their -wal, -shm and -journal, and a new history takes their
+    // place. A database that is not this history (another program's, a damaged one, one whose
+    // tables do not match its version, a newer freeplay's) is refused, unchanged, with one line.
+    // Waits for another connection's lock until `giveUpBy`, one busy timeout at most.
+    [[nodiscard]] static Recorder openForRecording(
+        const std::filesystem::path& path, const HistorySay& say,
+        std::chrono::steady_clock::time_point giveUpBy = std::chrono::steady_clock::time_point::max());
+    // openForRecording, with a history locked by another connection said and given up.
     [[nodiscard]] static std::unique_ptr<HistoryDb> open(const std::filesystem::path& path, const HistorySay& say);
 
     // Opens the history at `path` for the read-outs: read-only, and never creating, moving or
-    // changing a file. Nothing, with a line said, when it cannot be read.
+    // changing a file. Nothing, with a line said, when it cannot be read, is not this history or
+    // has no round yet.
     [[nodiscard]] static std::unique_ptr<HistoryDb> openForReading(const std::filesystem::path& path,
                                                                    const HistorySay& say);
 
-    // Only open() can make the key, so only open() makes a HistoryDb.
+    // Only the openings can make the key, so only they make a HistoryDb.
     class OpenedKey {
         friend class HistoryDb;
         OpenedKey() = default;
@@ -67,8 +83,10 @@ public:
 
     // Stores the round and returns its id; 0 when it cannot be stored, with a message said or,
     // when `error` is given, left there (for a caller on another thread than the messages').
-    // Any thread may add; SQLite serialises the connection.
     [[nodiscard]] std::int64_t add(const RoundRecord& record, std::string* error = nullptr);
+    // Stores the round: SQLITE_DONE, or SQLite's code for why not (SQLITE_BUSY where another
+    // connection held the file locked for longer than the wait allowed).
+    [[nodiscard]] int store(const RoundRecord& record);
     // Several rounds in one transaction, for imports and benchmarks.
     [[nodiscard]] bool addAll(const std::vector<RoundRecord>& records);
     // The round of that id with its inputs and random bytes, or nothing.
@@ -77,21 +95,30 @@ public:
     // reader caches what it read until this moves.
     std::int64_t changeCount();
 
+    // Statements wait for another connection's lock until `until` at the latest (and each wait for
+    // one busy timeout at most). Any thread may call it, to cut short a wait in progress.
+    void waitNoLaterThan(std::chrono::steady_clock::time_point until);
+
     // The connection, for the statements of the read-outs (history_queries.h). Use it on one
-    // thread at a time.
+    // thread at a time: it is opened without SQLite's mutex.
     sqlite3* connection() const { return db_; }
 
 private:
+    // SQLite's busy handler: waits a little and says whether to try again.
+    static int waitForLock(void* history, int attempts);
+
     sqlite3* db_;
     std::filesystem::path path_;
     HistorySay say_;
     std::atomic<std::int64_t> ownWrites_ = 0;
-    std::mutex insertMutex_;
-    std::unique_ptr<Statement> insert_;
+    std::unique_ptr<Statement> insert_;  // prepared at the first add
+    std::chrono::steady_clock::time_point lockWaitStarted_;
+    std::atomic<std::chrono::steady_clock::rep> waitUntil_ =
+        std::chrono::steady_clock::time_point::max().time_since_epoch().count();
 };
 
 // Where the history lives by default: $XDG_DATA_HOME/quelmara/history.sqlite, or
-// ~/.local/share/quelmara/history.sqlite.
-std::filesystem::path defaultHistoryPath();
+// ~/.local/share/quelmara/history.sqlite; nothing without either variable.
+std::optional<std::filesystem::path> defaultHistoryPath();
 
 }  // namespace sandbox

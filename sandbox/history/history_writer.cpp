@@ -3,7 +3,11 @@
 #include "console_names.h"
 #include "entropy_tap.h"
 
+#include <fmt/format.h>
+#include <sqlite3.h>
+
 #include <chrono>
+#include <utility>
 
 namespace sandbox {
 
@@ -22,10 +26,19 @@ std::int64_t nowMs() {
 // Typical round length, for the first allocation of the inputs.
 constexpr std::size_t typicalRoundTicks = 600;
 
+// Between tries at the end, where another program's lock keeps a round out.
+constexpr std::chrono::milliseconds lockRetryPause{5};
+
+// Why rounds are lost where the file could not be opened (its line says more).
+constexpr char notOpened[] = "the history could not be opened";
+
 }  // namespace
 
-HistoryWriter::HistoryWriter(Sandbox& sandbox, HistoryDb& history)
-    : sandbox_(sandbox), history_(history), writer_([this] { writeRounds(); }) {
+HistoryWriter::HistoryWriter(Sandbox& sandbox, const HistoryDb& history)
+    : HistoryWriter(sandbox, history.path(), nullptr) {}
+
+HistoryWriter::HistoryWriter(Sandbox& sandbox, std::filesystem::path path, std::unique_ptr<HistoryDb> recorder)
+    : sandbox_(sandbox), path_(std::move(path)), history_(std::move(recorder)), writer_([this] { writeRounds(); }) {
     sandbox_.addRoundListener(this);
 }
 
@@ -33,6 +46,11 @@ HistoryWriter::~HistoryWriter() {
     sandbox_.removeRoundListener(this);
     {
         std::lock_guard lock(mutex_);
+        if (!finishing_) {
+            finishing_ = true;
+            finishBy_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(HistoryDb::busyTimeoutMs);
+            limitWaits();
+        }
         stopping_ = true;
     }
     changed_.notify_all();
@@ -42,24 +60,101 @@ HistoryWriter::~HistoryWriter() {
 void HistoryWriter::writeRounds() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+        // A round kept out by a lock is tried again when the next is handed over, and at the end.
+        changed_.wait(lock, [this] {
+            return stopping_ || (!waiting_.empty() && (finishing_ || !lockedOut_ || handedOver_ != lockedOutAt_));
+        });
         if (waiting_.empty()) return;
         RoundRecord round = std::move(waiting_.front());
         waiting_.pop_front();
         writing_ = true;
         lock.unlock();
-        std::string error;
-        const bool stored = history_.add(round, &error) != 0;
+        std::string reason;
+        const int result = write(round, reason);
         lock.lock();
-        if (!stored) failures_.push_back(std::move(error));
         writing_ = false;
+        lockedOut_ = (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
+        if (lockedOut_ && std::chrono::steady_clock::now() < finishBy_) {
+            waiting_.push_front(std::move(round));
+            lockedOutAt_ = handedOver_;
+            if (finishing_) {
+                // Where SQLite gives up at once (a lock that its busy handler does not wait for).
+                lock.unlock();
+                std::this_thread::sleep_for(lockRetryPause);
+                lock.lock();
+            }
+        } else if (lockedOut_) {
+            lose(reason, 1 + static_cast<int>(waiting_.size()));
+            waiting_.clear();
+        } else if (result != SQLITE_DONE) {
+            lose(reason, 1);
+        }
         changed_.notify_all();
     }
 }
 
-void HistoryWriter::flush() {
+int HistoryWriter::write(const RoundRecord& round, std::string& reason) {
+    HistoryDb* history = nullptr;
+    std::chrono::steady_clock::time_point giveUpBy;
+    {
+        std::lock_guard lock(mutex_);
+        history = history_.get();
+        giveUpBy = finishBy_;
+        if (refused_) {
+            reason = notOpened;
+            return SQLITE_CANTOPEN;
+        }
+    }
+    if (!history) {
+        std::vector<std::string> said;
+        HistoryDb::Recorder opened = HistoryDb::openForRecording(
+            path_, [&said](const std::string& line) { said.push_back(line); }, giveUpBy);
+        std::lock_guard lock(mutex_);
+        lines_.insert(lines_.end(), said.begin(), said.end());
+        if (opened.locked) {
+            reason = sqlite3_errstr(SQLITE_BUSY);
+            return SQLITE_BUSY;
+        }
+        if (!opened.history) {
+            refused_ = true;
+            reason = notOpened;
+            return SQLITE_CANTOPEN;
+        }
+        history_ = std::move(opened.history);
+        history = history_.get();
+        limitWaits();
+    }
+    const int result = history->store(round);
+    if (result != SQLITE_DONE) reason = sqlite3_errstr(result);
+    return result;
+}
+
+void HistoryWriter::lose(const std::string& reason, int rounds) {
+    lostInRun_ += rounds;
+    if (!lost_.empty() && lost_.back().reason == reason) {
+        lost_.back().rounds += rounds;
+    } else {
+        lost_.push_back(Lost{reason, rounds});
+    }
+}
+
+void HistoryWriter::limitWaits() {
+    if (history_) history_->waitNoLaterThan(finishBy_);
+}
+
+bool HistoryWriter::finish() {
     std::unique_lock lock(mutex_);
+    if (!finishing_) {
+        finishing_ = true;
+        finishBy_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(HistoryDb::busyTimeoutMs);
+        limitWaits();
+    }
+    changed_.notify_all();
     changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
+    const bool allRecorded = lostInRun_ == 0;
+    lock.unlock();
+    sayWhatHappened();
+    return allRecorded;
 }
 
 void HistoryWriter::setPaused(bool paused) {
@@ -67,17 +162,24 @@ void HistoryWriter::setPaused(bool paused) {
     inRound_ = false;
 }
 
-void HistoryWriter::sayFailures() {
-    std::vector<std::string> failures;
+void HistoryWriter::sayWhatHappened() {
+    std::vector<Lost> lost;
+    std::vector<std::string> lines;
     {
         std::lock_guard lock(mutex_);
-        failures.swap(failures_);
+        lost.swap(lost_);
+        lines.swap(lines_);
     }
-    for (const std::string& line : failures) sandbox_.host().console().log(line);
+    host::Console& console = sandbox_.host().console();
+    for (const std::string& line : lines) console.log(line);
+    for (const Lost& l : lost) {
+        console.log(fmt::format("History: {} {} not recorded in {}: {}", l.rounds, l.rounds == 1 ? "round" : "rounds",
+                                path_.string(), l.reason));
+    }
 }
 
 void HistoryWriter::roundStarted(const Rotator& start) {
-    sayFailures();
+    sayWhatHappened();
     host::Console& console = sandbox_.host().console();
     round_.start = start;
     round_.mode = variableNumber(console, console_names::trainingMode);
@@ -107,6 +209,7 @@ void HistoryWriter::roundEnded(const RoundReport& report, std::optional<Rotator>
     {
         std::lock_guard lock(mutex_);
         waiting_.push_back(std::move(round_));
+        ++handedOver_;
     }
     changed_.notify_all();
     round_ = RoundRecord{};

@@ -1,15 +1,21 @@
 // Records every round the sandbox plays into the history, as it ends.
 //
-// The game thread only hands the finished round over; a thread of the writer's own
-// commits it at once, so no frame waits for the disk (or for another process's write). Going
-// away, the writer commits whatever is still waiting.
+// The game thread only hands the finished round over; a thread of the writer's own commits it
+// through a connection of its own, so no frame waits for the disk (or for another process's
+// write). While another program holds the file locked, the rounds wait and are written once it is
+// free; the connection itself is opened again when rounds are handed over where the file was
+// locked at the start. At a clean exit the writer waits one busy timeout at most for what still
+// waits, and says what it could not record.
 #pragma once
 
 #include "history_db.h"
 #include "sandbox.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,8 +25,15 @@ namespace sandbox {
 
 class HistoryWriter : public RoundListener {
 public:
-    // Listens to the sandbox until it goes; the history must outlive it.
-    HistoryWriter(Sandbox& sandbox, HistoryDb& history);
+    // Records into the file `history` is open on, through a connection the writer opens itself;
+    // `history` is not used after this. Listens to the sandbox until it goes.
+    HistoryWriter(Sandbox& sandbox, const HistoryDb& history);
+    // Records through `recorder`, a connection opened for recording at `path` that the writer
+    // takes over, or, where there is none (another program held the file locked), through one it
+    // opens when rounds are handed over.
+    HistoryWriter(Sandbox& sandbox, std::filesystem::path path, std::unique_ptr<HistoryDb> recorder);
+    // Writes what waits, giving up after one busy timeout; what is lost then goes unsaid (call
+    // finish() first to have it said).
     ~HistoryWriter() override;
     HistoryWriter(const HistoryWriter&) = delete;
     HistoryWriter& operator=(const HistoryWriter&) = delete;
@@ -28,31 +41,54 @@ public:
     // While paused (a playback), rounds are not recorded; the round in progress when pausing
     // ends is dropped as well.
     void setPaused(bool paused);
-    // Waits until every round handed over so far is committed.
-    void flush();
+    // Call at a clean exit, on the game thread: waits until every round handed over is written,
+    // or one busy timeout (HistoryDb::busyTimeoutMs) has gone, and says, one line for each reason,
+    // how many rounds could not be recorded. False when any round of the run was not recorded.
+    [[nodiscard]] bool finish();
 
     void roundStarted(const Rotator& start) override;
     void ticked(AirInput input, Steerer by) override;
     void roundEnded(const RoundReport& report, std::optional<Rotator> target) override;
 
 private:
+    // How many rounds could not be recorded, for one reason.
+    struct Lost {
+        std::string reason;
+        int rounds = 0;
+    };
+
     void writeRounds();
-    // Says, on the game thread, why rounds could not be stored.
-    void sayFailures();
+    // Writes one round on the writer's thread: SQLITE_DONE, or why not.
+    [[nodiscard]] int write(const RoundRecord& round, std::string& reason);
+    // Counts the round as lost; call with the mutex held.
+    void lose(const std::string& reason, int rounds);
+    // Lets the waits in progress end by the time finishing allows; call with the mutex held.
+    void limitWaits();
+    // Says, on the game thread, what the writer's thread has to say.
+    void sayWhatHappened();
 
     Sandbox& sandbox_;
-    HistoryDb& history_;
+    const std::filesystem::path path_;
     RoundRecord round_;
     bool inRound_ = false;
     bool paused_ = false;
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<RoundRecord> waiting_;  // handed over, not committed yet
-    bool writing_ = false;             // the writer holds a round it is committing
+    std::unique_ptr<HistoryDb> history_;  // the writer's connection; null until it is opened
+    bool refused_ = false;                // the file could not be opened, for good
+    std::deque<RoundRecord> waiting_;     // handed over, not written yet
+    bool writing_ = false;                // the writer holds a round it is writing
+    std::uint64_t handedOver_ = 0;        // rounds handed over so far
+    bool lockedOut_ = false;              // the last try found the file locked ...
+    std::uint64_t lockedOutAt_ = 0;       // ... when this many rounds had been handed over
+    bool finishing_ = false;              // writing what waits, until finishBy_
+    std::chrono::steady_clock::time_point finishBy_ = std::chrono::steady_clock::time_point::max();
     bool stopping_ = false;
-    std::vector<std::string> failures_;
-    std::thread writer_;
+    std::vector<Lost> lost_;          // not said yet
+    std::vector<std::string> lines_;  // from opening the file, not said yet
+    int lostInRun_ = 0;
+    std::thread writer_;  // last: it starts once the rest is made
 };
 
 }  // namespace sandbox

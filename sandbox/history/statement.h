@@ -5,11 +5,13 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace sandbox {
 
-// A prepared statement, finalised when it goes.
+// A prepared statement, finalised when it goes. One that did not prepare (ok() is false) hands
+// SQLite nothing: its steps return the preparation's error and its other calls do nothing.
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) { prepared_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr); }
@@ -20,25 +22,38 @@ public:
     bool ok() const { return prepared_ == SQLITE_OK; }
     // Ready to run again, with new bindings.
     Statement& reset() {
-        sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
+        if (statement_) {
+            sqlite3_reset(statement_);
+            sqlite3_clear_bindings(statement_);
+        }
         return *this;
     }
     Statement& bind(int index, std::int64_t value) {
-        sqlite3_bind_int64(statement_, index, value);
+        if (statement_) sqlite3_bind_int64(statement_, index, value);
         return *this;
     }
     Statement& bind(int index, const std::vector<std::uint8_t>& bytes) {
-        sqlite3_bind_blob(statement_, index, bytes.empty() ? "" : static_cast<const void*>(bytes.data()),
-                          static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        if (statement_) {
+            sqlite3_bind_blob(statement_, index, bytes.empty() ? "" : static_cast<const void*>(bytes.data()),
+                              static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        }
         return *this;
     }
-    // SQLITE_ROW while rows come, SQLITE_DONE at the end, an error code otherwise.
-    [[nodiscard]] int step() { return ok() ? sqlite3_step(statement_) : prepared_; }
+    // SQLITE_ROW while rows come, SQLITE_DONE at the end, an error code otherwise. Read the
+    // columns below only after SQLITE_ROW.
+    [[nodiscard]] int step() {
+        if (!ok()) return prepared_;
+        return statement_ ? sqlite3_step(statement_) : SQLITE_DONE;  // no statement: the text held none
+    }
     std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
     int number(int column) const { return sqlite3_column_int(statement_, column); }
     // Whether the column holds an integer (not text, a real, a blob or NULL).
     bool isInteger(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_INTEGER; }
+    std::string text(int column) const {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+                    : std::string();
+    }
     std::vector<std::uint8_t> bytes(int column) const {
         const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
         const int size = sqlite3_column_bytes(statement_, column);

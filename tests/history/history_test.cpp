@@ -110,22 +110,26 @@ TEST(History, AutopilotRoundsShowInStatsCsvAndReport) {
 }
 
 TEST(History, AFileThatIsNoHistoryIsMovedAsideAndANewOneStarted) {
+    // Bytes that are no database go aside; another program's database is refused and left as it is.
     struct Case {
         const char* name;
         void (*make)(const std::filesystem::path& path);
+        bool movedAside;
     };
     const Case cases[] = {
         {"garbage",
          [](const std::filesystem::path& p) {
              std::ofstream(p, std::ios::binary) << std::string(5000, '\x5a') << "not sqlite";
-         }},
+         },
+         true},
         {"another program's database",
          [](const std::filesystem::path& p) {
              sqlite3* db = nullptr;
              sqlite3_open(p.c_str(), &db);
              sqlite3_exec(db, "CREATE TABLE photos (name TEXT)", nullptr, nullptr, nullptr);
              sqlite3_close(db);
-         }},
+         },
+         false},
     };
     for (const Case& c : cases) {
         const std::filesystem::path folder = scratchFolder();
@@ -138,8 +142,14 @@ TEST(History, AFileThatIsNoHistoryIsMovedAsideAndANewOneStarted) {
         ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.all();
         EXPECT_EQ(run.starting("History: ").size(), 1u) << run.all();
         EXPECT_EQ(testing_support::fileText(folder / "G.corrupt"), "earlier");
-        EXPECT_TRUE(testing_support::fileText(folder / "G.corrupt-2") == before) << c.name << ": moved aside unchanged";
-        EXPECT_EQ(roundsIn(history), 1) << c.name;
+        if (c.movedAside) {
+            EXPECT_TRUE(testing_support::fileText(folder / "G.corrupt-2") == before)
+                << c.name << ": moved aside unchanged";
+            EXPECT_EQ(roundsIn(history), 1) << c.name;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(folder / "G.corrupt-2")) << c.name;
+            EXPECT_TRUE(testing_support::fileText(history) == before) << c.name << ": left as it was";
+        }
     }
 }
 

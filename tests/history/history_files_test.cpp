@@ -1,0 +1,468 @@
+// The history's files: what freeplay does with a file that is not its history (another program's
+// database, a damaged one, tables that do not match the file's version, bytes that are no database
+// at all), reading without changing a file, a history that another program holds locked, no home
+// for the default history, and what each connection is opened for.
+#include "freeplay_run.h"
+
+#include "history_db.h"
+#include "history_queries.h"
+#include "statement.h"
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <thread>
+
+namespace {
+
+using testing_support::runCommand;
+using testing_support::scratchFolder;
+namespace fs = std::filesystem;
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+const std::string freeplay = testing_support::freeplayPath;
+
+// What a folder holds: each file's permissions and a digest of its bytes. A -shm is only there
+// or not: any reader's read marks change its bytes.
+struct FileState {
+    std::size_t digest = 0;
+    fs::perms permissions = fs::perms::none;
+    bool operator==(const FileState&) const = default;
+};
+using FolderState = std::map<std::string, FileState>;
+FolderState folderState(const fs::path& folder) {
+    FolderState state;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const bool shm = name.size() > 4 && name.compare(name.size() - 4, 4, "-shm") == 0;
+        const std::size_t digest = shm ? 0 : std::hash<std::string>{}(testing_support::fileText(entry.path()));
+        state[name] = {digest, entry.status().permissions()};
+    }
+    return state;
+}
+std::string names(const FolderState& state) {
+    std::string text;
+    for (const auto& [name, file] : state) text += fmt::format("{} ({:x}) ", name, file.digest);
+    return text;
+}
+// gtest prints the states by their names, not their bytes.
+void PrintTo(const FolderState& state, std::ostream* out) { *out << names(state); }
+
+// Runs statements on a connection of the test's own; false with the error added as a failure.
+bool runSql(sqlite3* db, const std::string& sql) {
+    char* error = nullptr;
+    const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    if (result != SQLITE_OK) ADD_FAILURE() << sql << ": " << (error ? error : "?");
+    sqlite3_free(error);
+    return result == SQLITE_OK;
+}
+struct Connection {
+    explicit Connection(const fs::path& path) { sqlite3_open(path.c_str(), &db); }
+    ~Connection() { sqlite3_close(db); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    sqlite3* db = nullptr;
+};
+void sqlOn(const fs::path& path, const std::string& sql) {
+    const Connection connection(path);
+    runSql(connection.db, sql);
+}
+
+const auto failOnLine = [](const std::string& line) { ADD_FAILURE() << line; };
+
+// Rounds of the first pack row.
+std::vector<sandbox::RoundRecord> packRounds(int count) {
+    std::vector<sandbox::RoundRecord> records(static_cast<std::size_t>(count));
+    for (sandbox::RoundRecord& record : records) {
+        record.endedAtMs = 1'700'000'000'000;
+        record.packRound = 1;
+        record.ticks = 300;
+    }
+    return records;
+}
+
+// A history of the program's own, with `rounds` rounds in it.
+void makeHistory(const fs::path& path, int rounds) {
+    const auto db = sandbox::HistoryDb::open(path, failOnLine);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->addAll(packRounds(rounds)));
+}
+
+std::int64_t roundsIn(const fs::path& history) {
+    const auto db = sandbox::HistoryDb::open(history, failOnLine);
+    return db ? sandbox::roundCount(*db).value : -1;
+}
+
+testing_support::FreeplayResult playRounds(int rounds, const fs::path& history) {
+    return runCommand(freeplay + " --headless --autopilot --rounds " + std::to_string(rounds) + " --history " +
+                      quoted(history) + " --config " + quoted(history.parent_path() / "c.cfg") + " < /dev/null");
+}
+testing_support::FreeplayResult readOut(const std::string& what, const fs::path& history) {
+    return runCommand(freeplay + " " + what + " --history " + quoted(history) + " --config " +
+                      quoted(fs::temp_directory_path() / "quelmara-tests" / "none.cfg"));
+}
+
+bool contains(const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; }
+
+TEST(HistoryFiles, ADatabaseThatIsNotThisHistoryIsRefusedAndLeftAsItIs) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason;  // part of the line that says what is wrong
+    };
+    const std::string ours = std::to_string(sandbox::HistoryDb::applicationId);
+    const Case cases[] = {
+        {"another program's database",
+         [](const fs::path& p) { sqlOn(p, "CREATE TABLE t (x); INSERT INTO t VALUES (1)"); },
+         "another program's database"},
+        {"a damaged database",
+         [&ours](const fs::path& p) {
+             sqlOn(p, "PRAGMA application_id = " + ours + "; PRAGMA user_version = 1; CREATE TABLE rounds (id)");
+             // The schema page's header, past the file's header.
+             std::fstream file(p, std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(100);
+             file << std::string(8, '\xff');
+         },
+         "damaged"},
+        {"tables another version makes",
+         [&ours](const fs::path& p) {
+             sqlOn(p, "PRAGMA application_id = " + ours +
+                          "; PRAGMA user_version = 1; CREATE TABLE rounds (id INTEGER PRIMARY KEY, ticks)");
+         },
+         "column ended_at_ms is missing"},
+        {"a column renamed",
+         [](const fs::path& p) {
+             makeHistory(p, 2);
+             sqlOn(p, "ALTER TABLE rounds RENAME COLUMN ticks TO tick_count");
+         },
+         "column ticks is missing"},
+        {"a column of another type",
+         [](const fs::path& p) {
+             makeHistory(p, 2);
+             sqlOn(p, "ALTER TABLE rounds DROP COLUMN inputs; ALTER TABLE rounds ADD COLUMN inputs TEXT");
+         },
+         "column inputs is TEXT, not BLOB"},
+        {"a column more",
+         [](const fs::path& p) {
+             makeHistory(p, 2);
+             sqlOn(p, "ALTER TABLE rounds ADD COLUMN note TEXT");
+         },
+         "column note"},
+        {"no rounds table",
+         [](const fs::path& p) {
+             makeHistory(p, 0);
+             sqlOn(p, "DROP TABLE rounds");
+         },
+         "no rounds table"},
+        {"a newer freeplay's",
+         [&ours](const fs::path& p) {
+             sqlOn(p, "PRAGMA application_id = " + ours + "; PRAGMA user_version = 99; CREATE TABLE later (x)");
+         },
+         "newer freeplay"},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = scratchFolder();
+        const fs::path file = folder / "H.db";
+        c.make(file);
+        const FolderState before = folderState(folder);
+
+        const auto played = playRounds(2, file);
+        EXPECT_EQ(played.exitCode, 0) << c.name << "\n" << played.all();
+        const auto said = played.starting("History: ");
+        ASSERT_EQ(said.size(), 1u) << c.name << "\n" << played.all();
+        EXPECT_TRUE(contains(said[0], file.string()) && contains(said[0], c.reason)) << c.name << ": " << said[0];
+        FolderState after = folderState(folder);
+        after.erase("c.cfg");
+        EXPECT_EQ(after, before) << c.name << ": " << names(before) << "/ " << names(after);
+
+        const auto stats = readOut("--stats", file);
+        EXPECT_EQ(stats.exitCode, 1) << c.name << "\n" << stats.all();
+        ASSERT_EQ(stats.lines.size(), 1u) << c.name << "\n" << stats.all();
+        EXPECT_TRUE(contains(stats.lines[0], file.string()) && contains(stats.lines[0], c.reason))
+            << c.name << ": " << stats.lines[0];
+        after = folderState(folder);
+        after.erase("c.cfg");
+        EXPECT_EQ(after, before) << c.name << ": " << names(before) << "/ " << names(after);
+    }
+}
+
+TEST(HistoryFiles, AnotherProgramsOpenDatabaseKeepsItsJournal) {
+    const fs::path folder = scratchFolder();
+    const fs::path file = folder / "theirs.db";
+    const Connection theirs(file);
+    ASSERT_TRUE(runSql(theirs.db, "PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1)"));
+    const FolderState before = folderState(folder);
+    ASSERT_EQ(before.count("theirs.db-wal"), 1u) << names(before);
+    for (const char* what : {"--stats", "--headless --autopilot --rounds 1"}) {
+        const auto run = readOut(what, file);
+        EXPECT_EQ(run.starting("History: ").size() + run.starting("freeplay: ").size(), 1u) << what << run.all();
+        FolderState after = folderState(folder);
+        after.erase("none.cfg");
+        EXPECT_EQ(after, before) << what << ": " << names(before) << "/ " << names(after);
+    }
+    EXPECT_TRUE(runSql(theirs.db, "INSERT INTO t VALUES (2)")) << "the program goes on writing its database";
+}
+
+TEST(HistoryFiles, BytesThatAreNoDatabaseGoAsideWithTheirCompanions) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<const char*> companions;  // beside the file, each with bytes of its own
+        std::vector<const char*> taken;       // names beside it that are taken already
+        const char* aside;                    // where it goes; none: it is a new history
+    };
+    const Case cases[] = {
+        {"garbage with a journal",
+         std::string(5000, '\x5a'),
+         {"-wal", "-shm", "-journal"},
+         {".corrupt", ".corrupt-2-wal"},
+         ".corrupt-3"},
+        {"a few bytes", "not sqlite", {}, {}, ".corrupt"},
+        {"a text that begins like a database", "SQLite format 2 and some more text", {"-wal"}, {}, ".corrupt"},
+        {"an empty file", "", {}, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = scratchFolder();
+        const fs::path file = folder / "G";
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        for (const char* companion : c.companions) std::ofstream(folder / ("G" + std::string(companion))) << companion;
+        for (const char* taken : c.taken) std::ofstream(folder / ("G" + std::string(taken))) << "earlier";
+
+        const auto run = playRounds(1, file);
+        ASSERT_EQ(run.exitCode, 0) << c.name << "\n" << run.all();
+        EXPECT_EQ(run.starting("History: ").size(), c.aside ? 1u : 0u) << c.name << "\n" << run.all();
+        EXPECT_EQ(roundsIn(file), 1) << c.name;
+        for (const char* taken : c.taken)
+            EXPECT_EQ(testing_support::fileText(folder / ("G" + std::string(taken))), "earlier") << c.name;
+        if (!c.aside) {
+            EXPECT_FALSE(fs::exists(folder / "G.corrupt")) << c.name;
+            continue;
+        }
+        const std::string aside = "G" + std::string(c.aside);
+        EXPECT_EQ(testing_support::fileText(folder / aside), c.bytes) << c.name;
+        for (const char* companion : c.companions) {
+            EXPECT_EQ(testing_support::fileText(folder / (aside + companion)), companion) << c.name << " " << companion;
+        }
+    }
+}
+
+TEST(HistoryFiles, ReadingTheHistoryChangesNoFile) {
+    struct Case {
+        const char* name;
+        // Makes the history in the folder; what it returns stays open while the history is read.
+        std::function<std::shared_ptr<void>(const fs::path& folder)> make;
+        int rounds;
+    };
+    // Permissions are not enforced for root: there the read-only cases check only that nothing
+    // is created or changed, not that a read succeeds where writing would be refused.
+    const Case cases[] = {
+        {"a closed history", [](const fs::path& f) { return makeHistory(f / "H", 3), nullptr; }, 3},
+        {"a read-only file",
+         [](const fs::path& f) {
+             makeHistory(f / "H", 3);
+             fs::permissions(f / "H", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+             return nullptr;
+         },
+         3},
+        {"a read-only folder",
+         [](const fs::path& f) {
+             makeHistory(f / "H", 4);
+             fs::permissions(f, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+             return nullptr;
+         },
+         4},
+        {"a killed recorder's journal",
+         [](const fs::path& f) -> std::shared_ptr<void> {
+             makeHistory(f / "whole", 2);
+             const auto recorder = sandbox::HistoryDb::open(f / "whole", failOnLine);
+             if (!recorder || !recorder->addAll(packRounds(3))) ADD_FAILURE() << "no rounds added";
+             for (const char* suffix : {"", "-wal", "-shm"}) {
+                 fs::copy_file(f / ("whole" + std::string(suffix)), f / ("H" + std::string(suffix)));
+             }
+             return nullptr;
+         },
+         5},
+        {"a recorder running",
+         [](const fs::path& f) -> std::shared_ptr<void> {
+             makeHistory(f / "H", 1);
+             std::shared_ptr<sandbox::HistoryDb> recorder = sandbox::HistoryDb::open(f / "H", failOnLine);
+             if (!recorder || !recorder->addAll(packRounds(1))) ADD_FAILURE() << "no round added";
+             return recorder;
+         },
+         2},
+    };
+    const fs::path out = scratchFolder();
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = out / std::to_string(++number);
+        fs::create_directories(folder);
+        const std::shared_ptr<void> held = c.make(folder);
+        const FolderState before = folderState(folder);
+
+        const auto stats = readOut("--stats", folder / "H");
+        EXPECT_EQ(stats.exitCode, 0) << c.name << "\n" << stats.all();
+        EXPECT_EQ(stats.starting("pack round 1: " + std::to_string(c.rounds) + " attempts").size(), 1u)
+            << c.name << "\n"
+            << stats.all();
+        const fs::path csv = out / (std::to_string(number) + ".csv");
+        const auto exported = readOut("--export-csv " + quoted(csv), folder / "H");
+        EXPECT_EQ(exported.exitCode, 0) << c.name << "\n" << exported.all();
+        const std::string rows = testing_support::fileText(csv);
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), c.rounds + 1) << c.name << "\n" << rows;
+        {
+            const auto reader = sandbox::HistoryDb::openForReading(folder / "H", failOnLine);
+            ASSERT_TRUE(reader) << c.name;
+            EXPECT_EQ(sandbox::roundCount(*reader).value, c.rounds) << c.name;
+            EXPECT_EQ(sqlite3_db_readonly(reader->connection(), "main"), 1) << c.name;
+        }
+        const FolderState after = folderState(folder);
+        EXPECT_EQ(after, before) << c.name << ": " << names(before) << "/ " << names(after);
+        fs::permissions(folder, fs::perms::owner_all);
+    }
+
+    // Where there is no history, reading says so and makes none, nor its folder.
+    for (const fs::path& missing : {out / "nothing" / "H", out / "empty"}) {
+        if (missing.filename() == "empty") std::ofstream(missing).flush();
+        std::vector<std::string> said;
+        const auto reader =
+            sandbox::HistoryDb::openForReading(missing, [&said](const std::string& line) { said.push_back(line); });
+        EXPECT_FALSE(reader) << missing;
+        ASSERT_EQ(said.size(), 1u) << missing;
+        EXPECT_TRUE(contains(said[0], missing.string())) << said[0];
+    }
+    EXPECT_FALSE(fs::exists(out / "nothing"));
+    EXPECT_EQ(fs::file_size(out / "empty"), 0u);
+    EXPECT_FALSE(fs::exists(out / "empty-wal") || fs::exists(out / "empty-shm"));
+}
+
+// freeplay reading its console lines from a pipe the test writes, its output going to a file.
+class FeedingFreeplay {
+public:
+    FeedingFreeplay(const std::string& args, fs::path output) : output_(std::move(output)) {
+        in_ = ::popen((freeplay + " --headless " + args + " > " + quoted(output_) + " 2>&1").c_str(), "w");
+    }
+    ~FeedingFreeplay() {
+        if (in_) static_cast<void>(end());
+    }
+    FeedingFreeplay(const FeedingFreeplay&) = delete;
+    FeedingFreeplay& operator=(const FeedingFreeplay&) = delete;
+
+    void send(const std::string& lines) {
+        std::fputs(lines.c_str(), in_);
+        std::fflush(in_);
+    }
+    // Waits until the program has printed a line beginning with the prefix (or two minutes went).
+    [[nodiscard]] bool printed(const std::string& prefix) const {
+        for (int i = 0; i < 1200; ++i) {
+            std::istringstream lines(testing_support::fileText(output_));
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind(prefix, 0) == 0) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    // Ends its input and returns its exit status and lines.
+    [[nodiscard]] testing_support::FreeplayResult end() {
+        testing_support::FreeplayResult result;
+        const int status = ::pclose(in_);
+        in_ = nullptr;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::istringstream lines(testing_support::fileText(output_));
+        for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
+        return result;
+    }
+
+private:
+    fs::path output_;
+    std::FILE* in_ = nullptr;
+};
+
+TEST(HistoryFiles, RoundsWaitWhileAnotherProgramHoldsTheHistoryLocked) {
+    // The query after the frames prints once every round has been handed over.
+    const std::string rounds = "QLM_enabled 1\nquelmara\nsandbox_autopilot 1\nsandbox_frames 600\nQLM_difficulty\n";
+    const fs::path folder = scratchFolder();
+    const fs::path history = folder / "H";
+    makeHistory(history, 1);
+    const std::string args = "--history " + quoted(history) + " --config " + quoted(folder / "c.cfg");
+
+    // Locked before the program starts and free again before it ends: every round is kept.
+    std::int64_t played = 0;
+    {
+        Connection other(history);
+        ASSERT_TRUE(runSql(other.db, "BEGIN EXCLUSIVE"));
+        FeedingFreeplay program(args, folder / "out1.txt");
+        program.send(rounds);
+        ASSERT_TRUE(program.printed("QLM_difficulty "));
+        ASSERT_TRUE(runSql(other.db, "ROLLBACK"));
+        const auto run = program.end();
+        EXPECT_EQ(run.exitCode, 0) << run.all();
+        played = roundsIn(history) - 1;
+        EXPECT_GE(played, 5) << run.all();
+        EXPECT_EQ(run.starting("History: ").size(), 1u) << "that it waits\n" << run.all();
+    }
+
+    // Locked while it plays and never freed: it says what it lost and fails.
+    Connection other(history);
+    FeedingFreeplay program(args, folder / "out2.txt");
+    program.send("QLM_enabled\n");
+    ASSERT_TRUE(program.printed("QLM_enabled "));
+    ASSERT_TRUE(runSql(other.db, "BEGIN EXCLUSIVE"));
+    program.send(rounds);
+    ASSERT_TRUE(program.printed("QLM_difficulty "));
+    const auto run = program.end();
+    ASSERT_TRUE(runSql(other.db, "ROLLBACK"));
+    EXPECT_EQ(run.exitCode, 1) << run.all();
+    EXPECT_EQ(run.starting("History: ").size(), 1u) << run.all();
+    EXPECT_TRUE(
+        run.has(fmt::format("History: {} rounds not recorded in {}: database is locked", played, history.string())))
+        << run.all();
+    EXPECT_EQ(roundsIn(history), played + 1);
+}
+
+TEST(HistoryFiles, WithoutAHomeThereIsNoDefaultHistory) {
+    const fs::path folder = scratchFolder();
+    const std::string noHome = "cd " + quoted(folder) + " && env -u HOME -u XDG_DATA_HOME " + freeplay;
+    const auto played = runCommand(noHome + " --headless --autopilot --rounds 2 --config c.cfg < /dev/null");
+    EXPECT_EQ(played.exitCode, 0) << played.all();
+    const auto said = played.starting("History: ");
+    ASSERT_EQ(said.size(), 1u) << played.all();
+    EXPECT_TRUE(contains(said[0], "no default history")) << said[0];
+    const auto stats = runCommand(noHome + " --stats --config c.cfg");
+    EXPECT_EQ(stats.exitCode, 1);
+    ASSERT_EQ(stats.lines.size(), 1u) << stats.all();
+    EXPECT_TRUE(contains(stats.lines[0], "no default history")) << stats.lines[0];
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().filename(), "c.cfg") << "nothing but the configuration is made here";
+    }
+}
+
+TEST(HistoryFiles, EachConnectionIsOpenedForWhatItDoes) {
+    const fs::path history = scratchFolder() / "H";
+    makeHistory(history, 1);
+    const auto recorder = sandbox::HistoryDb::open(history, failOnLine);
+    const auto reader = sandbox::HistoryDb::openForReading(history, failOnLine);
+    ASSERT_TRUE(recorder && reader);
+    EXPECT_EQ(sqlite3_db_readonly(recorder->connection(), "main"), 0);
+    EXPECT_EQ(sqlite3_db_readonly(reader->connection(), "main"), 1);
+    // Each is used by one thread at a time, so SQLite keeps no mutex for it.
+    EXPECT_EQ(sqlite3_db_mutex(recorder->connection()), nullptr);
+    EXPECT_EQ(sqlite3_db_mutex(reader->connection()), nullptr);
+
+    // A statement that did not prepare hands SQLite no null statement, whatever is asked of it.
+    sandbox::Statement broken(reader->connection(), "SELECT nothing FROM nowhere");
+    EXPECT_FALSE(broken.ok());
+    broken.reset().bind(1, std::int64_t{1});
+    EXPECT_EQ(broken.step(), SQLITE_ERROR);
+}
+
+}  // namespace
