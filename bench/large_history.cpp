@@ -60,7 +60,8 @@ std::filesystem::path benchFolder() {
 }
 
 void fresh(const std::filesystem::path& path) {
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+    std::filesystem::remove(path);
+    for (const char* suffix : sandbox::historyCompanionSuffixes) std::filesystem::remove(path.string() + suffix);
 }
 
 void say(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }

@@ -15,13 +15,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace freeplay {
 
 namespace {
-
-// The history's own file and those SQLite keeps beside it while it works on it.
-constexpr const char* historyFileSuffixes[] = {"", "-wal", "-shm", "-journal"};
 
 // Whether writing `output` would write over the history or one of its companions: the names
 // compared once links and ./ forms are resolved, and the files themselves where both exist (a
@@ -29,9 +27,9 @@ constexpr const char* historyFileSuffixes[] = {"", "-wal", "-shm", "-journal"};
 bool namesTheHistory(const std::filesystem::path& output, const std::filesystem::path& history) {
     std::error_code error;
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(output, error);
-    for (const char* suffix : historyFileSuffixes) {
-        std::filesystem::path companion = history;
-        companion += suffix;
+    std::vector<std::filesystem::path> files = {history};
+    for (const char* suffix : sandbox::historyCompanionSuffixes) files.push_back(history.string() + suffix);
+    for (const std::filesystem::path& companion : files) {
         std::error_code failed;
         if (!error && std::filesystem::weakly_canonical(companion, failed) == resolved && !failed) return true;
         if (std::filesystem::equivalent(output, companion, failed) && !failed) return true;

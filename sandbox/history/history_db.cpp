@@ -130,9 +130,6 @@ std::filesystem::path withSuffix(std::filesystem::path path, const char* suffix)
 // Between turns at opening a history that another connection holds locked.
 constexpr std::chrono::milliseconds lockRetryPause{5};
 
-// The files SQLite keeps beside a database.
-constexpr const char* companionSuffixes[] = {"-wal", "-shm", "-journal"};
-
 // A rounds table's columns in their order: each name with its declared type.
 using Columns = std::vector<std::pair<std::string, std::string>>;
 
@@ -316,7 +313,7 @@ std::string whyFailed(sqlite3* db, int code) {
             withSuffix(path, attempt == 1 ? ".corrupt" : fmt::format(".corrupt-{}", attempt).c_str());
         std::error_code failure;
         bool taken = std::filesystem::exists(aside, failure);
-        for (const char* suffix : companionSuffixes)
+        for (const char* suffix : historyCompanionSuffixes)
             taken = taken || std::filesystem::exists(withSuffix(aside, suffix), failure);
         if (taken) continue;
         if (!moveToFreeName(path, aside, failure)) {
@@ -325,7 +322,7 @@ std::string whyFailed(sqlite3* db, int code) {
             return {};
         }
         // A journal of the old file goes with it: it must not be applied to the new one.
-        for (const char* suffix : companionSuffixes) {
+        for (const char* suffix : historyCompanionSuffixes) {
             const std::filesystem::path companion = withSuffix(path, suffix);
             if (!std::filesystem::exists(companion, failure)) continue;
             if (!moveToFreeName(companion, withSuffix(aside, suffix), failure)) {

@@ -32,6 +32,10 @@ namespace sandbox {
 
 class Statement;
 
+// The files SQLite keeps beside a history while it works on it: PATH-wal, PATH-shm, PATH-journal.
+// They belong to the history: moved with it, never written over.
+inline constexpr const char* historyCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
 // One line for the user, as the history's messages go out.
 using HistorySay = std::function<void(const std::string&)>;
 

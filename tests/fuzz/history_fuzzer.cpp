@@ -32,7 +32,8 @@ std::filesystem::path historyFile() {
 
 void removeHistory() {
     std::error_code ignored;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    std::filesystem::remove(historyFile(), ignored);
+    for (const char* suffix : sandbox::historyCompanionSuffixes) {
         std::filesystem::remove(historyFile().string() + suffix, ignored);
     }
 }
