@@ -38,14 +38,6 @@ void removeHistory() {
     }
 }
 
-// The plugin is loaded once; each playback loads it afresh itself.
-sandbox::Sandbox& sandboxWithPlugin() {
-    static sandbox::Sandbox box("");
-    static const bool loaded = box.loadPlugin(QUELMARA_PLUGIN_PATH);
-    if (!loaded) std::abort();
-    return box;
-}
-
 std::int64_t roundId(sandbox::HistoryDb& history, const char* query) {
     sandbox::Statement select(history.connection(), query);
     return select.step() == SQLITE_ROW ? select.integer(0) : 0;
@@ -78,13 +70,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     removeHistory();
     std::ofstream(historyFile(), std::ios::binary)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    sandbox::Sandbox& box = sandboxWithPlugin();
     {
         const auto history = sandbox::HistoryDb::openForReading(historyFile(), [](const std::string&) {});
         if (history) {
             readOut(*history);
-            playBack(box, *history, roundId(*history, "SELECT min(id) FROM rounds"));
-            playBack(box, *history, roundId(*history, "SELECT max(id) FROM rounds"));
+            const std::int64_t first = roundId(*history, "SELECT min(id) FROM rounds");
+            const std::int64_t last = roundId(*history, "SELECT max(id) FROM rounds");
+            // A sandbox of its own for each input, as the best-times target has: the plugin is
+            // unloaded before the input ends, never by the exit's destructors.
+            if (first > 0) {
+                sandbox::Sandbox box("");
+                if (!box.loadPlugin(QUELMARA_PLUGIN_PATH)) std::abort();
+                playBack(box, *history, first);
+                playBack(box, *history, last);
+            }
         }
     }
     removeHistory();
