@@ -309,7 +309,7 @@ std::string whyFailed(sqlite3* db, int code) {
 // free for them all; returns that name, or nothing with the error.
 [[nodiscard]] std::filesystem::path moveAside(const std::filesystem::path& path, std::string& error) {
     for (int attempt = 1; attempt < 1000; ++attempt) {
-        const std::filesystem::path aside =
+        std::filesystem::path aside =
             withSuffix(path, attempt == 1 ? ".corrupt" : fmt::format(".corrupt-{}", attempt).c_str());
         std::error_code failure;
         bool taken = std::filesystem::exists(aside, failure);
