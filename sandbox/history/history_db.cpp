@@ -571,19 +571,6 @@ bool HistoryDb::addAll(const std::vector<RoundRecord>& records) {
     return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-std::optional<RoundRecord> HistoryDb::round(std::int64_t id) {
-    Statement query(db_,
-                    fmt::format("SELECT id, {}, {} FROM rounds WHERE id = ?1", recordColumns, blobColumns).c_str());
-    query.bind(1, id);
-    if (query.step() != SQLITE_ROW) return std::nullopt;
-    std::optional<RoundRecord> read = readRound(query);
-    if (!read) return std::nullopt;
-    RoundRecord record = std::move(*read);
-    record.entropy = query.bytes(entropyColumn);
-    record.inputs = query.bytes(inputsColumn);
-    return record;
-}
-
 std::int64_t HistoryDb::changeCount() {
     Statement query(db_, "PRAGMA data_version");
     return (query.step() == SQLITE_ROW ? query.integer(0) : 0) + ownWrites_;

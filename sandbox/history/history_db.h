@@ -4,7 +4,6 @@
 //   HistoryDb::openForRecording  open or create the file; bytes that are no database go aside
 //   HistoryDb::openForReading    open it read-only, for the read-outs, changing no file
 //   HistoryDb::add               store one round (its own transaction, committed at once)
-//   HistoryDb::round             one round with its inputs, for a playback
 // The summaries the read-outs take from it are in history_queries.h.
 //
 // The file runs in WAL mode with a busy timeout, so several freeplay processes can record into
@@ -93,8 +92,6 @@ public:
     [[nodiscard]] int store(const RoundRecord& record);
     // Several rounds in one transaction, for imports and benchmarks.
     [[nodiscard]] bool addAll(const std::vector<RoundRecord>& records);
-    // The round of that id with its inputs and random bytes, or nothing.
-    [[nodiscard]] std::optional<RoundRecord> round(std::int64_t id);
     // Changes whenever another connection (this process's or another's) has stored rounds; a
     // reader caches what it read until this moves.
     std::int64_t changeCount();

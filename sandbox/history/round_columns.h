@@ -14,9 +14,9 @@ inline constexpr char recordColumns[] =
     "ended_at_ms, mode, pack_round, start_pitch, start_yaw, start_roll, target_pitch, target_yaw, target_roll, ticks, "
     "replay, new_best, steered_by, difficulty";
 inline constexpr char blobColumns[] = "entropy, inputs";
-// Where the blobs are in a row of "id, recordColumns, blobColumns".
+// Where the first blob is in a row of "id, recordColumns, blobColumns": the column after the last
+// one readRound reads.
 inline constexpr int entropyColumn = 15;
-inline constexpr int inputsColumn = 16;
 
 // The round of a row of "id, recordColumns[, ...]", without its blobs; nothing when a column does
 // not hold an integer that its field can take (a row edited by hand, a damaged file).
