@@ -17,19 +17,6 @@ double pair(bool negative, bool positive) { return (positive ? 1.0 : 0.0) - (neg
 
 }  // namespace
 
-Controls::~Controls() {
-    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
-}
-
-void Controls::openPresentPads() {
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-        if (!SDL_IsGameController(i)) continue;
-        if (SDL_GameController* pad = SDL_GameControllerOpen(i)) {
-            pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
-        }
-    }
-}
-
 void Controls::refreshBindings() {
     auto text = [this](const char* name) {
         const host::Variable* variable = console_.variable(name);
@@ -39,10 +26,10 @@ void Controls::refreshBindings() {
         Bound& bound = bound_[indexOf(binding.action)];
         if (const std::string key = text(binding.keyVariable); key != bound.keyText) {
             bound.keyText = key;
-            const SDL_Scancode code = SDL_GetScancodeFromName(key.c_str());
-            if (code == SDL_SCANCODE_UNKNOWN && !key.empty()) {
-                console_.log(fmt::format("{}: SDL knows no key named \"{}\"; the binding stays as it was",
-                                         binding.keyVariable, key));
+            const std::optional<Key> code = keyFromName(key);
+            if (!code && !key.empty()) {
+                console_.log(
+                    fmt::format("{}: no key is named \"{}\"; the binding stays as it was", binding.keyVariable, key));
             } else {
                 bound.key = code;
             }
@@ -50,9 +37,9 @@ void Controls::refreshBindings() {
         if (!*binding.buttonVariable) continue;
         if (const std::string button = text(binding.buttonVariable); button != bound.buttonText) {
             bound.buttonText = button;
-            const SDL_GameControllerButton code = SDL_GameControllerGetButtonFromString(button.c_str());
-            if (code == SDL_CONTROLLER_BUTTON_INVALID && !button.empty()) {
-                console_.log(fmt::format("{}: SDL knows no pad button named \"{}\"; the binding stays as it was",
+            const std::optional<PadButton> code = padButtonFromName(button);
+            if (!code && !button.empty()) {
+                console_.log(fmt::format("{}: no pad button is named \"{}\"; the binding stays as it was",
                                          binding.buttonVariable, button));
             } else {
                 bound.button = code;
@@ -63,63 +50,42 @@ void Controls::refreshBindings() {
     invertPitch_ = text(invertPitchVariable) == "1";
 }
 
-std::optional<Action> Controls::handle(const SDL_Event& event, bool keyboard) {
-    if (event.type == SDL_CONTROLLERDEVICEADDED) {
-        if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) {
-            const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-            if (pads_.count(id)) {
-                SDL_GameControllerClose(pad);
-            } else {
-                pads_[id] = pad;
-            }
-        }
-    } else if (event.type == SDL_CONTROLLERDEVICEREMOVED) {
-        const auto it = pads_.find(event.cdevice.which);
-        if (it != pads_.end()) {
-            SDL_GameControllerClose(it->second);
-            pads_.erase(it);
-        }
-    }
-    const bool keyDown = keyboard && event.type == SDL_KEYDOWN && !event.key.repeat;
-    const bool buttonDown = event.type == SDL_CONTROLLERBUTTONDOWN;
+std::optional<Action> Controls::handle(const InputEvent& event, bool keyboard) const {
+    const bool keyDown = keyboard && event.kind == InputEvent::Kind::KeyDown && !event.repeat;
+    const bool buttonDown = event.kind == InputEvent::Kind::PadButtonDown;
     if (!keyDown && !buttonDown) return std::nullopt;
     for (const Action action :
          {Action::StartTraining, Action::ToggleAutopilot, Action::SwitchCamera, Action::ResetCamera}) {
         const Bound& bound = bound_[indexOf(action)];
-        if (keyDown && bound.key != SDL_SCANCODE_UNKNOWN && event.key.keysym.scancode == bound.key) return action;
-        if (buttonDown && bound.button != SDL_CONTROLLER_BUTTON_INVALID && event.cbutton.button == bound.button) {
-            return action;
-        }
+        if (keyDown && bound.key == event.key) return action;
+        if (buttonDown && bound.button == event.button) return action;
     }
     return std::nullopt;
 }
 
-bool Controls::held(Action action, bool keyboard) const {
+bool Controls::held(const PlatformWindow& platform, Action action, bool keyboard) const {
     const Bound& bound = bound_[indexOf(action)];
-    if (keyboard && bound.key != SDL_SCANCODE_UNKNOWN && SDL_GetKeyboardState(nullptr)[bound.key]) return true;
-    if (bound.button == SDL_CONTROLLER_BUTTON_INVALID) return false;
-    return std::any_of(pads_.begin(), pads_.end(), [&bound](const auto& entry) {
-        return SDL_GameControllerGetButton(entry.second, bound.button) != 0;
-    });
+    if (keyboard && bound.key && platform.keyHeld(*bound.key)) return true;
+    if (!bound.button) return false;
+    const std::size_t button = static_cast<std::size_t>(*bound.button);
+    return std::any_of(platform.pads().begin(), platform.pads().end(),
+                       [button](const PadState& pad) { return pad.buttons[button]; });
 }
 
-double Controls::stick(SDL_GameController* pad, SDL_GameControllerAxis axis) const {
-    const double value = SDL_GameControllerGetAxis(pad, axis) / 32767.0;
-    return std::fabs(value) < deadZone_ ? 0.0 : std::clamp(value, -1.0, 1.0);
-}
+double Controls::stick(double value) const { return std::fabs(value) < deadZone_ ? 0.0 : std::clamp(value, -1.0, 1.0); }
 
-AirInput Controls::read(bool keyboard) const {
-    double pitch = pair(held(Action::PitchDown, keyboard), held(Action::PitchUp, keyboard));
-    double sideways = pair(held(Action::YawLeft, keyboard), held(Action::YawRight, keyboard));
-    double roll = pair(held(Action::RollLeft, keyboard), held(Action::RollRight, keyboard));
-    for (const auto& [id, pad] : pads_) {
+AirInput Controls::read(const PlatformWindow& platform, bool keyboard) const {
+    double pitch = pair(held(platform, Action::PitchDown, keyboard), held(platform, Action::PitchUp, keyboard));
+    double sideways = pair(held(platform, Action::YawLeft, keyboard), held(platform, Action::YawRight, keyboard));
+    double roll = pair(held(platform, Action::RollLeft, keyboard), held(platform, Action::RollRight, keyboard));
+    for (const PadState& pad : platform.pads()) {
         // Stick pulled back (positive Y) lifts the nose.
-        pitch += stick(pad, SDL_CONTROLLER_AXIS_LEFTY);
-        sideways += stick(pad, SDL_CONTROLLER_AXIS_LEFTX);
+        pitch += stick(pad.leftY);
+        sideways += stick(pad.leftX);
     }
     AirInput input;
     input.pitch = std::clamp(invertPitch_ ? -pitch : pitch, -1.0, 1.0);
-    if (held(Action::AirRoll, keyboard)) {
+    if (held(platform, Action::AirRoll, keyboard)) {
         roll += sideways;
     } else {
         input.yaw = std::clamp(sideways, -1.0, 1.0);
@@ -128,8 +94,8 @@ AirInput Controls::read(bool keyboard) const {
     return input;
 }
 
-bool Controls::active(bool keyboard) const {
-    const AirInput input = read(keyboard);
+bool Controls::active(const PlatformWindow& platform, bool keyboard) const {
+    const AirInput input = read(platform, keyboard);
     return input.pitch != 0.0 || input.yaw != 0.0 || input.roll != 0.0;
 }
 

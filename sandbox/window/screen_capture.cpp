@@ -4,8 +4,8 @@
 
 #include "config_file.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
+#include "gl_api.h"
+
 #include <fmt/format.h>
 #include <stb/stb_image_write.h>
 

@@ -4,11 +4,14 @@
 #include "sandbox.h"
 
 #include "console.h"
+#include "keys.h"
 #include "line_reader.h"
+#include "platform_window.h"
 
 namespace sandbox {
 
-Script::Script(Sandbox& sandbox, SDL_Window* window) : sandbox_(sandbox), window_(window), commands_(sandbox.host()) {
+Script::Script(Sandbox& sandbox, PlatformWindow* window)
+    : sandbox_(sandbox), window_(window), commands_(sandbox.host()) {
     commands_.addCommand("sandbox_click", "sandbox_click X Y: clicks the window there",
                          [this](const std::vector<std::string>& words) { click(words); });
     commands_.addCommand("sandbox_key", "sandbox_key NAME: presses the key of that SDL name for one frame",
@@ -64,39 +67,26 @@ void Script::click(const std::vector<std::string>& words) {
     }
     // The pointer really moves (the GUI reads where it is), then the button goes down for one
     // frame and comes up on the next.
-    auto button = [this, x = *x, y = *y](Uint32 type) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.windowID = SDL_GetWindowID(window_);
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.x = x;
-        event.button.y = y;
-        SDL_PushEvent(&event);
+    auto move = [this, x = *x, y = *y] {
+        if (window_) window_->movePointer(x, y);
     };
-    auto move = [this, x = *x, y = *y] { SDL_WarpMouseInWindow(window_, x, y); };
-    inputSteps_.insert(inputSteps_.end(), {move, move, [button] { button(SDL_MOUSEBUTTONDOWN); },
-                                           [button] { button(SDL_MOUSEBUTTONUP); }, [] {}});
+    auto button = [this, x = *x, y = *y](bool down) {
+        if (window_) window_->pushClick(x, y, down);
+    };
+    inputSteps_.insert(inputSteps_.end(), {move, move, [button] { button(true); }, [button] { button(false); }, [] {}});
 }
 
 void Script::key(const std::vector<std::string>& words) {
-    const SDL_Scancode scancode = words.size() == 2 ? SDL_GetScancodeFromName(words[1].c_str()) : SDL_SCANCODE_UNKNOWN;
-    if (scancode == SDL_SCANCODE_UNKNOWN) {
+    const std::optional<Key> key = words.size() == 2 ? keyFromName(words[1]) : std::nullopt;
+    if (!key) {
         sandbox_.host().console().log("sandbox_key: usage: sandbox_key NAME, a key by its SDL name");
         return;
     }
     // Down for one frame, up on the next.
-    auto press = [this, scancode](Uint32 type) {
-        SDL_Event event{};
-        event.type = type;
-        event.key.windowID = SDL_GetWindowID(window_);
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = scancode;
-        event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-        SDL_PushEvent(&event);
+    auto press = [this, key = *key](bool down) {
+        if (window_) window_->pushKey(key, down);
     };
-    inputSteps_.insert(inputSteps_.end(), {[press] { press(SDL_KEYDOWN); }, [press] { press(SDL_KEYUP); }, [] {}});
+    inputSteps_.insert(inputSteps_.end(), {[press] { press(true); }, [press] { press(false); }, [] {}});
 }
 
 }  // namespace sandbox

@@ -1,11 +1,9 @@
 // A script for the window: console lines run a few at a time as the frames go, with
 // `sandbox_wait N` letting N frames pass, `sandbox_click X Y` clicking the window and
-// `sandbox_key NAME` pressing a key (by its SDL name) for one frame.
+// `sandbox_key NAME` pressing a key (by its SDL name, keys.h) for one frame.
 #pragma once
 
 #include "command_owner.h"
-
-#include <SDL.h>
 
 #include <deque>
 #include <filesystem>
@@ -17,11 +15,13 @@
 namespace sandbox {
 
 class Sandbox;
+class PlatformWindow;
 
 class Script {
 public:
-    // Registers `sandbox_click` and `sandbox_key` for the window, until this object goes.
-    Script(Sandbox& sandbox, SDL_Window* window);
+    // Registers `sandbox_click` and `sandbox_key` for the window, until this object goes. Without a
+    // window (null) clicks and keys are taken and go nowhere.
+    Script(Sandbox& sandbox, PlatformWindow* window);
 
     // Reads the script's lines with the limits exec reads a file with: a regular file of at most
     // host::maxReadFileBytes, a line longer than a console line refused with one line. Why the
@@ -36,7 +36,7 @@ private:
     void key(const std::vector<std::string>& words);
 
     Sandbox& sandbox_;
-    SDL_Window* window_;
+    PlatformWindow* window_;
     std::deque<std::string> lines_;
     std::deque<std::function<void()>> inputSteps_;
     int wait_ = 0;

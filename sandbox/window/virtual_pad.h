@@ -1,5 +1,5 @@
 // A gamepad made up in software, plugged in and out through the console, for scripts and tests:
-// SDL treats it as any other pad, hot-plug events and all.
+// the window reads it as any other pad (on the desktop SDL does, hot-plug events and all).
 //
 //   sandbox_pad attach | detach
 //   sandbox_pad stick X Y           the left stick, each from -1 to 1 (Y 1: pulled back)
@@ -9,7 +9,7 @@
 
 #include "command_owner.h"
 
-#include <SDL.h>
+#include "platform_window.h"
 
 #include <string>
 #include <vector>
@@ -20,7 +20,7 @@ class Sandbox;
 
 class VirtualPad {
 public:
-    // Registers `sandbox_pad` until this object goes; needs SDL's joystick part up.
+    // Registers `sandbox_pad` until this object goes; on the desktop it needs SDL's joystick part up.
     explicit VirtualPad(Sandbox& sandbox);
     VirtualPad(const VirtualPad&) = delete;
     VirtualPad& operator=(const VirtualPad&) = delete;
@@ -34,8 +34,8 @@ private:
     void detach();
 
     Sandbox& sandbox_;
-    SDL_Joystick* joystick_ = nullptr;
-    int deviceIndex_ = -1;
+    PadDevice device_;
+    PadState state_;
     host::CommandOwner commands_;
 };
 

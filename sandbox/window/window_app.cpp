@@ -1,4 +1,5 @@
-// The window's main loop: events, the simulation's fixed steps, then one drawn frame.
+// The window's main loop: events, the simulation's fixed steps, then one drawn frame. The
+// platform (platform_window.h) owns the window, its input and the loop itself.
 #include "window_app.h"
 
 #include "camera_rig.h"
@@ -6,6 +7,7 @@
 #include "console_window.h"
 #include "controls.h"
 #include "frame_timer.h"
+#include "platform_window.h"
 #include "progress_window.h"
 #include "replay_command.h"
 #include "sandbox.h"
@@ -16,16 +18,14 @@
 #include "virtual_pad.h"
 #include "window_variables.h"
 
+#include "command_owner.h"
 #include "gui_context.h"
 #include "settings_window.h"
 
-#include <SDL.h>
-#include <backends/imgui_impl_opengl3.h>
-#include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace sandbox {
@@ -35,138 +35,98 @@ namespace {
 constexpr double frameSeconds = physicsSecondsPerTick;
 // At most this many simulation frames to catch up per drawn frame, so a stall does not snowball.
 constexpr int maxCatchUpFrames = 8;
-// Samples per pixel asked of the driver; a driver that has none gets a window without.
-constexpr int multisamples = 4;
-
-// The window and its OpenGL 3.3 core context, multisampled where the driver offers it. A
-// software renderer (Mesa's llvmpipe, for one) pays for every sample on the processor, so there
-// "auto" goes without; "on" and "off" force it either way.
-// It owns both handles: it cannot be copied, and closes them when it goes.
-struct GlWindow {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-
-    GlWindow() = default;
-    GlWindow(const GlWindow&) = delete;
-    GlWindow& operator=(const GlWindow&) = delete;
-
-    [[nodiscard]] bool open(const WindowOptions& options, const std::string& multisampling) {
-        const bool wanted = multisampling != multisampleOff;
-        for (const int samples : {wanted ? multisamples : 0, 0}) {
-            if (!create(options, samples)) continue;
-            if (samples == 0 || multisampling == multisampleOn || !softwareRenderer()) return true;
-            close();
-            return create(options, 0);
-        }
-        return false;
-    }
-    [[nodiscard]] bool create(const WindowOptions& options, int samples) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        window = SDL_CreateWindow("Quelmara freeplay", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                  options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
-        context = window ? SDL_GL_CreateContext(window) : nullptr;
-        if (!context) close();
-        return context != nullptr;
-    }
-    static bool softwareRenderer() {
-        using GetString = const unsigned char* (*)(unsigned);
-        constexpr unsigned rendererName = 0x1F01;  // GL_RENDERER
-        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-        const char* name = getString ? reinterpret_cast<const char*>(getString(rendererName)) : nullptr;
-        const std::string renderer = name ? name : "";
-        return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
-               renderer.find("swrast") != std::string::npos;
-    }
-    void close() {
-        if (context) SDL_GL_DeleteContext(context);
-        if (window) SDL_DestroyWindow(window);
-        context = nullptr;
-        window = nullptr;
-    }
-    ~GlWindow() { close(); }
-};
+// Where the user's files must be written as they change, how often they are: once a second of
+// drawn frames at 60 a second.
+constexpr int writeThroughEveryFrames = 60;
 
 CameraMode cameraMode(const host::Console& console) {
     const host::Variable* variable = console.variable(cameraVariable);
     return variable && variable->value == orbitCameraName ? CameraMode::Orbit : CameraMode::Chase;
 }
 
-double secondsSince(Uint64 start) {
-    return static_cast<double>(SDL_GetPerformanceCounter() - start) /
-           static_cast<double>(SDL_GetPerformanceFrequency());
-}
-
-// Everything the open window holds, and its loop.
+// Everything the open window holds, and one turn of its loop.
 class WindowApp {
 public:
-    WindowApp(Sandbox& sandbox, const WindowOptions& options, GlWindow& gl)
+    WindowApp(Sandbox& sandbox, WindowOptions options, std::unique_ptr<PlatformWindow> platform)
         : sandbox_(sandbox),
-          options_(options),
-          gl_(gl),
-          gui_(ImVec2(static_cast<float>(options.width), static_cast<float>(options.height))),
+          options_(std::move(options)),
+          platform_(std::move(platform)),
+          gui_(ImVec2(static_cast<float>(options_.width), static_cast<float>(options_.height))),
           controls_(sandbox.host().console()),
           settings_(sandbox.host()),
           console_(sandbox),
-          script_(sandbox, gl.window),
+          script_(sandbox, platform_.get()),
           virtualPad_(sandbox),
-          capture_(sandbox) {
+          capture_(sandbox),
+          commands_(sandbox.host()) {
         gui_.makeCurrent();
-        ImGui_ImplSDL2_InitForOpenGL(gl.window, gl.context);
-        ImGui_ImplOpenGL3_Init("#version 330 core");
-        controls_.openPresentPads();
-        if (options.history) progress_.emplace(sandbox, options.history->path(), options.playback);
+        platform_->attachGui();
+        if (options_.history) progress_.emplace(sandbox, options_.history->path(), options_.playback);
+        commands_.addCommand(
+            "sandbox_frame_times", "sandbox_frame_times: prints how long the window's frames took",
+            [this](const std::vector<std::string>&) { sandbox_.host().console().log(timer_.summary()); });
     }
     ~WindowApp() {
         scene_.reset();
-        ImGui_ImplOpenGL3_Shutdown();
-        ImGui_ImplSDL2_Shutdown();
+        platform_->detachGui();
     }
+    WindowApp(const WindowApp&) = delete;
+    WindowApp& operator=(const WindowApp&) = delete;
 
-    [[nodiscard]] int run() {
-        scene_.emplace();
+    // Before the first frame: the scene, the script, the autopilot. The exit status when the
+    // window cannot run.
+    [[nodiscard]] std::optional<int> start() {
+        scene_.emplace(PlatformWindow::shaderPrelude());
         if (scene_->error()) std::fprintf(stderr, "freeplay: %s\n", scene_->error()->c_str());
         if (const auto failed = options_.script.empty() ? std::nullopt : script_.load(options_.script)) {
             std::fprintf(stderr, "freeplay: cannot read the script %s: %s\n", options_.script.c_str(), failed->c_str());
             return 1;
         }
         if (options_.autopilot) startTraining(true);
-        int status = 0;
-        Uint64 last = SDL_GetPerformanceCounter();
-        for (int drawn = 0; running_; ++drawn) {
-            const Uint64 frameStart = SDL_GetPerformanceCounter();
-            script_.step();
-            takeEvents();
-            steer();
-            if (options_.frames) {
-                sandbox_.runFrame();
-            } else {
-                owed_ += secondsSince(last);
-                for (int step = 0; owed_ >= frameSeconds && step < maxCatchUpFrames; ++step) {
-                    sandbox_.runFrame();
-                    owed_ -= frameSeconds;
-                }
-                if (owed_ > frameSeconds * maxCatchUpFrames) owed_ = 0.0;
-            }
-            last = SDL_GetPerformanceCounter();
-            const bool lastFrame = options_.frames && drawn + 1 >= *options_.frames;
-            if (!drawFrame(lastFrame)) status = 1;
-            if (lastFrame) running_ = false;
-            timer_.add(secondsSince(frameStart) * 1000.0);
-        }
-        if (options_.timing) std::printf("%s\n", timer_.summary().c_str());
-        return status;
+        last_ = platform_->seconds();
+        return std::nullopt;
     }
+
+    // One drawn frame and the simulation's frames owed to it; false once the window is done.
+    bool frame() {
+        const double frameStart = platform_->seconds();
+        for (const std::string& line : platform_->takeOutsideLines()) sandbox_.runLine(line);
+        script_.step();
+        takeEvents();
+        steer();
+        if (options_.frames) {
+            sandbox_.runFrame();
+        } else {
+            owed_ += platform_->seconds() - last_;
+            for (int step = 0; owed_ >= frameSeconds && step < maxCatchUpFrames; ++step) {
+                sandbox_.runFrame();
+                owed_ -= frameSeconds;
+            }
+            if (owed_ > frameSeconds * maxCatchUpFrames) owed_ = 0.0;
+        }
+        last_ = platform_->seconds();
+        const bool lastFrame = options_.frames && drawn_ + 1 >= *options_.frames;
+        if (!drawFrame(lastFrame)) status_ = 1;
+        if (lastFrame) running_ = false;
+        ++drawn_;
+        if (platformWritesThrough && drawn_ % writeThroughEveryFrames == 0) writeThrough();
+        timer_.add((platform_->seconds() - frameStart) * 1000.0);
+        if (!running_ && options_.timing) std::printf("%s\n", timer_.summary().c_str());
+        return running_;
+    }
+
+    int status() const { return status_; }
 
 private:
     void startTraining(bool withAutopilot) {
         sandbox_.startTraining();
         if (withAutopilot) sandbox_.setAutopilot(true);
+    }
+
+    // The settings written if they changed, and the user's files made to last.
+    void writeThrough() {
+        if (!sandbox_.host().saveConfigIfChanged()) status_ = 1;
+        platform_->persistFiles();
     }
 
     void act(Action action) {
@@ -188,28 +148,22 @@ private:
 
     void takeEvents() {
         controls_.refreshBindings();
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            ImGui_ImplSDL2_ProcessEvent(&event);
+        for (const InputEvent& event : platform_->takeEvents()) {
             const bool keyboard = !ImGui::GetIO().WantCaptureKeyboard;
             if (const std::optional<Action> action = controls_.handle(event, keyboard)) act(*action);
-            if (event.type == SDL_QUIT) running_ = false;
-            if (keyboard && event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_F2 &&
-                !event.key.repeat) {
-                showWindows_ = !showWindows_;
-            }
+            const bool keyDown = keyboard && event.kind == InputEvent::Kind::KeyDown && !event.repeat;
+            if (event.kind == InputEvent::Kind::Quit) running_ = false;
+            if (keyDown && event.key == Key::F2) showWindows_ = !showWindows_;
             // Esc ends a playback early; nothing when none runs.
-            if (keyboard && event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE &&
-                !event.key.repeat && options_.playback) {
+            if (keyDown && event.key == Key::Escape && options_.playback) {
                 static_cast<void>(options_.playback->stop());
             }
             // A right-button drag over the view turns the orbit camera (and picks it).
-            if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_RMASK) &&
-                !ImGui::GetIO().WantCaptureMouse) {
+            if (event.kind == InputEvent::Kind::ViewDrag && !ImGui::GetIO().WantCaptureMouse) {
                 host::Console& console = sandbox_.host().console();
                 if (cameraMode(console) != CameraMode::Orbit)
                     console.setValue(console.find(cameraVariable), orbitCameraName);
-                rig_.orbitBy(static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel));
+                rig_.orbitBy(event.dx, event.dy);
             }
         }
     }
@@ -218,11 +172,11 @@ private:
     // letting go of them leaves the car without input.
     void steer() {
         const bool keyboard = !ImGui::GetIO().WantCaptureKeyboard;
-        const bool steering = controls_.active(keyboard);
+        const bool steering = controls_.active(*platform_, keyboard);
         if (steering) {
             sandbox_.setAutopilot(false);
-            sandbox_.setInput(controls_.read(keyboard));
-            sandbox_.setSteerer(controls_.active(false) ? Steerer::Pad : Steerer::Keyboard);
+            sandbox_.setInput(controls_.read(*platform_, keyboard));
+            sandbox_.setSteerer(controls_.active(*platform_, false) ? Steerer::Pad : Steerer::Keyboard);
         } else if (steeredLastFrame_) {
             sandbox_.setInput(AirInput{});
             sandbox_.setSteerer(Steerer::Script);
@@ -231,15 +185,13 @@ private:
     }
 
     bool drawFrame(bool lastFrame) {
-        int width = 0, height = 0;
-        SDL_GL_GetDrawableSize(gl_.window, &width, &height);
+        const DrawableSize size = platform_->drawableSize();
         host::Console& console = sandbox_.host().console();
         const CameraMode mode = cameraMode(console);
         host::Camera& camera = sandbox_.host().canvas().camera;
-        camera = rig_.camera(mode, width, height);
+        camera = rig_.camera(mode, size.width, size.height);
 
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplSDL2_NewFrame();
+        platform_->beginGuiFrame();
         ImGui::NewFrame();
         drawCanvas(ImGui::GetBackgroundDrawList(), sandbox_.host().canvas().calls());
         if (showWindows_) {
@@ -249,29 +201,29 @@ private:
         }
         const std::string source = steeredLastFrame_ ? "keys or pad" : sandbox_.autopilot() ? "autopilot" : "console";
         const std::optional<ParInfo> par = sandbox_.currentPar();
-        drawStatusLine(statusText(ImGui::GetIO().Framerate, sandbox_.appliedInput(), source, controls_.padCount(),
-                                  mode == CameraMode::Orbit ? orbitCameraName : chaseCameraName,
-                                  par ? parText(*par) : std::string()));
+        drawStatusLine(statusText(
+            ImGui::GetIO().Framerate, sandbox_.appliedInput(), source, static_cast<int>(platform_->pads().size()),
+            mode == CameraMode::Orbit ? orbitCameraName : chaseCameraName, par ? parText(*par) : std::string()));
         ImGui::Render();
 
         scene_->draw(camera, sandbox_.host().game());
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        platform_->drawGui();
 
-        bool ok = capture_.takeRequested(width, height);
+        bool ok = capture_.takeRequested(size.width, size.height);
         const auto failed = lastFrame && !options_.screenshot.empty()
-                                ? writeBackBufferPng(options_.screenshot, width, height)
+                                ? writeBackBufferPng(options_.screenshot, size.width, size.height)
                                 : std::nullopt;
         if (failed) {
             std::fprintf(stderr, "freeplay: cannot write %s: %s\n", options_.screenshot.c_str(), failed->c_str());
             ok = false;
         }
-        SDL_GL_SwapWindow(gl_.window);
+        platform_->present();
         return ok;
     }
 
     Sandbox& sandbox_;
-    const WindowOptions& options_;
-    GlWindow& gl_;
+    const WindowOptions options_;
+    std::unique_ptr<PlatformWindow> platform_;
     host::GuiContext gui_;
     Controls controls_;
     host::SettingsWindow settings_;
@@ -283,40 +235,35 @@ private:
     std::optional<SceneRenderer> scene_;
     std::optional<ProgressWindow> progress_;
     FrameTimer timer_;
+    host::CommandOwner commands_;
     bool running_ = true;
     bool showWindows_ = true;
     bool steeredLastFrame_ = false;
     double owed_ = 0.0;
+    double last_ = 0.0;
+    int drawn_ = 0;
+    int status_ = 0;
 };
 
 }  // namespace
 
-bool displayAvailable() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 && *x11) || (wayland && *wayland);
-}
-
 int runWindow(Sandbox& sandbox, const WindowOptions& options) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr, "freeplay: cannot open a window: %s\n", SDL_GetError());
+    PlatformOptions platformOptions;
+    platformOptions.width = options.width;
+    platformOptions.height = options.height;
+    const host::Variable* multisampling = sandbox.host().console().variable(multisampleVariable);
+    platformOptions.multisampling = multisampling ? multisampling->value : multisampleAuto;
+    platformOptions.vsync = !options.frames;
+    auto opened = PlatformWindow::open(platformOptions);
+    if (const std::string* failed = std::get_if<std::string>(&opened)) {
+        std::fprintf(stderr, "freeplay: %s\n", failed->c_str());
         return 1;
     }
-    int status = 1;
-    {
-        GlWindow gl;
-        const host::Variable* multisampling = sandbox.host().console().variable(multisampleVariable);
-        if (!gl.open(options, multisampling ? multisampling->value : multisampleAuto)) {
-            std::fprintf(stderr, "freeplay: cannot open an OpenGL 3.3 window: %s\n", SDL_GetError());
-        } else {
-            SDL_GL_MakeCurrent(gl.window, gl.context);
-            SDL_GL_SetSwapInterval(options.frames ? 0 : 1);
-            WindowApp app(sandbox, options, gl);
-            status = app.run();
-        }
-    }
-    SDL_Quit();
-    return status;
+    auto app = std::make_shared<WindowApp>(sandbox, options, std::move(std::get<0>(opened)));
+    if (const std::optional<int> failed = app->start()) return *failed;
+    // The desktop returns once the window is done; the browser at once, with the loop running on.
+    runFrameLoop([app] { return app->frame(); });
+    return app->status();
 }
 
 }  // namespace sandbox

@@ -3,6 +3,8 @@
 // time, whatever the display's refresh rate.
 #pragma once
 
+#include "platform_window.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,10 +32,9 @@ struct WindowOptions {
     bool timing = false;
 };
 
-// Whether a display is there to open a window on.
-bool displayAvailable();
-
-// Runs the window until it is closed (or the frames are done). Returns the exit status.
+// Runs the window until it is closed (or the frames are done). Returns the exit status. In the
+// browser it returns once the window is open, and the window runs on in the browser's frame loop;
+// `sandbox` and what the options point at must then last for as long as the page.
 [[nodiscard]] int runWindow(Sandbox& sandbox, const WindowOptions& options);
 
 }  // namespace sandbox

@@ -3,8 +3,7 @@
 #include "orientation.h"
 #include "scene_meshes.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
+#include "gl_api.h"
 
 #include <array>
 #include <cstddef>
@@ -21,7 +20,8 @@ constexpr float farDepth = 40000.0f;
 // The sky behind everything.
 constexpr float skyColour[3] = {0.18f, 0.22f, 0.30f};
 
-constexpr char vertexShader[] = R"(#version 330 core
+// Each shader follows the platform's prelude (its version line).
+constexpr char vertexShader[] = R"(
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec3 colour;
@@ -39,15 +39,16 @@ void main() {
 }
 )";
 
-constexpr char fragmentShader[] = R"(#version 330 core
+constexpr char fragmentShader[] = R"(
 in vec3 shade;
 out vec4 pixel;
 void main() { pixel = vec4(shade, 1.0); }
 )";
 
-[[nodiscard]] GLuint compile(GLenum kind, const char* source, std::string& log) {
+[[nodiscard]] GLuint compile(GLenum kind, const char* prelude, const char* source, std::string& log) {
     const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[] = {prelude, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -80,10 +81,10 @@ std::array<float, 16> carModel(const host::CarState& car) {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer() {
+SceneRenderer::SceneRenderer(const char* shaderPrelude) {
     std::string log;
-    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexShader, log);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentShader, log);
+    const GLuint vertex = compile(GL_VERTEX_SHADER, shaderPrelude, vertexShader, log);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, shaderPrelude, fragmentShader, log);
     program_ = glCreateProgram();
     glAttachShader(program_, vertex);
     glAttachShader(program_, fragment);
@@ -145,7 +146,7 @@ void SceneRenderer::drawBuffer(const Buffer& buffer, const float* model) {
 void SceneRenderer::draw(const host::Camera& camera, const host::GameWorld& world) {
     glViewport(0, 0, camera.width, camera.height);
     glClearColor(skyColour[0], skyColour[1], skyColour[2], 1.0f);
-    glClearDepth(1.0);
+    glClearDepthf(1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (error_) return;

@@ -16,9 +16,10 @@ struct Mesh;
 
 class SceneRenderer {
 public:
-    // Needs the window's OpenGL context current. Failing to build the shaders is a message in
-    // `error()` and a view that draws only its background.
-    SceneRenderer();
+    // Needs the window's OpenGL context current; `shaderPrelude` begins each shader (the platform's
+    // GLSL version line). Failing to build the shaders is a message in `error()` and a view that
+    // draws only its background.
+    explicit SceneRenderer(const char* shaderPrelude);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
