@@ -7,6 +7,7 @@
 // standard input (';' separates commands, '#' starts a comment) and every console line goes to
 // standard output.
 #include "autopilot_rounds.h"
+#include "main_guard.h"
 #include "options.h"
 #include "par_modes.h"
 #include "print_line.h"
@@ -15,7 +16,6 @@
 #include "window_mode.h"
 
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <variant>
 
@@ -63,15 +63,4 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // Nothing is thrown on purpose; whatever the libraries throw (memory, the file system) ends the
-    // program with one line instead of an abort.
-    try {
-        return run(argc, argv);
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "freeplay: stopped: %s\n", failure.what());
-    } catch (...) {
-        std::fprintf(stderr, "freeplay: stopped by an unknown failure\n");
-    }
-    return 1;
-}
+int main(int argc, char** argv) { return freeplay::runGuarded(run, argc, argv); }

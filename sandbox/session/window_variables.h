@@ -27,6 +27,10 @@ inline constexpr char deadZoneVariable[] = "sandbox_stick_dead_zone";
 // 1: pushing the stick forward (or the pitch-down key) lifts the nose instead.
 inline constexpr char invertPitchVariable[] = "sandbox_invert_pitch";
 
+// 1: the window shows a card of the controls over the view (H shows and hides it, and the choice
+// is saved), as it does on a first start.
+inline constexpr char helpVariable[] = "sandbox_help";
+
 // What a key or a button can be bound to.
 enum class Action {
     PitchUp,

@@ -7,6 +7,7 @@
 #include "console_window.h"
 #include "controls.h"
 #include "frame_timer.h"
+#include "help_overlay.h"
 #include "platform_window.h"
 #include "progress_window.h"
 #include "replay_command.h"
@@ -154,6 +155,7 @@ private:
             const bool keyDown = keyboard && event.kind == InputEvent::Kind::KeyDown && !event.repeat;
             if (event.kind == InputEvent::Kind::Quit) running_ = false;
             if (keyDown && event.key == Key::F2) showWindows_ = !showWindows_;
+            if (keyDown && event.key == Key::H) toggleHelp(sandbox_.host().console());
             // Esc ends a playback early; nothing when none runs.
             if (keyDown && event.key == Key::Escape && options_.playback) {
                 static_cast<void>(options_.playback->stop());
@@ -199,6 +201,7 @@ private:
             console_.draw();
             if (progress_) progress_->draw();
         }
+        drawHelp(console);
         const std::string source = steeredLastFrame_ ? "keys or pad" : sandbox_.autopilot() ? "autopilot" : "console";
         const std::optional<ParInfo> par = sandbox_.currentPar();
         drawStatusLine(statusText(

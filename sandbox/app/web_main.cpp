@@ -1,0 +1,43 @@
+// freeplay in the browser: the same start as main.cpp, with the window always open. The browser
+// owns the frame loop, so the window runs on after main returns; what it uses (the sandbox, the
+// recording, the options) is made once here and lasts as long as the page. The page never tells
+// the program that it ends: the settings and the history are written as they change instead
+// (the window writes them through).
+#include "main_guard.h"
+#include "options.h"
+#include "print_line.h"
+#include "round_history.h"
+#include "sandbox.h"
+#include "window_mode.h"
+
+#include <memory>
+#include <variant>
+
+namespace {
+
+// Everything the page's window uses, made once.
+struct Page {
+    freeplay::Options options;
+    sandbox::Sandbox sandbox;
+    std::unique_ptr<freeplay::Recording> recording;
+
+    explicit Page(freeplay::Options chosen) : options(std::move(chosen)), sandbox(options.config) {}
+};
+
+int start(int argc, char** argv) {
+    std::variant<freeplay::Options, int> parsed = freeplay::parseOptions(argc, argv);
+    if (const int* status = std::get_if<int>(&parsed)) return *status;
+    // Kept for the page's lifetime: the window's loop goes on using it after main returns.
+    static auto page = std::make_unique<Page>(std::get<freeplay::Options>(std::move(parsed)));
+    sandbox::Sandbox& sandbox = page->sandbox;
+    freeplay::registerHistoryVariables(sandbox);
+    sandbox.host().console().setLogSink(freeplay::printLine);
+    if (!sandbox.loadPlugin(page->options.plugin)) return 1;
+    sandbox.loadConfig();
+    page->recording = std::make_unique<freeplay::Recording>(sandbox, page->options);
+    return freeplay::runWindowIfWanted(sandbox, page->options, *page->recording).value_or(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return freeplay::runGuarded(start, argc, argv); }

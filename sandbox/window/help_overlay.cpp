@@ -1,0 +1,71 @@
+#include "help_overlay.h"
+
+#include "window_variables.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+namespace sandbox {
+
+namespace {
+
+// The card's distance from the view's left edge, and from its bottom edge (above the status line),
+// pixels: clear of the held car, the plugin's texts and the tool windows at the default size.
+constexpr float leftOffsetPixels = 8.0f;
+constexpr float bottomOffsetPixels = 30.0f;
+
+std::string valueOf(const host::Console& console, const char* name) {
+    const host::Variable* variable = name && *name ? console.variable(name) : nullptr;
+    return variable ? variable->value : std::string();
+}
+
+std::string bound(const host::Console& console, Action action) {
+    for (const Binding& binding : bindings) {
+        if (binding.action != action) continue;
+        const std::string key = valueOf(console, binding.keyVariable);
+        const std::string button = valueOf(console, binding.buttonVariable);
+        if (button.empty()) return key;
+        return key.empty() ? "pad " + button : fmt::format("{} / pad {}", key, button);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::string> helpLines(const host::Console& console) {
+    auto pair = [&console](Action first, const char* firstWay, Action second, const char* secondWay) {
+        return fmt::format("{} {}, {} {}", bound(console, first), firstWay, bound(console, second), secondWay);
+    };
+    return {
+        fmt::format("Start the training: {}", bound(console, Action::StartTraining)),
+        fmt::format("Pitch: {}   Yaw: {}   (or the left stick)", pair(Action::PitchDown, "down", Action::PitchUp, "up"),
+                    pair(Action::YawLeft, "left", Action::YawRight, "right")),
+        fmt::format("Roll: {}   Air roll, held: {}", pair(Action::RollLeft, "left", Action::RollRight, "right"),
+                    bound(console, Action::AirRoll)),
+        fmt::format("Autopilot: {}   Camera: {}   Orbit: right-drag, {} resets",
+                    bound(console, Action::ToggleAutopilot), bound(console, Action::SwitchCamera),
+                    bound(console, Action::ResetCamera)),
+        "Turn the car onto the arrow.   F2: tool windows   H: hide this card",
+    };
+}
+
+void toggleHelp(host::Console& console) {
+    console.setValue(console.find(helpVariable), valueOf(console, helpVariable) == "1" ? "0" : "1");
+}
+
+void drawHelp(const host::Console& console) {
+    if (valueOf(console, helpVariable) != "1") return;
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(leftOffsetPixels, io.DisplaySize.y - bottomOffsetPixels), ImGuiCond_Always,
+                            ImVec2(0.0f, 1.0f));
+    ImGui::SetNextWindowBgAlpha(0.75f);
+    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                       ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
+    if (ImGui::Begin("Controls", nullptr, flags)) {
+        for (const std::string& line : helpLines(console)) ImGui::TextUnformatted(line.c_str());
+    }
+    ImGui::End();
+}
+
+}  // namespace sandbox
