@@ -21,6 +21,7 @@ public:
     // Adds an entry, forgetting the oldest ones until both limits hold again. The newest entry
     // always stays, even when it alone is over the byte limit.
     void push(Entry entry) {
+        ++pushed_;
         bytes_ += historyBytes(entry);
         entries_.push_back(std::move(entry));
         while (entries_.size() > 1 && (entries_.size() > maxEntries_ || bytes_ > maxBytes_)) {
@@ -30,6 +31,8 @@ public:
     }
 
     std::size_t size() const { return entries_.size(); }
+    // Every entry ever pushed, the forgotten ones too: changes with each push, even once full.
+    std::size_t pushed() const { return pushed_; }
     bool empty() const { return entries_.empty(); }
     const Entry& front() const { return entries_.front(); }
     const Entry& back() const { return entries_.back(); }
@@ -41,6 +44,7 @@ private:
     std::size_t maxEntries_;
     std::size_t maxBytes_;
     std::size_t bytes_ = 0;
+    std::size_t pushed_ = 0;
     std::deque<Entry> entries_;
 };
 

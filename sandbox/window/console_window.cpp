@@ -43,9 +43,10 @@ void ConsoleWindow::draw() {
             ImGui::TextUnformatted(lines[static_cast<std::size_t>(i)].c_str());
         }
     }
-    if (lines.size() != linesSeen_) {
+    // A new line scrolls to the newest, also once the log is full and its size no longer grows.
+    if (lines.pushed() != linesSeen_) {
         ImGui::SetScrollHereY(1.0f);
-        linesSeen_ = lines.size();
+        linesSeen_ = lines.pushed();
     }
     ImGui::EndChild();
 

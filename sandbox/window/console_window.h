@@ -24,8 +24,8 @@ private:
     Sandbox& sandbox_;
     char input_[1024] = {};
     std::vector<std::string> history_;
-    int historyAt_ = -1;  // -1: a new line, not a recalled one
-    std::size_t linesSeen_ = 0;
+    int historyAt_ = -1;         // -1: a new line, not a recalled one
+    std::size_t linesSeen_ = 0;  // lines pushed to the log when last drawn
 };
 
 }  // namespace sandbox
