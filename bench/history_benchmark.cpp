@@ -1,10 +1,12 @@
 // What the round history costs, measured in the same run as the frame benchmarks.
 //
-//   History/Autopilot/plain      headless autopilot frames, no history (frames per second)
-//   History/Autopilot/recording  the same, every round recorded into an SQLite file:
-//                                slowdown_percent, the frame rate lost on the game thread
-//                                (CPU time, so that a loaded machine does not blur it), and
-//                                process_cpu_extra_percent, the writer thread's work included
+//   History/Autopilot/recording:0  headless autopilot frames, no history (frames per second)
+//   History/Autopilot/recording:1  the same, every round recorded into an SQLite file:
+//                                  slowdown_percent, the frame rate lost on the game thread
+//                                  (CPU time, so that a loaded machine does not blur it), and
+//                                  process_cpu_extra_percent, the writer thread's work included
+//   History/Steered/recording:1    recorded frames without the autopilot: a player steering by
+//                                  feedback alone toward the arrow, every round recorded
 //   History/Stats/100000         opening a history of 100,000 rounds and working out --stats
 // The Progress window's are in progress_benchmark.cpp.
 #include "large_history.h"
@@ -19,6 +21,8 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -39,7 +43,8 @@ using bench::benchFolder;
 using bench::fresh;
 using bench::say;
 
-void autopilot(benchmark::State& state) {
+// Headless frames, the autopilot playing or the car held turning, recorded or not.
+void frames(benchmark::State& state, bool autopilot) {
     const bool recording = state.range(0) == 1;
     const std::filesystem::path path = benchFolder() / "recording.sqlite";
     fresh(path);
@@ -55,17 +60,34 @@ void autopilot(benchmark::State& state) {
         writer = std::make_unique<sandbox::HistoryWriter>(box, *history);
     }
     box.startTraining();
-    box.setAutopilot(true);
+    box.setAutopilot(autopilot);
     const double threadStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    for (auto _ : state) box.runFrame();
+    // Without the autopilot, a player steering by feedback toward the arrow the last frame drew.
+    std::vector<Vector> projected;
+    for (auto _ : state) {
+        if (!autopilot) {
+            projected.clear();
+            for (const host::CanvasCall& call : box.host().canvas().calls()) {
+                if (call.kind == host::CanvasCall::Kind::Project) projected.push_back(call.world);
+            }
+            const std::optional<sandbox::ArrowView> arrow = sandbox::arrowFromProjections(projected);
+            const host::GameWorld& game = box.host().game();
+            const sandbox::AirState car{sandbox::fromRotator(game.car.rotation),
+                                        sandbox::toVec3(game.car.angularVelocity)};
+            box.setInput(arrow ? sandbox::steer(*arrow, car) : sandbox::AirInput{});
+        }
+        box.runFrame();
+    }
     // The writer's last commits count as well.
     if (writer && !writer->finish()) state.SkipWithError("rounds were not recorded");
     const double frames = static_cast<double>(state.iterations());
     const double threadPerFrame = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart) / frames;
     const double processPerFrame = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart) / frames;
     state.counters["frames_per_cpu_second"] = 1.0 / threadPerFrame;
+    state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.counters["rounds"] = box.roundsEnded();
+    if (!autopilot) return;
     if (!recording) {
         plainThreadSecondsPerFrame = threadPerFrame;
         plainProcessSecondsPerFrame = processPerFrame;
@@ -75,6 +97,9 @@ void autopilot(benchmark::State& state) {
         state.counters["process_cpu_extra_percent"] = 100.0 * (processPerFrame / plainProcessSecondsPerFrame - 1.0);
     }
 }
+
+void autopilot(benchmark::State& state) { frames(state, true); }
+void steered(benchmark::State& state) { frames(state, false); }
 
 void stats(benchmark::State& state) {
     const std::filesystem::path& path = bench::largeHistory(largeHistoryRounds);
@@ -91,4 +116,5 @@ void stats(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(autopilot)->Name("History/Autopilot")->ArgName("recording")->Arg(0)->Arg(1);
+BENCHMARK(steered)->Name("History/Steered")->ArgName("recording")->Arg(1);
 BENCHMARK(stats)->Name("History/Stats/100000")->Unit(benchmark::kMillisecond);

@@ -40,11 +40,21 @@ Camera::Axes Camera::axes() const {
     return Axes{right, up, forward};
 }
 
-Camera::ViewPoint Camera::view(Vector world) const {
-    const Axes a = axes();
+namespace {
+
+Camera::ViewPoint viewWith(const Camera::Axes& a, Vector eye, Vector world) {
     const Vector offset = world - eye;
-    return ViewPoint{dot(offset, a.right), dot(offset, a.up), dot(offset, a.forward)};
+    return Camera::ViewPoint{dot(offset, a.right), dot(offset, a.up), dot(offset, a.forward)};
 }
+
+Vector2F screenWith(const Camera& camera, float focal, Camera::ViewPoint point) {
+    return Vector2F{static_cast<float>(camera.width) * 0.5f + focal * point.right / point.depth,
+                    static_cast<float>(camera.height) * 0.5f - focal * point.up / point.depth};
+}
+
+}  // namespace
+
+Camera::ViewPoint Camera::view(Vector world) const { return viewWith(axes(), eye, world); }
 
 std::array<float, 16> Camera::clipMatrix(float nearDepth, float farDepth) const {
     // Clip x and y are the view's right and up scaled as screen() scales them, w is the depth, so
@@ -72,17 +82,21 @@ float Camera::focalLength() const {
     return (static_cast<float>(width) * 0.5f) / std::tan(horizontalFovDegrees * 0.5f * 3.14159265f / 180.0f);
 }
 
-Vector2F Camera::screen(ViewPoint point) const {
-    const float focal = focalLength();
-    return Vector2F{static_cast<float>(width) * 0.5f + focal * point.right / point.depth,
-                    static_cast<float>(height) * 0.5f - focal * point.up / point.depth};
+Vector2F Camera::screen(ViewPoint point) const { return screenWith(*this, focalLength(), point); }
+
+Vector2 Camera::project(Vector world) const { return project(world, axes(), focalLength()); }
+
+Vector2 Camera::project(Vector world, const Axes& a, float focal) const {
+    ViewPoint point = viewWith(a, eye, world);
+    if (std::fabs(point.depth) < 1e-3f) point.depth = 1e-3f;
+    const Vector2F at = screenWith(*this, focal, point);
+    return Vector2{toPixel(at.X), toPixel(at.Y)};
 }
 
-Vector2 Camera::project(Vector world) const {
-    ViewPoint point = view(world);
-    if (std::fabs(point.depth) < 1e-3f) point.depth = 1e-3f;
-    const Vector2F at = screen(point);
-    return Vector2{toPixel(at.X), toPixel(at.Y)};
+bool Camera::sameView(const Camera& other) const {
+    return eye.X == other.eye.X && eye.Y == other.eye.Y && eye.Z == other.eye.Z && target.X == other.target.X &&
+           target.Y == other.target.Y && target.Z == other.target.Z &&
+           horizontalFovDegrees == other.horizontalFovDegrees && width == other.width && height == other.height;
 }
 
 std::string describe(const CanvasCall& call) {
@@ -118,6 +132,14 @@ std::vector<DrawnText> RecordingCanvas::texts() const {
     return out;
 }
 
+void RecordingCanvas::beginFrame() {
+    // Last text first, so that the next frame's first text takes this frame's first room.
+    for (auto call = calls_.rbegin(); call != calls_.rend(); ++call) {
+        if (call->kind == CanvasCall::Kind::DrawString) spareTexts_.push_back(std::move(call->text));
+    }
+    calls_.clear();
+}
+
 void RecordingCanvas::setColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha) {
     CanvasCall call;
     call.kind = CanvasCall::Kind::SetColor;
@@ -138,7 +160,11 @@ void RecordingCanvas::setPosition(Vector2F position) {
 void RecordingCanvas::drawString(const std::string& text, float xScale, float yScale, bool dropShadow, bool wrapText) {
     CanvasCall call;
     call.kind = CanvasCall::Kind::DrawString;
-    call.text = text;
+    if (!spareTexts_.empty()) {
+        call.text = std::move(spareTexts_.back());
+        spareTexts_.pop_back();
+    }
+    call.text.assign(text);
     call.xScale = xScale;
     call.yScale = yScale;
     call.dropShadow = dropShadow;
@@ -158,7 +184,13 @@ Vector2 RecordingCanvas::project(Vector worldPoint) {
     CanvasCall call;
     call.kind = CanvasCall::Kind::Project;
     call.world = worldPoint;
-    call.to = camera.project(worldPoint);
+    if (!projected_ || !camera.sameView(projectedBy_)) {
+        projectedBy_ = camera;
+        axes_ = camera.axes();
+        focal_ = camera.focalLength();
+        projected_ = true;
+    }
+    call.to = camera.project(worldPoint, axes_, focal_);
     calls_.push_back(call);
     return call.to;
 }

@@ -50,6 +50,12 @@ struct Camera {
     // The screen point of a world point. Points behind the camera are mirrored, as a plain
     // projection does; coordinates are clamped to the 32-bit range.
     Vector2 project(Vector world) const;
+    // The same with this camera's axes() and focalLength() worked out once by the caller, for
+    // many points seen by an unchanged camera.
+    Vector2 project(Vector world, const Axes& axes, float focal) const;
+
+    // The same view: every field equal.
+    bool sameView(const Camera& other) const;
 };
 
 struct CanvasCall {
@@ -86,7 +92,7 @@ public:
     Camera camera;
 
     // Forgets the previous frame's calls.
-    void beginFrame() { calls_.clear(); }
+    void beginFrame();
     const std::vector<CanvasCall>& calls() const { return calls_; }
     std::vector<DrawnText> texts() const;
 
@@ -98,6 +104,13 @@ public:
 
 private:
     std::vector<CanvasCall> calls_;
+    // The previous frame's texts, kept so that the next frame's reuse their room.
+    std::vector<std::string> spareTexts_;
+    // The camera the projections were last made with, and its axes and focal length.
+    Camera projectedBy_;
+    Camera::Axes axes_ = {};
+    float focal_ = 0.0f;
+    bool projected_ = false;
 };
 
 }  // namespace host

@@ -93,8 +93,10 @@ void drawDisplay(const CanvasWrapper& canvas, const ArrowPoints& arrow) {
 
     const BestTimes& best = trainingState.bestTimes;
     if (best[0] > helpLineTicks && best[1] > helpLineTicks && best[2] > helpLineTicks) {
+        // Made once: the line never changes, and the canvas takes a string.
+        static const std::string help = helpLine;
         setColour(canvas, yellow);
-        drawText(canvas, 150.0f, 220.0f, helpLine, 2.0f);
+        drawText(canvas, 150.0f, 220.0f, help, 2.0f);
     }
 
     if (trainingState.roundTicks > newBestNoticeTicks) trainingState.showNewBest = false;
@@ -112,9 +114,11 @@ void drawDisplay(const CanvasWrapper& canvas, const ArrowPoints& arrow) {
     drawText(canvas, 1.0f, 260.0f, tableHeading, 2.0f);
 
     setColour(canvas, yellow);
+    // One buffer for all rows: it keeps its room from row to row.
+    std::string row;
     for (std::size_t i = 0; i < best.size(); ++i) {
         const bool current = static_cast<std::int32_t>(i) == trainingState.packIndex;
-        std::string row = current ? currentRowMarker : "";
+        row = current ? currentRowMarker : "";
         row += rowLabel;
         row += std::to_string(i + 1);
         row += ": ";

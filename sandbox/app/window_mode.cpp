@@ -2,6 +2,7 @@
 
 #include "options.h"
 #include "round_history.h"
+#include "sandbox.h"
 #include "window_app.h"
 
 namespace freeplay {
@@ -10,6 +11,8 @@ bool windowBuilt() { return true; }
 
 std::optional<int> runWindowIfWanted(sandbox::Sandbox& sandbox, const Options& options, const Recording& recording) {
     if (options.headless || !(sandbox::displayAvailable() || options.window.needsWindow())) return std::nullopt;
+    // The window's frames never wait for a round's plans.
+    sandbox.setPlanTiming(sandbox::PlanTiming::WhenReady);
     sandbox::WindowOptions window;
     window.width = options.window.width;
     window.height = options.window.height;

@@ -14,9 +14,29 @@ constexpr double targetMovedRadians = 1e-3;
 
 }  // namespace
 
+std::optional<TurnSolution> planTurn(const TurnStart& car, const Quat& target) {
+    const float margin = marginForDifficulty(defaultDifficulty) - planningSlackRadians;
+    const TurnProblem problem{car, AcceptanceTest(target, margin), CheckTicks::TwoInARow, target};
+    return searchFastestTurn(problem, SearchEffort::Quick);
+}
+
 void Autopilot::newRound() {
     plan_.reset();
     planned_ = false;
+    awaiting_ = false;
+    step_ = 0;
+}
+
+void Autopilot::awaitPlan() {
+    newRound();
+    awaiting_ = true;
+}
+
+void Autopilot::takePlan(std::optional<TurnSolution> plan, const Quat& target) {
+    plan_ = std::move(plan);
+    plannedTarget_ = target;
+    planned_ = true;
+    awaiting_ = false;
     step_ = 0;
 }
 
@@ -26,14 +46,8 @@ AirInput Autopilot::next(const std::optional<ArrowView>& arrow, bool arrowIsCurr
     if (planned_) {
         if (angleBetween(plannedTarget_, target) > targetMovedRadians) newRound();
     }
-    if (!planned_) {
-        const float margin = marginForDifficulty(defaultDifficulty) - planningSlackRadians;
-        const TurnProblem problem{car, AcceptanceTest(target, margin), CheckTicks::TwoInARow, target};
-        plan_ = searchFastestTurn(problem, SearchEffort::Quick);
-        plannedTarget_ = target;
-        planned_ = true;
-        step_ = 0;
-    }
+    if (awaiting_) return steer(*arrow, car.air);
+    if (!planned_) takePlan(planTurn(car, target), target);
     if (plan_ && step_ < plan_->ticks) return inputAt(plan_->plan, step_++);
     return steer(*arrow, car.air);
 }

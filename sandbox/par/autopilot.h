@@ -12,14 +12,26 @@
 
 namespace sandbox {
 
+// The autopilot's plan from this car to this target: the fastest turn the quick search finds to
+// the default difficulty's margin, a little narrowed, accepted on two ticks in a row (the
+// autopilot cannot know on which frames the plugin checks). Takes some milliseconds; a pure
+// function, so it may be made on any thread.
+[[nodiscard]] std::optional<TurnSolution> planTurn(const TurnStart& car, const Quat& target);
+
 // The autopilot: once a round's arrow is in sight it plans the fastest turn it can find to it
-// (turn_search.h, quick), plays that plan tick by tick, and then holds the target by steer().
-// It assumes the default difficulty's margin, a little narrowed, and plans to be within it on
-// two ticks in a row, since it cannot know on which frames the plugin checks.
+// (planTurn), plays that plan tick by tick, and then holds the target by steer(). A caller that
+// makes the plan off the frame calls awaitPlan() instead, and hands the plan over by takePlan().
 class Autopilot {
 public:
     // Forget the plan: call when the car is given a new rotation (a new round, or a command).
     void newRound();
+    // The plan for this round comes by takePlan(): until then, steer by feedback alone.
+    void awaitPlan();
+    // The plan to play from the next tick on, made for the car as it is now and `target`;
+    // nothing means feedback steering finishes the round.
+    void takePlan(std::optional<TurnSolution> plan, const Quat& target);
+    // Whether the autopilot waits for a plan from takePlan().
+    bool awaitingPlan() const { return awaiting_; }
     // The inputs for the next tick. `arrowIsCurrent` is false while the arrow on screen is still
     // the one of the round that just ended; the autopilot then waits.
     AirInput next(const std::optional<ArrowView>& arrow, bool arrowIsCurrent, const TurnStart& car);
@@ -28,6 +40,7 @@ private:
     std::optional<TurnSolution> plan_;
     Quat plannedTarget_;
     bool planned_ = false;
+    bool awaiting_ = false;
     int step_ = 0;
 };
 

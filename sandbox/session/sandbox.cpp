@@ -234,8 +234,17 @@ void Sandbox::adoptGivenRotation() {
     roundStart_ = host_.game().car.rotation;
     arrowIsCurrent_ = false;
     pilot_.newRound();
+    plans_.drop();
     estimate_.reset();
     estimated_ = false;
+    plansAsked_ = false;
+}
+
+TurnStart Sandbox::carNow() {
+    const host::GameWorld& game = host_.game();
+    AirState now = air_;
+    now.angularVelocity = toVec3(game.car.angularVelocity);
+    return TurnStart{now, game.car.angularVelocity, game.car.rotation};
 }
 
 std::optional<ParInfo> Sandbox::currentPar() const {
@@ -252,15 +261,16 @@ void Sandbox::stepGame() {
     }
     // The car turns by the inputs as the history keeps them, so that a round played back from
     // its record turns it the same way.
+    const RoundPlans::TakenUp taken = plans_.tick(carNow());
+    if (taken.estimateTaken) estimate_ = taken.estimate;
+    if (taken.plan) pilot_.takePlan(*taken.plan, taken.target);
     AirInput input;
     Steerer by = steerer_;
     if (fedNext_ < fed_.size()) {
         input = fed_[fedNext_++];
     } else if (autopilot_) {
         if (arrow_) {
-            AirState now = air_;
-            now.angularVelocity = toVec3(game.car.angularVelocity);
-            input = pilot_.next(arrow_, arrowIsCurrent_, TurnStart{now, game.car.angularVelocity, game.car.rotation});
+            input = pilot_.next(arrow_, arrowIsCurrent_, carNow());
         } else {
             input = held_;
         }
@@ -304,7 +314,8 @@ void Sandbox::observeFrame(bool roundEnded) {
     bool newBest = false;
     bool replay = false;
     int marked = 0;
-    std::vector<Vector> projected;
+    std::vector<Vector>& projected = projected_;
+    projected.clear();
     for (const host::CanvasCall& call : host_.canvas().calls()) {
         if (call.kind == host::CanvasCall::Kind::Project) projected.push_back(call.world);
         if (call.kind != host::CanvasCall::Kind::DrawString) continue;
@@ -321,6 +332,7 @@ void Sandbox::observeFrame(bool roundEnded) {
         report.ticks = roundTicks_;
         report.newBest = newBest;
         report.replay = replay;
+        if (const auto estimate = plans_.estimateNow()) estimate_ = *estimate;
         report.par = currentPar();
         if (!report.par && !estimated_ && markedRow_ == 0 && marked == 0 && arrow) {
             // A random start can already meet its target: the round then ends on its first check,
@@ -337,9 +349,13 @@ void Sandbox::observeFrame(bool roundEnded) {
     arrow_ = arrow;
     // The frame that ends a round still draws the arrow of the round that ended.
     arrowIsCurrent_ = arrow_.has_value() && !roundEnded;
-    if (arrowIsCurrent_ && markedRow_ == 0 && !estimated_) {
-        estimate_ = estimatePar(roundStart_, targetOrientation(*arrow_));
-        estimated_ = true;
+    if (arrowIsCurrent_ && !plansAsked_) {
+        // The round's plans are made off the frame and taken up planTakeUpTicks later; the
+        // autopilot steers by feedback meanwhile.
+        plansAsked_ = true;
+        estimated_ = markedRow_ == 0;
+        if (autopilot_) pilot_.awaitPlan();
+        plans_.ask(PlanQuestion{roundStart_, *arrow_, carNow(), estimated_, autopilot_});
     }
 }
 

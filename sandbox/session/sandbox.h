@@ -5,6 +5,7 @@
 #include "air_control.h"
 #include "autopilot.h"
 #include "par.h"
+#include "round_plans.h"
 #include "round_record.h"
 #include "seconds_text.h"
 
@@ -99,6 +100,9 @@ public:
     void runFrame();
 
     void setAutopilot(bool on) { autopilot_ = on; }
+    // When the plans a round asks for as it begins (its par estimate, the autopilot's plan) are
+    // taken up; AtTakeUpTick, the default, keeps headless runs the same on every run.
+    void setPlanTiming(PlanTiming timing) { plans_.setTiming(timing); }
     bool autopilot() const { return autopilot_; }
     // Held air-control inputs, for the frames that follow.
     void setInput(AirInput input) { held_ = input; }
@@ -128,8 +132,8 @@ public:
     // The pack row the display marks now, 1 to 10; 0 when it marks none.
     int markedRow() const { return markedRow_; }
     // The current round's par: the stored one for a pack round (its table row is shown), an
-    // estimate for any other round once its arrow has been drawn; nothing before that or with no
-    // round running. Cheap to call every frame.
+    // estimate for any other round once it is ready (a few ticks after its arrow is first drawn);
+    // nothing before that or with no round running. Cheap to call every frame.
     std::optional<ParInfo> currentPar() const;
 
 private:
@@ -141,6 +145,8 @@ private:
     [[nodiscard]] bool admitFrame();
     [[nodiscard]] bool admit(long long LineBudget::*used, long long limit, const char* what);
     void adoptGivenRotation();
+    // The car as the autopilot and the plans see it now.
+    TurnStart carNow();
     void frame();
     void stepGame();
     void observeFrame(bool roundEnded);
@@ -155,12 +161,15 @@ private:
     AirInput held_;
     AirInput applied_;
     std::optional<ArrowView> arrow_;
+    std::vector<Vector> projected_;  // the last frame's projected points, kept for its room
     int roundTicks_ = 0;
     int markedRow_ = 0;
     Rotator roundStart_ = {};          // the rotation the current round was set up with
     bool arrowIsCurrent_ = false;      // arrow_ belongs to the current round
     std::optional<ParInfo> estimate_;  // par of the current round when it is not a pack round
-    bool estimated_ = false;
+    bool estimated_ = false;           // the current round's estimate is asked for
+    bool plansAsked_ = false;          // the current round's plans are asked for
+    RoundPlans plans_;
     int rounds_ = 0;
     int execDepth_ = 0;
     Steerer steerer_ = Steerer::Script;

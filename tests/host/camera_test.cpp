@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(Camera, TheClipMatrixAndProjectAgreeOnEveryPixel) {
@@ -45,6 +48,49 @@ TEST(Camera, TheClipMatrixAndProjectAgreeOnEveryPixel) {
             EXPECT_GT(clip[2] / clip[3], -1.0f) << "inside the kept depths";
             EXPECT_LT(clip[2] / clip[3], 1.0f);
         }
+    }
+}
+
+TEST(Camera, TheCanvasProjectsThroughTheCameraAsItIsNowAndRecordsEachFramesOwnTexts) {
+    // The canvas works a camera's axes out once for many points; a camera changed between two
+    // projections, in any one of its fields, must be seen at once.
+    host::RecordingCanvas canvas;
+    const Vector point = {59.0f, 2042.0f, 1018.0f};
+    auto moved = [](auto change) {
+        host::Camera camera = host::Camera::lookingAt({0.0f, 2000.0f, 1000.0f});
+        change(camera);
+        return camera;
+    };
+    const host::Camera cameras[] = {
+        moved([](host::Camera&) {}),
+        moved([](host::Camera& c) { c.eye.X += 200.0f; }),
+        moved([](host::Camera& c) { c.target.Z -= 150.0f; }),
+        moved([](host::Camera& c) { c.horizontalFovDegrees = 60.0f; }),
+        moved([](host::Camera& c) { c.width = 800; }),
+        moved([](host::Camera& c) { c.height = 1080; }),
+        moved([](host::Camera&) {}),
+    };
+    canvas.beginFrame();
+    for (const host::Camera& camera : cameras) {
+        canvas.camera = camera;
+        const Vector2 projected = canvas.project(point);
+        const Vector2 expected = camera.project(point);
+        EXPECT_EQ(projected.X, expected.X);
+        EXPECT_EQ(projected.Y, expected.Y);
+    }
+
+    // Texts of one frame, then fewer and shorter ones: each frame records exactly its own.
+    const std::vector<std::vector<std::string>> frames = {
+        {"Align the front of your car with the yellow arrow, wheels toward orange.", "Best Times", "--Orientation 1"},
+        {"short", ""},
+        {"Orientation 10: 9.00", "a", "bb", "ccc"},
+    };
+    for (const std::vector<std::string>& texts : frames) {
+        canvas.beginFrame();
+        for (const std::string& text : texts) canvas.drawString(text, 1.0f, 1.0f, false, false);
+        std::vector<std::string> recorded;
+        for (const host::CanvasCall& call : canvas.calls()) recorded.push_back(call.text);
+        EXPECT_EQ(recorded, texts);
     }
 }
 

@@ -1,0 +1,81 @@
+#include "background_job.h"
+
+#include <utility>
+
+namespace sandbox {
+
+#if QUELMARA_THREADS
+
+BackgroundJob::BackgroundJob() : worker_([this] { work(); }) {}
+
+BackgroundJob::~BackgroundJob() {
+    finish();
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+}
+
+void BackgroundJob::start(std::function<void()> job) {
+    finish();
+    {
+        const std::lock_guard lock(mutex_);
+        job_ = std::move(job);
+    }
+    pending_ = true;
+    changed_.notify_all();
+}
+
+bool BackgroundJob::done() {
+    if (!pending_) return false;
+    const std::lock_guard lock(mutex_);
+    return !job_ && !running_;
+}
+
+void BackgroundJob::finish() {
+    if (!pending_) return;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !job_ && !running_; });
+    pending_ = false;
+}
+
+void BackgroundJob::work() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        changed_.wait(lock, [this] { return stopping_ || job_; });
+        if (!job_) return;  // stopping, and nothing left to do
+        std::function<void()> job = std::exchange(job_, nullptr);
+        running_ = true;
+        lock.unlock();
+        job();
+        lock.lock();
+        running_ = false;
+        changed_.notify_all();
+    }
+}
+
+#else
+
+BackgroundJob::BackgroundJob() = default;
+
+BackgroundJob::~BackgroundJob() = default;
+
+void BackgroundJob::start(std::function<void()> job) {
+    finish();
+    job_ = std::move(job);
+    pending_ = true;
+}
+
+bool BackgroundJob::done() { return false; }
+
+void BackgroundJob::finish() {
+    if (!pending_) return;
+    pending_ = false;
+    std::exchange(job_, nullptr)();
+}
+
+#endif
+
+}  // namespace sandbox

@@ -1,0 +1,59 @@
+// One job at a time done off the caller's thread: on a worker thread where the build has threads,
+// or, where it has none (QUELMARA_THREADS defined 0, as in the browser), in the caller's own
+// thread once it asks for the result. Either way the job is the same code; only when it runs
+// differs, so a caller that takes results at fixed points sees the same results in both builds.
+#pragma once
+
+#ifndef QUELMARA_THREADS
+#define QUELMARA_THREADS 1
+#endif
+
+#include <functional>
+
+#if QUELMARA_THREADS
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
+
+namespace sandbox {
+
+class BackgroundJob {
+public:
+    BackgroundJob();
+    // Waits for a job in progress, then ends the worker.
+    ~BackgroundJob();
+    BackgroundJob(const BackgroundJob&) = delete;
+    BackgroundJob& operator=(const BackgroundJob&) = delete;
+
+    // Whether jobs run on a worker thread; if not, finish() runs them.
+    static constexpr bool threaded = QUELMARA_THREADS != 0;
+
+    // Hands a job over. Call only when none is pending (finish() has been called since the last
+    // start()); the job must not touch what the caller uses until finish() returns.
+    void start(std::function<void()> job);
+    // A job was started and finish() has not been called since.
+    bool pending() const { return pending_; }
+    // The pending job is done, so finish() will not wait. Never true without threads.
+    [[nodiscard]] bool done();
+    // Waits for the pending job (runs it here, without threads); afterwards what it wrote may be
+    // read. Nothing to do when none is pending.
+    void finish();
+
+private:
+    bool pending_ = false;
+#if QUELMARA_THREADS
+    void work();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::function<void()> job_;  // handed over, not yet taken by the worker
+    bool running_ = false;       // the worker has taken a job and not yet ended it
+    bool stopping_ = false;
+    std::thread worker_;  // last: starts once the rest is set up
+#else
+    std::function<void()> job_;
+#endif
+};
+
+}  // namespace sandbox

@@ -1,0 +1,129 @@
+#include "round_plans.h"
+
+#include "round_record.h"
+
+#include <bit>
+#include <utility>
+
+namespace sandbox {
+
+namespace {
+
+// Plans kept at most; past this the cache starts again (a pack has ten rounds).
+constexpr std::size_t cachedPlansAtMost = 256;
+
+}  // namespace
+
+TurnStart afterFeedback(TurnStart car, const ArrowView& arrow, int ticks) {
+    for (int tick = 0; tick < ticks; ++tick) {
+        car.air.angularVelocity = toVec3(car.angularVelocity);
+        turnCar(car.air, car.angularVelocity, car.rotation, quantised(steer(arrow, car.air)));
+    }
+    car.air.angularVelocity = toVec3(car.angularVelocity);
+    return car;
+}
+
+bool sameCar(const TurnStart& a, const TurnStart& b) {
+    const Quat& p = a.air.orientation;
+    const Quat& q = b.air.orientation;
+    const Vec3& u = a.air.angularVelocity;
+    const Vec3& v = b.air.angularVelocity;
+    return p.w == q.w && p.x == q.x && p.y == q.y && p.z == q.z && u.x == v.x && u.y == v.y && u.z == v.z &&
+           a.angularVelocity.X == b.angularVelocity.X && a.angularVelocity.Y == b.angularVelocity.Y &&
+           a.angularVelocity.Z == b.angularVelocity.Z && a.rotation.Pitch == b.rotation.Pitch &&
+           a.rotation.Yaw == b.rotation.Yaw && a.rotation.Roll == b.rotation.Roll;
+}
+
+RoundPlans::PlanKey RoundPlans::keyOf(const TurnStart& car, const Quat& target) {
+    const double values[] = {car.air.orientation.w,
+                             car.air.orientation.x,
+                             car.air.orientation.y,
+                             car.air.orientation.z,
+                             car.air.angularVelocity.x,
+                             car.air.angularVelocity.y,
+                             car.air.angularVelocity.z,
+                             car.angularVelocity.X,
+                             car.angularVelocity.Y,
+                             car.angularVelocity.Z,
+                             static_cast<double>(car.rotation.Pitch),
+                             static_cast<double>(car.rotation.Yaw),
+                             static_cast<double>(car.rotation.Roll),
+                             target.w,
+                             target.x,
+                             target.y,
+                             target.z};
+    static_assert(std::size(values) == std::tuple_size_v<PlanKey>);
+    PlanKey key{};
+    for (std::size_t i = 0; i < key.size(); ++i) key[i] = std::bit_cast<std::uint64_t>(values[i]);
+    return key;
+}
+
+void RoundPlans::ask(const PlanQuestion& question) {
+    drop();
+    if (!question.wantsEstimate && !question.wantsPlan) return;
+    estimateOutstanding_ = question.wantsEstimate;
+    planOutstanding_ = question.wantsPlan;
+    ticksSinceAsked_ = 0;
+    target_ = targetOrientation(question.arrow);
+    planFromCache_ = false;
+    if (question.wantsPlan) {
+        plannedCar_ = afterFeedback(question.car, question.arrow, planTakeUpTicks - 1);
+        planKey_ = keyOf(plannedCar_, target_);
+        planFromCache_ = cache_.contains(planKey_);
+    }
+    planMade_ = question.wantsPlan && !planFromCache_;
+    results_ = std::make_shared<Results>();
+    collected_ = !planMade_ && !question.wantsEstimate;
+    if (collected_) return;
+    job_.start([results = results_, car = plannedCar_, target = target_, start = question.roundStart,
+                makePlan = planMade_, makeEstimate = question.wantsEstimate] {
+        // The plan first: it is needed at the take-up tick, the estimate may come later.
+        if (makePlan) results->plan = planTurn(car, target);
+        if (makeEstimate) results->estimate = estimatePar(start, target);
+    });
+}
+
+void RoundPlans::drop() {
+    estimateOutstanding_ = false;
+    planOutstanding_ = false;
+}
+
+void RoundPlans::collect() {
+    if (collected_) return;
+    job_.finish();
+    collected_ = true;
+    if (!planMade_) return;
+    if (cache_.size() >= cachedPlansAtMost) cache_.clear();
+    cache_.emplace(planKey_, results_->plan);
+}
+
+RoundPlans::TakenUp RoundPlans::tick(const TurnStart& car) {
+    TakenUp taken;
+    if (!estimateOutstanding_ && !planOutstanding_) return taken;
+    if (++ticksSinceAsked_ < planTakeUpTicks) return taken;
+    const bool waits = timing_ == PlanTiming::AtTakeUpTick || !BackgroundJob::threaded;
+    if (!collected_ && ((waits && ticksSinceAsked_ == planTakeUpTicks) || job_.done())) collect();
+    if (planOutstanding_) {
+        planOutstanding_ = false;
+        taken.target = target_;
+        std::optional<TurnSolution> plan;
+        // A plan made for another car than the one there is (inputs fed, a command) is no plan.
+        if (collected_ && sameCar(car, plannedCar_)) plan = cache_.at(planKey_);
+        taken.plan = plan;
+    }
+    if (estimateOutstanding_ && collected_) {
+        estimateOutstanding_ = false;
+        taken.estimate = results_->estimate;
+        taken.estimateTaken = true;
+    }
+    return taken;
+}
+
+std::optional<std::optional<ParInfo>> RoundPlans::estimateNow() {
+    if (!estimateOutstanding_) return std::nullopt;
+    collect();
+    estimateOutstanding_ = false;
+    return results_->estimate;
+}
+
+}  // namespace sandbox
