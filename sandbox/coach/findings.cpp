@@ -47,7 +47,7 @@ std::optional<std::size_t> firstTurning(const RoundRun& run) {
 
 std::optional<Finding> lateStart(const RoundRun& round, const RoundRun& par) {
     const std::optional<std::size_t> mine = firstTurning(round), theirs = firstTurning(par);
-    if (!mine || !theirs || *mine <= *theirs) return std::nullopt;
+    if (!mine || !theirs || *mine < *theirs + lateTicksAtLeast) return std::nullopt;
     const int late = static_cast<int>(*mine - *theirs);
     return Finding{FindingKind::LateStart, late, fmt::format("started turning {} ticks after par", late)};
 }

@@ -4,7 +4,7 @@
 //
 // The rules, each at most one finding:
 //   late start  the round's first tick with an input of at least turningInput on any axis came
-//               N ticks after par's;
+//               N ticks after par's, N at least lateTicksAtLeast;
 //   reversed    the longest run of N ticks on one axis where the round's input and par's pointed
 //               opposite ways (both at least turningInput), the runs set side by side from the
 //               tick each started turning; at least reversedTicksAtLeast ticks;
@@ -26,6 +26,8 @@ namespace sandbox {
 
 // An input this strong or stronger turns the car; below it an axis counts as let go.
 inline constexpr double turningInput = 0.1;
+// The fewest ticks each rule names: a tick of difference is within what the frame's timing gives.
+inline constexpr int lateTicksAtLeast = 2;
 inline constexpr int reversedTicksAtLeast = 2;
 inline constexpr int overshootTicksAtLeast = 2;
 inline constexpr int letGoTicksAtLeast = 2;
