@@ -54,6 +54,7 @@ void ghostTick(benchmark::State& state) {
     const sandbox::TurnPlan& plan = sandbox::packPars()[benchRow].plan;
     std::vector<sandbox::AirInput> inputs;
     constexpr int ticks = 1'000'000;
+    inputs.reserve(ticks);
     for (int tick = 0; tick < ticks; ++tick) inputs.push_back(inputAt(plan, tick % 80));
     sandbox::GhostRun ghost(setup, inputs);
     for (auto _ : state) {

@@ -24,7 +24,7 @@ std::optional<CoachedRound> coachRecord(RoundRecord record) {
     RoundRun round = recordedRun(record);
     RoundRun parred = parRun(*par);
     std::vector<Finding> findings = findFindings(round, parred);
-    return CoachedRound{std::move(record), std::move(*par), std::move(round), std::move(parred), std::move(findings)};
+    return CoachedRound{std::move(record), *par, std::move(round), std::move(parred), std::move(findings)};
 }
 
 std::variant<CoachedRound, std::string> coachRound(HistoryDb& history, std::int64_t id) {

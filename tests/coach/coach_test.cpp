@@ -126,6 +126,7 @@ TEST(Coach, CraftedRoundsAreNamedWithTheirNumbers) {
     };
     const History history = scratchHistory();
     std::vector<std::vector<sandbox::AirInput>> rows;
+    rows.reserve(cases.size());
     for (const Case& c : cases) rows.push_back(c.inputs);
     const std::vector<int> ticks = playCrafted(history, rows);
     ASSERT_EQ(ticks.size(), cases.size());

@@ -38,6 +38,7 @@ std::vector<sandbox::AirInput> operator+(std::vector<sandbox::AirInput> a, const
 // Errors falling by `step` from `from` for `count` ticks.
 std::vector<float> falling(float from, float step, int count) {
     std::vector<float> errors;
+    errors.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) errors.push_back(from - step * static_cast<float>(i));
     return errors;
 }
@@ -49,6 +50,7 @@ std::vector<float> operator+(std::vector<float> a, const std::vector<float>& b) 
 
 std::vector<std::string> texts(const std::vector<sandbox::Finding>& findings) {
     std::vector<std::string> out;
+    out.reserve(findings.size());
     for (const sandbox::Finding& finding : findings) out.push_back(finding.text);
     return out;
 }
