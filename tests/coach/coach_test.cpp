@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -233,6 +234,31 @@ TEST(Ghost, ParEndsOnTheParTickAndBestOnTheRecordedTick) {
         EXPECT_EQ(ended.acceptedTick(), std::optional<int>(row.bestTicks)) << row.packRound;
     }
     EXPECT_FALSE(sandbox::bestGhost(*db, 11).has_value());
+}
+
+// A random round's ghost on par plays the estimate's plan: it ends on the tick of the par the
+// round's line showed.
+TEST(Ghost, OnARandomRoundParEndsOnTheEstimatesTick) {
+    const History history = scratchHistory();
+    std::ofstream(history.config) << console_names::trainingMode << " \"1\"\n";
+    const FreeplayResult played = history.freeplay("--headless --autopilot --rounds 6");
+    ASSERT_EQ(played.exitCode, 0) << played.all();
+    const std::vector<std::string> lines = played.starting("Round ");
+    ASSERT_EQ(lines.size(), 6u) << played.all();
+    const std::unique_ptr<sandbox::HistoryDb> db =
+        sandbox::HistoryDb::openForReading(history.file, [](const std::string&) {});
+    ASSERT_TRUE(db);
+    std::vector<sandbox::RoundRecord> rounds;
+    ASSERT_TRUE(sandbox::forEachRound(*db, [&rounds](const sandbox::RoundRecord& r) { rounds.push_back(r); }).ok());
+    ASSERT_EQ(rounds.size(), lines.size());
+    for (std::size_t i = 0; i < rounds.size(); ++i) {
+        std::optional<sandbox::GhostRun> ghost = sandbox::parGhost(0, rounds[i].start, rounds[i].target);
+        ASSERT_TRUE(ghost.has_value()) << lines[i];
+        while (!ghost->stopped()) ghost->step();
+        ASSERT_TRUE(ghost->acceptedTick().has_value()) << lines[i];
+        const std::string shown = ", par ~" + tickSecondsText(*ghost->acceptedTick()) + " s";
+        EXPECT_NE(lines[i].find(shown), std::string::npos) << lines[i] << " has not" << shown;
+    }
 }
 
 // --stats ends with the three rows furthest over par in the current session only: an older
