@@ -1,9 +1,11 @@
-// The read-outs: --stats, --export-csv and --report.
+// The read-outs: --stats, --export-csv, --report and --coach.
 #include "round_history.h"
 
+#include "coach_report.h"
 #include "history_db.h"
 #include "history_stats.h"
 #include "options.h"
+#include "practise_next.h"
 #include "print_line.h"
 #include "progress_report.h"
 #include "sandbox.h"
@@ -81,11 +83,22 @@ int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
         const sandbox::Read<std::vector<std::string>> lines = sandbox::statsLines(*history, gapMs);
         if (!lines.ok()) return cannotRead(lines.error);
         for (const std::string& line : lines.value) printLine(line);
+        const sandbox::Read<std::vector<sandbox::PractiseRow>> next = sandbox::practiseNext(*history, gapMs);
+        if (!next.ok()) return cannotRead(next.error);
+        for (const sandbox::PractiseRow& row : next.value) printLine(sandbox::practiseLine(row));
     }
     if (options.stats || !options.report.empty()) {
         const sandbox::Read<std::int64_t> undated = sandbox::undatedRounds(*history);
         if (!undated.ok()) return cannotRead(undated.error);
         sayLeftOut(undated.value, path, "ended at no real date (before 1970 or after 9999)");
+    }
+    if (options.coach) {
+        const auto coached = sandbox::coachRound(*history, *options.coach);
+        if (const std::string* why = std::get_if<std::string>(&coached)) {
+            sayError(*why);
+            return 1;
+        }
+        for (const std::string& line : sandbox::coachLines(std::get<sandbox::CoachedRound>(coached))) printLine(line);
     }
     if (!options.exportCsv.empty()) {
         host::ReplacingFile out;

@@ -85,9 +85,13 @@ struct Rule {
 
 std::vector<Rule> rules() {
     return {
-        {"--rounds", {"--autopilot"}, {}},  {"--screenshot", {"--frames"}, {}},
-        {"--stats", {}, {"--no-history"}},  {"--export-csv", {}, {"--no-history"}},
-        {"--report", {}, {"--no-history"}}, {"--play-par", {"--headless"}, {"--autopilot"}},
+        {"--rounds", {"--autopilot"}, {}},
+        {"--screenshot", {"--frames"}, {}},
+        {"--stats", {}, {"--no-history"}},
+        {"--export-csv", {}, {"--no-history"}},
+        {"--report", {}, {"--no-history"}},
+        {"--coach", {}, {"--no-history"}},
+        {"--play-par", {"--headless"}, {"--autopilot"}},
     };
 }
 
@@ -128,6 +132,8 @@ void define(CLI::App& app, Options& options) {
             historyGroup);
     addPath(app, "--report", "FILE.png", options.report, "draw the history's charts into a PNG file, then exit",
             historyGroup);
+    addWholeNumber(app, "--coach", "ID", 1, largestNumber, positive, options.coach,
+                   "print where recorded round ID lost time against par, then exit", historyGroup);
 
     const int packRows = static_cast<int>(sandbox::packPars().size());
     app.add_flag("--par", options.printPar, "print each pack round's par (the fastest inputs found) and exit")

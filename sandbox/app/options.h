@@ -41,13 +41,15 @@ struct Options {
     bool stats = false;
     std::filesystem::path exportCsv;
     std::filesystem::path report;
+    std::optional<int> coach;  // a recorded round's id
     bool printPar = false;
     bool computePar = false;
     std::optional<int> playPar;
     WindowRequest window;
 
-    // --stats, --export-csv and --report: the program reads the history, writes that and exits.
-    bool readsHistoryOnly() const { return stats || !exportCsv.empty() || !report.empty(); }
+    // --stats, --export-csv, --report and --coach: the program reads the history, writes that and
+    // exits.
+    bool readsHistoryOnly() const { return stats || !exportCsv.empty() || !report.empty() || coach; }
 };
 
 // Reads the command line. Gives the options to run with, or the status to exit with at once:

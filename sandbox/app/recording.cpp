@@ -1,6 +1,7 @@
 // Recording the rounds as they are played, and serving their playbacks.
 #include "round_history.h"
 
+#include "coach_command.h"
 #include "history_db.h"
 #include "history_writer.h"
 #include "options.h"
@@ -17,12 +18,13 @@ std::filesystem::path historyPath(const Options& options) {
     return sandbox::defaultHistoryPath().value_or(std::filesystem::path());
 }
 
-// Destroyed from the last member up: the playback before the history it reads and the writer it
-// pauses.
+// Destroyed from the last member up: the playback and the coach before the history they read and
+// the writer the playback pauses.
 struct Recording::Parts {
     std::unique_ptr<sandbox::HistoryWriter> writer;
     std::unique_ptr<sandbox::HistoryDb> history;
     std::unique_ptr<sandbox::ReplayCommand> playback;
+    std::unique_ptr<sandbox::CoachCommand> coach;
 };
 
 Recording::Recording(sandbox::Sandbox& sandbox, const Options& options) : parts_(std::make_unique<Parts>()) {
@@ -43,6 +45,7 @@ Recording::Recording(sandbox::Sandbox& sandbox, const Options& options) : parts_
     parts_->history = sandbox::HistoryDb::openForReading(path, printLine);
     if (!parts_->history) return;
     parts_->playback = std::make_unique<sandbox::ReplayCommand>(sandbox, *parts_->history, parts_->writer.get());
+    parts_->coach = std::make_unique<sandbox::CoachCommand>(sandbox, *parts_->history);
 }
 
 Recording::~Recording() = default;

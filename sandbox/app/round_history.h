@@ -1,4 +1,4 @@
-// The round history as freeplay uses it: the read-outs (--stats, --export-csv, --report) and the
+// The round history as freeplay uses it: the read-outs (--stats, --export-csv, --report, --coach) and the
 // recording while it plays. A build without a history (Windows) has the same names from
 // round_history_absent.cpp, which keeps none.
 #pragma once
@@ -26,8 +26,8 @@ inline constexpr char noDefaultHistory[] = "there is no default history, as neit
 // configuration file is read, so their saved values are taken.
 void registerHistoryVariables(sandbox::Sandbox& sandbox);
 
-// --stats, --export-csv and --report: reads the history and writes what was asked, without the
-// plugin. Returns the exit status (usageErrorStatus in a build without a history).
+// --stats, --export-csv, --report and --coach: reads the history and writes what was asked,
+// without the plugin. Returns the exit status (usageErrorStatus in a build without a history).
 [[nodiscard]] int readHistory(sandbox::Sandbox& sandbox, const Options& options);
 
 // Records every round that ends while it lives and serves sandbox_replay. Create it after the

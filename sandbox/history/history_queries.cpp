@@ -23,7 +23,7 @@ RoundTime roundTime(const Statement& row) {
     return RoundTime{row.integer(0), row.integer(1), row.number(2), row.number(3)};
 }
 
-// The count a prepared count(*) query gives.
+// The first column of a query's first row (a count(*), an id); 0 when it gives no row.
 Read<std::int64_t> countOf(HistoryDb& history, Statement& count) {
     Read<std::int64_t> read;
     if (nextRow(count, history, read.error)) read.value = count.integer(0);
@@ -102,6 +102,12 @@ Read<std::int64_t> forEachRound(HistoryDb& history, const std::function<void(con
             ++read.value;
     }
     return read;
+}
+
+Read<std::int64_t> fastestRoundId(HistoryDb& history, int packRound) {
+    Statement select(history.connection(), "SELECT id FROM rounds WHERE pack_round = ?1 ORDER BY ticks, id LIMIT 1");
+    select.bind(1, packRound);
+    return countOf(history, select);
 }
 
 }  // namespace sandbox

@@ -10,6 +10,7 @@
 //   recentSessionsTimeline  the rounds of the last few practice sessions
 //   undatedRounds           how many rounds ended at no real date
 //   forEachRound            every round without its inputs, for the CSV export
+//   fastestRoundId          the first round that took a pack row's best time
 #pragma once
 
 #include "history_db.h"
@@ -69,5 +70,8 @@ Read<std::int64_t> undatedRounds(HistoryDb& history);
 // record's ticks). The value is how many rows were passed over because their columns hold what
 // no round can (see readRound).
 Read<std::int64_t> forEachRound(HistoryDb& history, const std::function<void(const RoundRecord&)>& row);
+// The id of the first round that took pack row `packRound`'s (1 to 10) best time, as packRows'
+// bestRoundId; 0 when the row has no attempts. Reads one entry of an index: cheap at any size.
+Read<std::int64_t> fastestRoundId(HistoryDb& history, int packRound);
 
 }  // namespace sandbox

@@ -3,8 +3,7 @@
 #include "console_names.h"
 #include "entropy_tap.h"
 
-#include "round_columns.h"
-#include "statement.h"
+#include "playable_round.h"
 
 #include "plugin_library.h"
 #include "seconds_text.h"
@@ -25,11 +24,6 @@ constexpr char unbeatableBestTimes[] = "0,0,0,0,0,0,0,0,0,0,";
 constexpr int fastForwardTicksPerRound = TICKS_PER_SECOND * 60;
 // Ticks past the recorded end after which a round that has not ended counts as not ending.
 constexpr int graceTicks = 2;
-// The round's columns and its inputs' length, and then its blobs if that length is still the one
-// the first read found sound.
-constexpr char roundQuery[] = "SELECT id, {}, length(inputs) FROM rounds WHERE id = ?1";
-constexpr int inputsLengthColumn = entropyColumn;
-constexpr char blobsQuery[] = "SELECT {} FROM rounds WHERE id = ?1 AND length(inputs) = ?2";
 
 constexpr char stopWord[] = "stop";
 
@@ -75,36 +69,10 @@ bool ReplayCommand::request(std::int64_t id) {
 }
 
 std::optional<RoundRecord> ReplayCommand::soundRound(std::int64_t id) {
-    auto refuse = [this, id](const std::string& why) {
-        say(fmt::format("sandbox_replay: round {} cannot be played back: {}", id, why));
-        return std::nullopt;
-    };
-    const std::string damaged = fmt::format("its row in {} is damaged", history_.path().string());
-    Statement query(history_.connection(), fmt::format(roundQuery, recordColumns).c_str());
-    query.bind(1, id);
-    if (query.step() != SQLITE_ROW) {
-        say(fmt::format("sandbox_replay: no round {} in {}", id, history_.path().string()));
-        return std::nullopt;
-    }
-    std::optional<RoundRecord> record = readRound(query);
-    if (!record || !query.isInteger(inputsLengthColumn)) return refuse(damaged);
-    if (record->ticks < 1) return refuse(fmt::format("{} (it ends on tick {})", damaged, record->ticks));
-    if (record->ticks > longestPlaybackTicks) {
-        return refuse(
-            fmt::format("it lasts {} ticks, more than the {} a playback takes", record->ticks, longestPlaybackTicks));
-    }
-    const std::int64_t inputBytes = static_cast<std::int64_t>(record->ticks) * std::int64_t{inputBytesPerTick};
-    if (query.integer(inputsLengthColumn) != inputBytes) {
-        return refuse(fmt::format("{} ({} bytes of inputs for {} ticks, not {})", damaged,
-                                  query.integer(inputsLengthColumn), record->ticks, inputBytes));
-    }
-    Statement blobs(history_.connection(), fmt::format(blobsQuery, blobColumns).c_str());
-    blobs.bind(1, id).bind(2, inputBytes);
-    // Changed by another program since the first read.
-    if (blobs.step() != SQLITE_ROW) return refuse(damaged);
-    record->entropy = blobs.bytes(0);
-    record->inputs = blobs.bytes(1);
-    return record;
+    PlayableRound read = readPlayableRound(history_, id);
+    if (read.missing) say(fmt::format("sandbox_replay: no round {} in {}", id, history_.path().string()));
+    if (!read.refusal.empty()) say(fmt::format("sandbox_replay: round {} cannot be played back: {}", id, read.refusal));
+    return std::move(read.round);
 }
 
 void ReplayCommand::setVariable(const std::string& name, const std::string& value) {

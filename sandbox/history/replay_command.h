@@ -12,12 +12,12 @@
 // console line unloaded it meanwhile, it stays unloaded). `sandbox_replay stop` (Esc in the
 // window, the exit) ends a playback early the same way.
 //
-// A row is played back only when its ticks lie within 1 and longestPlaybackTicks and its inputs
-// blob holds exactly that many ticks; the blob's length is asked of SQLite before it is read.
+// A row is played back only when readPlayableRound takes it (playable_round.h).
 #pragma once
 
 #include "history_db.h"
 #include "history_writer.h"
+#include "playable_round.h"
 #include "sandbox.h"
 
 #include "command_owner.h"
@@ -32,10 +32,6 @@
 namespace sandbox {
 
 inline constexpr char replayCommand[] = "sandbox_replay";
-// The longest round a playback takes on, in ticks: an hour of game time. The plugin ends a round
-// only when its target is met, whatever its time limit, so a recorded round may be of any length;
-// this keeps the inputs read for one within a few megabytes.
-inline constexpr int longestPlaybackTicks = 60 * 60 * TICKS_PER_SECOND;
 
 class ReplayCommand : public RoundListener {
 public:
@@ -48,7 +44,7 @@ public:
 
     // Plays the round back once the command or frame in progress returns; false, with a line,
     // when there is no such round, its row cannot be played back (damaged, or longer than
-    // longestPlaybackTicks) or a playback runs already. A huge inputs blob is refused unread.
+    // longestPlayableTicks) or a playback runs already. A huge inputs blob is refused unread.
     [[nodiscard]] bool request(std::int64_t id);
     bool active() const { return state_ != State::Idle; }
     // Ends a playback at once, with a line, as if it had finished: one asked for but not begun is

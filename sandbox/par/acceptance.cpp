@@ -25,11 +25,14 @@ OrientationErrors AcceptanceTest::errors(const Rotator& car) const {
     return orientationErrors(target_, bodyDirections(rotatorToQuaternion(car)));
 }
 
-float AcceptanceTest::error(const Rotator& car) const {
+OrientationErrors AcceptanceTest::angles(const Rotator& car) const {
     const OrientationErrors e = errors(car);
-    const float nose = orInfinity(e.nose);
-    const float underside = orInfinity(e.underside);
-    return nose > underside ? nose : underside;
+    return {orInfinity(e.nose), orInfinity(e.underside)};
+}
+
+float AcceptanceTest::error(const Rotator& car) const {
+    const OrientationErrors e = angles(car);
+    return e.nose > e.underside ? e.nose : e.underside;
 }
 
 }  // namespace sandbox

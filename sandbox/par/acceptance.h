@@ -22,6 +22,9 @@ public:
     // The larger of the nose error and the underside error, radians; infinite where the plugin
     // gets no number (a dot product rounded past 1).
     float error(const Rotator& car) const;
+    // The nose error and the underside error each, radians, with no number made infinite as in
+    // error(): for a read-out that follows the two angles tick by tick.
+    OrientationErrors angles(const Rotator& car) const;
     // True when the plugin would end the round with the car so, on a frame on which it checks.
     bool accepts(const Rotator& car) const { return withinMargin(errors(car), margin_); }
     float margin() const { return margin_; }

@@ -135,9 +135,13 @@ std::string parLine(int row) {
     return line;
 }
 
+TurnProblem estimateProblem(const Rotator& start, const Quat& target) {
+    return TurnProblem{atRest(start), AcceptanceTest(target, marginForDifficulty(defaultDifficulty)), CheckTicks::Even,
+                       target};
+}
+
 std::optional<ParInfo> estimatePar(const Rotator& start, const Quat& target) {
-    const TurnProblem problem{atRest(start), AcceptanceTest(target, marginForDifficulty(defaultDifficulty)),
-                              CheckTicks::Even, target};
+    const TurnProblem problem = estimateProblem(start, target);
     std::optional<int> ticks;
     if (const std::optional<TurnSolution> found = searchFastestTurn(problem, SearchEffort::Quick)) ticks = found->ticks;
     // Where the quick search finds no plan, feedback steering still turns the car: looser, but a par.

@@ -52,6 +52,9 @@ std::string parLine(int row);
 // quick search finds no plan, the estimate is the tick feedback steering is accepted on; nothing
 // only if that too fails.
 [[nodiscard]] std::optional<ParInfo> estimatePar(const Rotator& start, const Quat& target);
+// The round estimatePar searches: from `start` at rest to `target`, at the default difficulty,
+// checked on even ticks. Its quick search's plan is the estimate's plan.
+TurnProblem estimateProblem(const Rotator& start, const Quat& target);
 
 // " par 0.42 s" or " par ~0.42 s" for an estimate, as the round lines end.
 std::string parText(const ParInfo& par);

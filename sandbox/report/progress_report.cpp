@@ -1,10 +1,13 @@
 #include "progress_report.h"
 
+#include "coach_chart.h"
+#include "playable_round.h"
 #include "progress_chart.h"
 
 #include "config_file.h"
 
 #include <cairo.h>
+#include <fmt/format.h>
 
 #include <memory>
 #include <utility>
@@ -20,6 +23,9 @@ constexpr int headerHeight = 110;
 constexpr int marginPixels = 16;
 constexpr double fontSize = 12.0;
 constexpr double titleFontSize = 20.0;
+// A pack row's best run against par: its title line and its chart.
+constexpr int coachPageHeight = 300;
+constexpr double coachTitleHeight = 22.0;
 
 void colour(cairo_t* cr, std::uint32_t rgb) {
     cairo_set_source_rgb(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0);
@@ -48,13 +54,18 @@ void polyline(cairo_t* cr, const std::vector<ChartPoint>& points, std::uint32_t 
     cairo_stroke(cr);
 }
 
-void drawChart(cairo_t* cr, const ChartModel& chart, ChartArea area) {
-    const ChartLayout layout = layoutChart(chart, area);
-    const ChartArea& plot = layout.plot;
+// A plot's background.
+void drawPlot(cairo_t* cr, const ChartArea& plot) {
     colour(cr, chartBackgroundColour);
     cairo_rectangle(cr, static_cast<double>(plot.x), static_cast<double>(plot.y), static_cast<double>(plot.width),
                     static_cast<double>(plot.height));
     cairo_fill(cr);
+}
+
+void drawChart(cairo_t* cr, const ChartModel& chart, ChartArea area) {
+    const ChartLayout layout = layoutChart(chart, area);
+    const ChartArea& plot = layout.plot;
+    drawPlot(cr, plot);
     colour(cr, chartGridColour);
     cairo_set_line_width(cr, 1.0);
     for (float y : layout.gridY) {
@@ -70,6 +81,45 @@ void drawChart(cairo_t* cr, const ChartModel& chart, ChartArea area) {
         text(cr, static_cast<double>(label.at.x), static_cast<double>(label.at.y), label.text);
 }
 
+void drawSeries(cairo_t* cr, const std::vector<CoachSeries>& lines) {
+    for (const CoachSeries& series : lines) {
+        const double dashes[] = {5.0, 3.0};
+        cairo_set_dash(cr, dashes, series.par ? 2 : 0, 0.0);
+        polyline(cr, series.points, series.colour, series.par ? 1.2 : 1.6);
+    }
+    cairo_set_dash(cr, nullptr, 0, 0.0);
+}
+
+void drawCoachChart(cairo_t* cr, const CoachedRound& coached, ChartArea area) {
+    const CoachChartLayout layout = layoutCoachChart(coached, area);
+    drawPlot(cr, layout.inputsPlot);
+    drawPlot(cr, layout.anglesPlot);
+    const ChartArea& in = layout.inputsPlot;
+    const ChartArea& at = layout.anglesPlot;
+    polyline(cr, {{in.x, layout.inputsZeroY}, {in.x + in.width, layout.inputsZeroY}}, chartGridColour, 1.0);
+    polyline(cr, {{at.x, layout.marginY}, {at.x + at.width, layout.marginY}}, coachMarginColour, 1.0);
+    drawSeries(cr, layout.inputs);
+    drawSeries(cr, layout.angles);
+    colour(cr, chartTextColour);
+    for (const ChartLabel& label : layout.labels)
+        text(cr, static_cast<double>(label.at.x), static_cast<double>(label.at.y), label.text);
+}
+
+// The best run of every pack row with attempts, played against par; a row whose best row cannot
+// be played (damaged) has none.
+Read<std::vector<CoachedRound>> bestRuns(HistoryDb& history) {
+    Read<std::vector<PackRowSummary>> rows = packRows(history);
+    if (!rows.ok()) return {{}, std::move(rows.error)};
+    Read<std::vector<CoachedRound>> read;
+    for (const PackRowSummary& row : rows.value) {
+        PlayableRound best = readPlayableRound(history, row.bestRoundId);
+        if (!best.round) continue;
+        if (std::optional<CoachedRound> coached = coachRecord(std::move(*best.round)))
+            read.value.push_back(std::move(*coached));
+    }
+    return read;
+}
+
 }  // namespace
 
 ReportOutcome writeReport(HistoryDb& history, std::int64_t sessionGapMs, const std::filesystem::path& path,
@@ -82,10 +132,16 @@ ReportOutcome writeReport(HistoryDb& history, std::int64_t sessionGapMs, const s
             return ReportOutcome::HistoryUnread;
         }
     }
+    Read<std::vector<CoachedRound>> best = bestRuns(history);
+    if (!best.ok()) {
+        error = std::move(best.error);
+        return ReportOutcome::HistoryUnread;
+    }
     const std::vector<ChartModel> charts = buildCharts(times.value);
     const SessionSummary summary = summarise(splitSessions(lastSession.value, sessionGapMs));
     const int rows = std::max(1, (static_cast<int>(charts.size()) + chartColumns - 1) / chartColumns);
-    const int height = headerHeight + rows * chartHeight + marginPixels;
+    const int chartsBottom = headerHeight + rows * chartHeight;
+    const int height = chartsBottom + static_cast<int>(best.value.size()) * coachPageHeight + marginPixels;
 
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, reportWidth, height), cairo_surface_destroy);
@@ -126,6 +182,18 @@ ReportOutcome writeReport(HistoryDb& history, std::int64_t sessionGapMs, const s
                              static_cast<float>(headerHeight + chartHeight * static_cast<int>(i / chartColumns)),
                              static_cast<float>(columnWidth - marginPixels), static_cast<float>(chartHeight - 14)};
         drawChart(cr, charts[i], area);
+    }
+    for (std::size_t i = 0; i < best.value.size(); ++i) {
+        const CoachedRound& coached = best.value[i];
+        const double top = chartsBottom + static_cast<double>(i) * coachPageHeight;
+        colour(cr, chartTextColour);
+        text(cr, marginPixels, top,
+             fmt::format("pack round {}: best run (round {}, {} ticks) against par ({} ticks)",
+                         coached.record.packRound, coached.record.id, coached.record.ticks, coached.par.ticks));
+        const ChartArea area{static_cast<float>(marginPixels), static_cast<float>(top + coachTitleHeight),
+                             static_cast<float>(reportWidth - 2 * marginPixels),
+                             static_cast<float>(coachPageHeight - coachTitleHeight - marginPixels)};
+        drawCoachChart(cr, coached, area);
     }
     cairo_surface_flush(surface.get());
     // Encoded in memory, then put in place whole.

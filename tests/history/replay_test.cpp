@@ -50,7 +50,7 @@ std::string settingLine(const std::string& name, const std::string& value) { ret
 TEST(Replay, ADamagedRowIsRefusedWithOneLineAndTheNextPlaybackStillPlays) {
     const Recorded recorded = recordRounds(14);
     const std::string history = recorded.history.string();
-    const std::int64_t longest = sandbox::longestPlaybackTicks;
+    const std::int64_t longest = sandbox::longestPlayableTicks;
     const std::string bytesPerTick = std::to_string(sandbox::inputBytesPerTick);
     auto refused = [](int id, const std::string& why) {
         return "sandbox_replay: round " + std::to_string(id) + " cannot be played back: " + why;

@@ -1,0 +1,66 @@
+#include "coach_report.h"
+
+#include "playable_round.h"
+
+#include "seconds_text.h"
+
+#include <fmt/format.h>
+
+namespace sandbox {
+
+namespace {
+
+std::string ticksText(int ticks) { return fmt::format("{} ticks ({} s)", ticks, tickSecondsText(ticks)); }
+
+std::string tickOrNever(const std::optional<int>& tick) {
+    return tick ? fmt::format("tick {}", *tick) : std::string("never");
+}
+
+}  // namespace
+
+std::optional<CoachedRound> coachRecord(RoundRecord record) {
+    std::optional<ParPlan> par = parPlanFor(record);
+    if (!par) return std::nullopt;
+    RoundRun round = recordedRun(record);
+    RoundRun parred = parRun(*par);
+    std::vector<Finding> findings = findFindings(round, parred);
+    return CoachedRound{std::move(record), *par, std::move(round), std::move(parred), std::move(findings)};
+}
+
+std::variant<CoachedRound, std::string> coachRound(HistoryDb& history, std::int64_t id) {
+    PlayableRound read = readPlayableRound(history, id);
+    if (read.missing) return fmt::format("no round {} in {}", id, history.path().string());
+    if (!read.round) return fmt::format("round {} cannot be coached: {}", id, read.refusal);
+    std::optional<CoachedRound> coached = coachRecord(std::move(*read.round));
+    if (!coached) {
+        return fmt::format(
+            "round {} has no par to be coached against: the search finds no plan from its start to its "
+            "target",
+            id);
+    }
+    return std::move(*coached);
+}
+
+std::vector<std::string> coachLines(const CoachedRound& coached) {
+    const RoundRecord& record = coached.record;
+    std::vector<std::string> lines;
+    lines.push_back(fmt::format(
+        "Round {}: {}, {}; par {}{}", record.id,
+        record.packRound > 0 ? fmt::format("pack round {}", record.packRound) : std::string("a random round"),
+        ticksText(record.ticks), coached.par.estimate ? "~" : "", ticksText(coached.par.ticks)));
+    if (coached.round.acceptedTick != record.ticks) {
+        lines.push_back(fmt::format("played through again, its inputs are accepted on {}, not on tick {}",
+                                    tickOrNever(coached.round.acceptedTick), record.ticks));
+    }
+    lines.push_back(fmt::format("nose error within the margin: {}; par: {}",
+                                tickOrNever(coached.round.noseWithinTick()),
+                                tickOrNever(coached.parRun.noseWithinTick())));
+    lines.push_back(fmt::format("roof error within the margin: {}; par: {}",
+                                tickOrNever(coached.round.roofWithinTick()),
+                                tickOrNever(coached.parRun.roofWithinTick())));
+    for (const Finding& finding : coached.findings) lines.push_back(finding.text);
+    if (coached.findings.empty()) lines.push_back("no finding: none of the rules sees time lost against par");
+    return lines;
+}
+
+}  // namespace sandbox

@@ -1,0 +1,74 @@
+#include "ghost_run.h"
+
+#include "history_queries.h"
+#include "playable_round.h"
+
+#include <array>
+#include <string>
+
+namespace sandbox {
+
+namespace {
+
+constexpr std::array<GhostMode, 3> modes = {GhostMode::Off, GhostMode::Par, GhostMode::Best};
+
+}  // namespace
+
+const char* ghostModeName(GhostMode mode) {
+    switch (mode) {
+        case GhostMode::Off:
+            return "off";
+        case GhostMode::Par:
+            return "par";
+        case GhostMode::Best:
+            return "best";
+    }
+    return "off";
+}
+
+std::optional<GhostMode> parseGhostMode(std::string_view name) {
+    for (GhostMode mode : modes) {
+        if (name == ghostModeName(mode)) return mode;
+    }
+    return std::nullopt;
+}
+
+GhostMode nextGhostMode(GhostMode mode) {
+    return mode == GhostMode::Off ? GhostMode::Par : mode == GhostMode::Par ? GhostMode::Best : GhostMode::Off;
+}
+
+GhostRun::GhostRun(const RunSetup& setup, std::vector<AirInput> inputs)
+    : stepper_(setup), inputs_(std::move(inputs)), rotation_(setup.start), orientation_(fromRotator(setup.start)) {
+    stopped_ = inputs_.empty();
+}
+
+void GhostRun::step() {
+    if (stopped_) return;
+    const RunTick tick = stepper_.step(inputs_[static_cast<std::size_t>(stepper_.ticks())]);
+    rotation_ = tick.rotation;
+    orientation_ = tick.orientation;
+    stopped_ = stepper_.accepted() || stepper_.ticks() >= static_cast<int>(inputs_.size());
+}
+
+std::optional<int> GhostRun::acceptedTick() const {
+    if (!stepper_.accepted()) return std::nullopt;
+    return stepper_.ticks();
+}
+
+std::optional<GhostRun> parGhost(int packRound, const Rotator& start, const Rotator& target) {
+    const std::optional<ParPlan> par = parPlanFor(packRound, start, target);
+    if (!par) return std::nullopt;
+    std::vector<AirInput> inputs;
+    for (const RunTick& tick : parRun(*par).ticks) inputs.push_back(tick.input);
+    return GhostRun(par->setup, std::move(inputs));
+}
+
+std::optional<GhostRun> bestGhost(HistoryDb& history, int packRound) {
+    const Read<std::int64_t> id = fastestRoundId(history, packRound);
+    if (!id.ok() || id.value == 0) return std::nullopt;
+    const PlayableRound read = readPlayableRound(history, id.value);
+    if (!read.round) return std::nullopt;
+    return GhostRun(recordedSetup(*read.round), decodeInputs(read.round->inputs));
+}
+
+}  // namespace sandbox
