@@ -1,24 +1,25 @@
-# Third-party pieces, all from the distribution's packages.
-find_package(Threads REQUIRED)
+# Third-party pieces, all from the distribution's packages: linked from the system on Linux, and
+# for the builds that cannot link the system's libraries (Windows, the browser) the header-only
+# ones from the Linux system's headers and the rest compiled from their Debian sources.
 
-if(NOT WIN32)
-  find_package(fmt CONFIG REQUIRED)
-  # CLI11 (libcli11-dev), header-only: freeplay's command line.
-  find_package(CLI11 CONFIG REQUIRED)
-
-  # Dear ImGui ships as a static, position-independent archive (libimgui-dev).
-  find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
-  find_library(IMGUI_LIBRARY NAMES libimgui.a imgui REQUIRED)
-  # Its font code comes from the system's stb (libstb-dev), linked statically as well.
-  find_library(STB_LIBRARY NAMES libstb.a stb REQUIRED)
-  add_library(imgui_static STATIC IMPORTED GLOBAL)
-  set_target_properties(imgui_static PROPERTIES
-    IMPORTED_LOCATION "${IMGUI_LIBRARY}"
-    INTERFACE_INCLUDE_DIRECTORIES "${IMGUI_INCLUDE_DIR}"
-    INTERFACE_LINK_LIBRARIES "${STB_LIBRARY};m")
+# Whether the programs run work on threads of their own (the history's writer, the Progress
+# window's reader). The browser build has none, so that a plain static file server can serve its
+# page; that work then runs on the calling thread.
+if(EMSCRIPTEN)
+  set(quelmara_threads_default OFF)
 else()
-  # Windows: the header-only libraries from the Linux system's headers, each through a folder
-  # that holds nothing else of them than a link to the library's own header folder.
+  set(quelmara_threads_default ON)
+endif()
+option(QUELMARA_THREADS "Run the history's writing and reading on threads of their own" ${quelmara_threads_default})
+if(QUELMARA_THREADS)
+  find_package(Threads REQUIRED)
+endif()
+
+# The header-only libraries from the Linux system's headers, each through a folder that holds
+# nothing else of them than a link to the library's own header folder, and Dear ImGui compiled
+# from the sources of the version the Linux build uses (scripts/fetch-imgui-source puts Debian's
+# imgui 1.86 source package there).
+function(quelmara_dependencies_from_sources)
   function(quelmara_system_headers target folder)
     set(dir "${CMAKE_BINARY_DIR}/third_party/${target}-include")
     file(MAKE_DIRECTORY "${dir}")
@@ -37,8 +38,6 @@ else()
   quelmara_system_headers(cli11_header_only CLI)
   add_library(CLI11::CLI11 ALIAS cli11_header_only)
 
-  # Dear ImGui compiled from the sources of the version the Linux build uses
-  # (scripts/fetch-imgui-source puts Debian's imgui 1.86 source package there).
   set(QUELMARA_IMGUI_SOURCE_DIR "${PROJECT_SOURCE_DIR}/build/third_party/imgui-1.86+ds" CACHE PATH
       "Dear ImGui 1.86 sources")
   if(NOT EXISTS "${QUELMARA_IMGUI_SOURCE_DIR}/imgui.cpp")
@@ -53,4 +52,52 @@ else()
   target_compile_options(imgui_static PRIVATE -ffp-contract=off)
   # Third-party code: its warnings are not ours to make errors of.
   set_target_properties(imgui_static PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+
+  # stb's PNG writer (libstb-dev's header), for the window's screenshots in the browser build,
+  # compiled from its header there (sandbox/window/stb_image_write.cpp).
+  quelmara_system_headers(stb_headers stb)
+endfunction()
+
+if(WIN32 OR EMSCRIPTEN)
+  quelmara_dependencies_from_sources()
+else()
+  find_package(fmt CONFIG REQUIRED)
+  # CLI11 (libcli11-dev), header-only: freeplay's command line.
+  find_package(CLI11 CONFIG REQUIRED)
+
+  # Dear ImGui ships as a static, position-independent archive (libimgui-dev).
+  find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
+  find_library(IMGUI_LIBRARY NAMES libimgui.a imgui REQUIRED)
+  # Its font code comes from the system's stb (libstb-dev), linked statically as well.
+  find_library(STB_LIBRARY NAMES libstb.a stb REQUIRED)
+  add_library(imgui_static STATIC IMPORTED GLOBAL)
+  set_target_properties(imgui_static PROPERTIES
+    IMPORTED_LOCATION "${IMGUI_LIBRARY}"
+    INTERFACE_INCLUDE_DIRECTORIES "${IMGUI_INCLUDE_DIR}"
+    INTERFACE_LINK_LIBRARIES "${STB_LIBRARY};m")
+endif()
+
+# SQLite, for the round history: the system's where there is one, else compiled from its
+# amalgamation (cmake/SqliteSource.cmake). QUELMARA_SQLITE names the target the history links.
+# The Windows build keeps no history yet.
+if(WIN32)
+  return()
+elseif(EMSCRIPTEN)
+  set(quelmara_sqlite_from_source_default ON)
+else()
+  find_package(SQLite3 QUIET)
+  if(SQLite3_FOUND)
+    set(quelmara_sqlite_from_source_default OFF)
+  else()
+    set(quelmara_sqlite_from_source_default ON)
+  endif()
+endif()
+option(QUELMARA_SQLITE_FROM_SOURCE "Compile SQLite from its amalgamation (scripts/fetch-sqlite-source) rather than link the system's"
+       ${quelmara_sqlite_from_source_default})
+if(QUELMARA_SQLITE_FROM_SOURCE)
+  include(${CMAKE_CURRENT_LIST_DIR}/SqliteSource.cmake)
+  set(QUELMARA_SQLITE quelmara_sqlite)
+else()
+  find_package(SQLite3 REQUIRED)
+  set(QUELMARA_SQLITE SQLite::SQLite3)
 endif()

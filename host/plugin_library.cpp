@@ -17,6 +17,7 @@
 namespace host {
 
 std::variant<SharedLibrary, std::string> SharedLibrary::open(const std::filesystem::path& path) {
+    if (const LinkedLibrary* linked = findLinkedLibrary(path)) return SharedLibrary(linked);
 #if defined(_WIN32)
     HMODULE handle = LoadLibraryW(path.wstring().c_str());
     if (!handle) return std::string("the library cannot be opened (error ") + std::to_string(GetLastError()) + ")";
@@ -31,12 +32,14 @@ std::variant<SharedLibrary, std::string> SharedLibrary::open(const std::filesyst
 #endif
 }
 
-SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), linked_(std::exchange(other.linked_, nullptr)) {}
 
 SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
     if (this != &other) {
         close();
         handle_ = std::exchange(other.handle_, nullptr);
+        linked_ = std::exchange(other.linked_, nullptr);
     }
     return *this;
 }
@@ -44,6 +47,7 @@ SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
 SharedLibrary::~SharedLibrary() { close(); }
 
 void* SharedLibrary::symbol(const char* name) const {
+    if (linked_) return linked_->symbol(name);
     if (!handle_) return nullptr;
 #if defined(_WIN32)
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
@@ -53,6 +57,7 @@ void* SharedLibrary::symbol(const char* name) const {
 }
 
 void SharedLibrary::close() {
+    linked_ = nullptr;
     if (!handle_) return;
 #if defined(_WIN32)
     FreeLibrary(static_cast<HMODULE>(handle_));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "console.h"
+#include "linked_library.h"
 #include "plugin_session.h"
 
 #include <pluginsdk.h>
@@ -13,7 +14,9 @@
 
 namespace host {
 
-// An open shared library (dlopen, or LoadLibrary on Windows). Closes it when destroyed.
+// An open shared library: one linked into the program (linked_library.h) where its file name is
+// registered, else the file opened with dlopen, or LoadLibrary on Windows. Closes it when
+// destroyed (a linked library stays, closing it only lets go of it).
 class SharedLibrary {
 public:
     // The library, or the reason it could not be opened.
@@ -30,7 +33,9 @@ public:
 
 private:
     explicit SharedLibrary(void* handle) : handle_(handle) {}
-    void* handle_ = nullptr;
+    explicit SharedLibrary(const LinkedLibrary* linked) : linked_(linked) {}
+    void* handle_ = nullptr;                 // of a library file
+    const LinkedLibrary* linked_ = nullptr;  // or of a library linked in
 };
 
 // A plugin the host has loaded: its library, its record, its object and its session.

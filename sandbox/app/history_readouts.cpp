@@ -7,7 +7,7 @@
 #include "options.h"
 #include "practise_next.h"
 #include "print_line.h"
-#include "progress_report.h"
+#include "report_mode.h"
 #include "sandbox.h"
 
 #include "config_file.h"
@@ -52,6 +52,10 @@ void sayLeftOut(std::int64_t count, const std::filesystem::path& history, const 
 void registerHistoryVariables(sandbox::Sandbox& sandbox) { sandbox::registerSessionGap(sandbox.commands()); }
 
 int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
+    if (!options.report.empty() && !reportBuilt()) {
+        sayError("this build draws no report (it is built without cairo), so --report is not available");
+        return usageErrorStatus;
+    }
     // The configuration file's session gap counts; its plugin lines are skipped unseen.
     sandbox.loadConfig();
     const std::filesystem::path path = historyPath(options);
@@ -116,15 +120,10 @@ int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
         }
     }
     if (!options.report.empty()) {
-        std::string error;
-        switch (sandbox::writeReport(*history, gapMs, options.report, error)) {
-            case sandbox::ReportOutcome::Written:
-                break;
-            case sandbox::ReportOutcome::HistoryUnread:
-                return cannotRead(error);
-            case sandbox::ReportOutcome::NotWritten:
-                sayError(fmt::format("cannot write the report {}: {}", options.report.string(), error));
-                return 1;
+        if (const std::optional<ReportFailure> failed = drawReport(*history, gapMs, options.report)) {
+            if (failed->historyUnread) return cannotRead(failed->reason);
+            sayError(fmt::format("cannot write the report {}: {}", options.report.string(), failed->reason));
+            return 1;
         }
     }
     return 0;

@@ -1,11 +1,12 @@
-// freeplay in the browser: the same start as main.cpp, with the window always open. The browser
-// owns the frame loop, so the window runs on after main returns; what it uses (the sandbox, the
-// recording, the options) is made once here and lasts as long as the page. The page never tells
-// the program that it ends: the settings and the history are written as they change instead
-// (the window writes them through).
-#include "main_guard.h"
+// freeplay's main in the browser build. Headless (node runs it so in the tests) it is the
+// desktop's program. The page's window is started as the desktop's is, but the browser owns the
+// frame loop, so the window runs on after main returns: what it uses (the sandbox, the recording,
+// the options) is made once here and lasts as long as the page. The page never tells the program
+// that it ends: the settings and the history are written as they change instead (the window
+// writes them through).
 #include "options.h"
 #include "print_line.h"
+#include "program.h"
 #include "round_history.h"
 #include "sandbox.h"
 #include "window_mode.h"
@@ -27,6 +28,10 @@ struct Page {
 int start(int argc, char** argv) {
     std::variant<freeplay::Options, int> parsed = freeplay::parseOptions(argc, argv);
     if (const int* status = std::get_if<int>(&parsed)) return *status;
+    const freeplay::Options& chosen = std::get<freeplay::Options>(parsed);
+    const bool wantsPage = !chosen.headless && !chosen.readsHistoryOnly() && !chosen.rounds && !chosen.playPar &&
+                           !chosen.printPar && !chosen.computePar;
+    if (!wantsPage) return freeplay::runProgram(argc, argv);
     // Kept for the page's lifetime: the window's loop goes on using it after main returns.
     static auto page = std::make_unique<Page>(std::get<freeplay::Options>(std::move(parsed)));
     sandbox::Sandbox& sandbox = page->sandbox;
@@ -34,6 +39,11 @@ int start(int argc, char** argv) {
     sandbox.host().console().setLogSink(freeplay::printLine);
     if (!sandbox.loadPlugin(page->options.plugin)) return 1;
     sandbox.loadConfig();
+    // The page has no terminal: each round's line goes to the console (the console window, and the
+    // browser's console through the log sink), as --rounds prints it on the desktop.
+    sandbox.onRoundEnd = [&sandbox](const sandbox::RoundReport& report) {
+        sandbox.host().console().log(sandbox::describe(report));
+    };
     page->recording = std::make_unique<freeplay::Recording>(sandbox, page->options);
     return freeplay::runWindowIfWanted(sandbox, page->options, *page->recording).value_or(1);
 }

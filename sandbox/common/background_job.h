@@ -4,9 +4,7 @@
 // differs, so a caller that takes results at fixed points sees the same results in both builds.
 #pragma once
 
-#ifndef QUELMARA_THREADS
-#define QUELMARA_THREADS 1
-#endif
+#include "build_threads.h"
 
 #include <functional>
 
@@ -27,7 +25,7 @@ public:
     BackgroundJob& operator=(const BackgroundJob&) = delete;
 
     // Whether jobs run on a worker thread; if not, finish() runs them.
-    static constexpr bool threaded = QUELMARA_THREADS != 0;
+    static constexpr bool threaded = buildHasThreads;
 
     // Hands a job over. Call only when none is pending (finish() has been called since the last
     // start()); the job must not touch what the caller uses until finish() returns.

@@ -357,10 +357,18 @@ std::string fileUri(const std::filesystem::path& path) {
 // reads it as unchanging rather than make a -wal and -shm for it. With one (a recording program
 // runs, or one was killed), it reads the -wal through the -shm, which it would make where there is
 // none.
+// A -wal with no -shm beside it: a connection that holds the file for itself keeps its index in
+// its own memory (or one was killed so).
+bool walWithoutIndex(const std::filesystem::path& path) {
+    std::error_code failure;
+    return std::filesystem::exists(withSuffix(path, "-wal"), failure) &&
+           !std::filesystem::exists(withSuffix(path, "-shm"), failure);
+}
+
 sqlite3* openUnchanging(const std::filesystem::path& path, const FileLook& look, std::string& reason) {
     std::error_code failure;
     const bool wal = std::filesystem::exists(withSuffix(path, "-wal"), failure);
-    if (look.walMode && wal && !std::filesystem::exists(withSuffix(path, "-shm"), failure)) {
+    if (look.walMode && walWithoutIndex(path)) {
         reason = "its -wal has no -shm beside it, which reading would make";
         return nullptr;
     }
@@ -470,6 +478,10 @@ std::unique_ptr<HistoryDb> HistoryDb::open(const std::filesystem::path& path, co
                         path.string()));
     }
     return std::move(recorder.history);
+}
+
+bool HistoryDb::heldForItself(const std::filesystem::path& path) {
+    return lookAt(path).walMode && walWithoutIndex(path);
 }
 
 std::unique_ptr<HistoryDb> HistoryDb::openForReading(const std::filesystem::path& path, const HistorySay& say) {

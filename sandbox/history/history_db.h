@@ -71,6 +71,10 @@ public:
     // has no round yet.
     [[nodiscard]] static std::unique_ptr<HistoryDb> openForReading(const std::filesystem::path& path,
                                                                    const HistorySay& say);
+    // Whether another connection holds the history for itself just now (its -wal has no -shm, which
+    // a reader would have to make): openForReading refuses it then, and a reader that can wait
+    // tries again once this is false.
+    [[nodiscard]] static bool heldForItself(const std::filesystem::path& path);
 
     // Only the openings can make the key, so only they make a HistoryDb.
     class OpenedKey {

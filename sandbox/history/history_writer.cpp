@@ -1,5 +1,6 @@
 #include "history_writer.h"
 
+#include "build_threads.h"
 #include "console_names.h"
 #include "entropy_tap.h"
 
@@ -38,7 +39,8 @@ HistoryWriter::HistoryWriter(Sandbox& sandbox, const HistoryDb& history)
     : HistoryWriter(sandbox, history.path(), nullptr) {}
 
 HistoryWriter::HistoryWriter(Sandbox& sandbox, std::filesystem::path path, std::unique_ptr<HistoryDb> recorder)
-    : sandbox_(sandbox), path_(std::move(path)), history_(std::move(recorder)), writer_([this] { writeRounds(); }) {
+    : sandbox_(sandbox), path_(std::move(path)), history_(std::move(recorder)) {
+    if constexpr (buildHasThreads) writer_ = std::thread([this] { writeRounds(); });
     sandbox_.addRoundListener(this);
 }
 
@@ -53,44 +55,59 @@ HistoryWriter::~HistoryWriter() {
         }
         stopping_ = true;
     }
-    changed_.notify_all();
-    writer_.join();
+    roundsChanged();
+    if (writer_.joinable()) writer_.join();
+}
+
+bool HistoryWriter::roundReady() const {
+    // A round kept out by a lock is tried again when the next is handed over, and at the end.
+    return !waiting_.empty() && (stopping_ || finishing_ || !lockedOut_ || handedOver_ != lockedOutAt_);
+}
+
+void HistoryWriter::roundsChanged() {
+    if constexpr (buildHasThreads) {
+        changed_.notify_all();
+    } else {
+        std::unique_lock lock(mutex_);
+        while (roundReady()) writeNext(lock);
+    }
 }
 
 void HistoryWriter::writeRounds() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        // A round kept out by a lock is tried again when the next is handed over, and at the end.
-        changed_.wait(lock, [this] {
-            return stopping_ || (!waiting_.empty() && (finishing_ || !lockedOut_ || handedOver_ != lockedOutAt_));
-        });
+        changed_.wait(lock, [this] { return stopping_ || roundReady(); });
         if (waiting_.empty()) return;
-        RoundRecord round = std::move(waiting_.front());
-        waiting_.pop_front();
-        writing_ = true;
-        lock.unlock();
-        std::string reason;
-        const int result = write(round, reason);
-        lock.lock();
-        writing_ = false;
-        lockedOut_ = (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
-        if (lockedOut_ && std::chrono::steady_clock::now() < finishBy_) {
-            waiting_.push_front(std::move(round));
-            lockedOutAt_ = handedOver_;
-            if (finishing_) {
-                // Where SQLite gives up at once (a lock that its busy handler does not wait for).
-                lock.unlock();
-                std::this_thread::sleep_for(lockRetryPause);
-                lock.lock();
-            }
-        } else if (lockedOut_) {
-            lose(reason, 1 + static_cast<int>(waiting_.size()));
-            waiting_.clear();
-        } else if (result != SQLITE_DONE) {
-            lose(reason, 1);
-        }
-        changed_.notify_all();
+        writeNext(lock);
     }
+}
+
+void HistoryWriter::writeNext(std::unique_lock<std::mutex>& lock) {
+    RoundRecord round = std::move(waiting_.front());
+    waiting_.pop_front();
+    writing_ = true;
+    lock.unlock();
+    std::string reason;
+    const int result = write(round, reason);
+    lock.lock();
+    writing_ = false;
+    lockedOut_ = (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
+    if (lockedOut_ && std::chrono::steady_clock::now() < finishBy_) {
+        waiting_.push_front(std::move(round));
+        lockedOutAt_ = handedOver_;
+        if (finishing_) {
+            // Where SQLite gives up at once (a lock that its busy handler does not wait for).
+            lock.unlock();
+            std::this_thread::sleep_for(lockRetryPause);
+            lock.lock();
+        }
+    } else if (lockedOut_) {
+        lose(reason, 1 + static_cast<int>(waiting_.size()));
+        waiting_.clear();
+    } else if (result != SQLITE_DONE) {
+        lose(reason, 1);
+    }
+    changed_.notify_all();
 }
 
 int HistoryWriter::write(const RoundRecord& round, std::string& reason) {
@@ -149,7 +166,9 @@ bool HistoryWriter::finish() {
         finishBy_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(HistoryDb::busyTimeoutMs);
         limitWaits();
     }
-    changed_.notify_all();
+    lock.unlock();
+    roundsChanged();
+    lock.lock();
     changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
     const bool allRecorded = lostInRun_ == 0;
     lock.unlock();
@@ -211,7 +230,7 @@ void HistoryWriter::roundEnded(const RoundReport& report, std::optional<Rotator>
         waiting_.push_back(std::move(round_));
         ++handedOver_;
     }
-    changed_.notify_all();
+    roundsChanged();
     round_ = RoundRecord{};
 }
 

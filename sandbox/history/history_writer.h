@@ -2,7 +2,8 @@
 //
 // The game thread only hands the finished round over; a thread of the writer's own commits it
 // through a connection of its own, so no frame waits for the disk (or for another process's
-// write). While another program holds the file locked, the rounds wait and are written once it is
+// write). A build without threads (buildHasThreads) commits it on the game thread as it is
+// handed over, the same way. While another program holds the file locked, the rounds wait and are written once it is
 // free; the connection itself is opened again when rounds are handed over where the file was
 // locked at the start. At a clean exit the writer waits one busy timeout at most for what still
 // waits, and says what it could not record.
@@ -57,7 +58,17 @@ private:
         int rounds = 0;
     };
 
+    // The writer thread's loop.
     void writeRounds();
+    // Whether a round waits that can be tried now; call with the mutex held.
+    bool roundReady() const;
+    // Takes the first round that waits and writes it, with the mutex held by `lock` before and
+    // after (not while writing).
+    void writeNext(std::unique_lock<std::mutex>& lock);
+    // Lets the writer know rounds are handed over or the end is near: wakes its thread, or, in a
+    // build without threads, writes what can be written now on the calling thread. Call without
+    // the mutex held.
+    void roundsChanged();
     // Writes one round on the writer's thread: SQLITE_DONE, or why not.
     [[nodiscard]] int write(const RoundRecord& round, std::string& reason);
     // Counts the round as lost; call with the mutex held.
@@ -88,7 +99,7 @@ private:
     std::vector<Lost> lost_;          // not said yet
     std::vector<std::string> lines_;  // from opening the file, not said yet
     int lostInRun_ = 0;
-    std::thread writer_;  // last: it starts once the rest is made
+    std::thread writer_;  // last: it starts once the rest is made (none without threads)
 };
 
 }  // namespace sandbox

@@ -5,6 +5,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // Where freeplay keeps the user's files (its HOME: the configuration under .config, the round
   // history under .local/share).
   var home = '/home/web_user';
+  // Only a browser has IndexedDB; elsewhere (node, in the tests) the files stay in memory.
+  if (typeof indexedDB === 'undefined') return;
   Module.preRun = (Module.preRun || []).concat([function () {
     FS.mkdirTree(home);
     FS.mount(IDBFS, {}, home);

@@ -275,6 +275,10 @@ std::variant<std::unique_ptr<PlatformWindow>, std::string> PlatformWindow::open(
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    // An opaque canvas without stencil: the page composites it without blending, and on a
+    // processor's renderer every byte per pixel costs.
+    glfwWindowHint(GLFW_ALPHA_BITS, 0);
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
     state->window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
     if (!state->window) return std::string("this browser gives no WebGL 2 context");
     glfwMakeContextCurrent(state->window);

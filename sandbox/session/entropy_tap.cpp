@@ -13,9 +13,6 @@ namespace sandbox::entropy {
 
 namespace {
 
-// getentropy() hands out at most this many bytes a call.
-constexpr std::size_t maxBytesPerCall = 256;
-
 thread_local int scopeDepth = 0;
 
 struct Tap {
@@ -31,6 +28,9 @@ Tap& tap() {
 }
 
 #if defined(__linux__)
+// getentropy() hands out at most this many bytes a call.
+constexpr std::size_t maxBytesPerCall = 256;
+
 [[nodiscard]] int fromKernel(std::uint8_t* out, std::size_t length) {
     std::size_t done = 0;
     while (done < length) {

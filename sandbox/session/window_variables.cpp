@@ -29,12 +29,14 @@ void registerWindowVariables(host::CommandOwner& owner) {
     invert.min = 0.0f;
     invert.max = 1.0f;
     owner.addVariable(invert);
-    host::VariableDefinition help =
-        saved(helpVariable, "1", "1: the card of the controls is shown (H shows and hides it)");
-    help.hasMin = help.hasMax = true;
-    help.min = 0.0f;
-    help.max = 1.0f;
-    owner.addVariable(help);
+    for (host::VariableDefinition shown :
+         {saved(helpVariable, "1", "1: the card of the controls is shown (H shows and hides it)"),
+          saved(toolWindowsVariable, "0", "1: the tool windows are open over the view (F2 opens and closes them)")}) {
+        shown.hasMin = shown.hasMax = true;
+        shown.min = 0.0f;
+        shown.max = 1.0f;
+        owner.addVariable(shown);
+    }
     for (const Binding& binding : bindings) {
         owner.addVariable(saved(binding.keyVariable, binding.defaultKey, "A key, by its SDL name"));
         if (*binding.buttonVariable) {

@@ -31,6 +31,11 @@ inline constexpr char invertPitchVariable[] = "sandbox_invert_pitch";
 // is saved), as it does on a first start.
 inline constexpr char helpVariable[] = "sandbox_help";
 
+// 1: the tool windows (the plugin's settings, the console, Progress) are open over the view. They
+// start closed, so that a first view shows the held car and the plugin's texts whole; F2 opens and
+// closes them, and the choice is saved.
+inline constexpr char toolWindowsVariable[] = "sandbox_tool_windows";
+
 // What a key or a button can be bound to.
 enum class Action {
     PitchUp,

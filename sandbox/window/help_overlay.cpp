@@ -49,12 +49,14 @@ std::vector<std::string> helpLines(const host::Console& console) {
     };
 }
 
-void toggleHelp(host::Console& console) {
-    console.setValue(console.find(helpVariable), valueOf(console, helpVariable) == "1" ? "0" : "1");
+bool switchedOn(const host::Console& console, const char* variable) { return valueOf(console, variable) == "1"; }
+
+void toggleSwitch(host::Console& console, const char* variable) {
+    console.setValue(console.find(variable), switchedOn(console, variable) ? "0" : "1");
 }
 
 void drawHelp(const host::Console& console) {
-    if (valueOf(console, helpVariable) != "1") return;
+    if (!switchedOn(console, helpVariable)) return;
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(leftOffsetPixels, io.DisplaySize.y - bottomOffsetPixels), ImGuiCond_Always,
                             ImVec2(0.0f, 1.0f));

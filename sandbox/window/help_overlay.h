@@ -14,7 +14,10 @@ std::vector<std::string> helpLines(const host::Console& console);
 
 // Draws the card into the current Dear ImGui frame, at the view's bottom left, when it is shown.
 void drawHelp(const host::Console& console);
-// Shows the card if hidden, hides it if shown (H); the choice is saved with the settings.
-void toggleHelp(host::Console& console);
+// Whether a 0-or-1 variable (sandbox_help, sandbox_tool_windows) is 1.
+bool switchedOn(const host::Console& console, const char* variable);
+// Sets such a variable to 1 if it is 0 and to 0 if it is 1 (H, F2); the choice is saved with the
+// settings.
+void toggleSwitch(host::Console& console, const char* variable);
 
 }  // namespace sandbox

@@ -1,5 +1,6 @@
 #include "progress_model.h"
 
+#include "build_threads.h"
 #include "statement.h"
 
 #include <fmt/format.h>
@@ -46,8 +47,9 @@ private:
 
 }  // namespace
 
-ProgressModel::ProgressModel(std::filesystem::path path, std::int64_t gapMs) : path_(std::move(path)), gapMs_(gapMs) {
-    thread_ = std::thread([this] { read(); });
+ProgressModel::ProgressModel(std::filesystem::path path, std::int64_t gapMs)
+    : path_(std::move(path)), gapMsRead_(gapMs), gapMs_(gapMs) {
+    if constexpr (buildHasThreads) thread_ = std::thread([this] { read(); });
 }
 
 ProgressModel::~ProgressModel() {
@@ -57,7 +59,7 @@ ProgressModel::~ProgressModel() {
         if (reading_) sqlite3_interrupt(reading_);
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 void ProgressModel::setSessionGap(std::int64_t gapMs) {
@@ -72,10 +74,16 @@ void ProgressModel::waitUntilCurrent() {
     std::unique_lock lock(mutex_);
     const std::int64_t asked = ++checksAsked_;
     wake_.notify_all();
+    if constexpr (!buildHasThreads) {
+        lock.unlock();
+        readHere();
+        lock.lock();
+    }
     caughtUp_.wait(lock, [&] { return finished_ || checksDone_ >= asked; });
 }
 
 void ProgressModel::update() {
+    if constexpr (!buildHasThreads) readHere();
     Handover taken;
     {
         std::lock_guard lock(mutex_);
@@ -113,44 +121,78 @@ int ProgressModel::onBusy(void* model, int) {
     return 1;
 }
 
-void ProgressModel::read() {
+bool ProgressModel::openHistory() {
     std::string unreadable;
     std::unique_ptr<HistoryDb> history =
         HistoryDb::openForReading(path_, [&unreadable](const std::string& line) { unreadable = line; });
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
     if (!history) {
         pending_.problem = unreadable.empty() ? fmt::format("History: cannot read {}", path_.string()) : unreadable;
         finished_ = true;
         caughtUp_.notify_all();
-        return;
+        return false;
     }
-    reading_ = history->connection();
+    history_ = std::move(history);
+    reading_ = history_->connection();
     sqlite3_busy_handler(reading_, onBusy, this);
-    bool loaded = false;
-    std::int64_t gapMs = gapMs_;
+    return true;
+}
+
+void ProgressModel::check(std::unique_lock<std::mutex>& lock) {
+    const std::int64_t asked = checksAsked_;
+    const std::int64_t newGapMs = gapMs_;
+    lock.unlock();
+    bool read = false;
+    if (!firstLoadRead_) {
+        read = firstLoadRead_ = load(*history_, newGapMs);
+    } else {
+        read = catchUp(*history_, newGapMs, newGapMs != gapMsRead_);
+    }
+    if (read) gapMsRead_ = newGapMs;
+    if (!read && !stop_) {
+        handOver(
+            Handover{{}, {}, {}, fmt::format("History: cannot read {}: {}", path_.string(), sqlite3_errmsg(reading_))});
+    }
+    lock.lock();
+    checksDone_ = asked;
+    lastCheck_ = std::chrono::steady_clock::now();
+    caughtUp_.notify_all();
+}
+
+void ProgressModel::read() {
+    // A history another program holds for itself is waited for, the window reading "Reading the
+    // history" meanwhile.
+    {
+        std::unique_lock lock(mutex_);
+        while (!stop_ && HistoryDb::heldForItself(path_))
+            wake_.wait_for(lock, pollInterval, [this] { return stop_.load(); });
+        if (stop_) {
+            finished_ = true;
+            caughtUp_.notify_all();
+            return;
+        }
+    }
+    if (!openHistory()) return;
+    std::unique_lock lock(mutex_);
     while (!stop_) {
-        const std::int64_t asked = checksAsked_;
-        const std::int64_t newGapMs = gapMs_;
-        lock.unlock();
-        bool read = false;
-        if (!loaded) {
-            read = loaded = load(*history, newGapMs);
-        } else {
-            read = catchUp(*history, newGapMs, newGapMs != gapMs);
-        }
-        if (read) gapMs = newGapMs;
-        if (!read && !stop_) {
-            handOver(Handover{
-                {}, {}, {}, fmt::format("History: cannot read {}: {}", path_.string(), sqlite3_errmsg(reading_))});
-        }
-        lock.lock();
-        checksDone_ = asked;
-        caughtUp_.notify_all();
-        wake_.wait_for(lock, pollInterval, [&] { return stop_ || checksAsked_ > checksDone_ || gapMs_ != gapMs; });
+        check(lock);
+        wake_.wait_for(lock, pollInterval, [&] { return stop_ || checksAsked_ > checksDone_ || gapMs_ != gapMsRead_; });
     }
     reading_ = nullptr;
     finished_ = true;
     caughtUp_.notify_all();
+    lock.unlock();
+    history_.reset();
+}
+
+void ProgressModel::readHere() {
+    if (!history_ && (finished_ || HistoryDb::heldForItself(path_) || !openHistory())) return;
+    std::unique_lock lock(mutex_);
+    // As often as the reading thread would look, and at once when asked or the gap changed.
+    if (firstLoadRead_ && checksAsked_ <= checksDone_ && gapMs_ == gapMsRead_ &&
+        std::chrono::steady_clock::now() - lastCheck_ < pollInterval)
+        return;
+    check(lock);
 }
 
 bool ProgressModel::load(HistoryDb& history, std::int64_t gapMs) {

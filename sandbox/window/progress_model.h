@@ -1,7 +1,8 @@
 // What the Progress window shows, read from the history on a thread of the model's own with a
 // read-only connection of its own: a chart per pack row and the current session's summary. The
 // first load reads every pack round once; after it only the rounds newer than the last one read,
-// so that a new round costs the same whatever the history's size.
+// so that a new round costs the same whatever the history's size. A build without threads
+// (buildHasThreads) does the same reading in update(), on the frame's thread.
 #pragma once
 
 #include "current_session.h"
@@ -9,6 +10,7 @@
 #include "progress_chart.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -64,7 +66,15 @@ private:
         std::optional<std::string> problem;
     };
 
+    // The reading thread's loop.
     void read();
+    // Opens the reading connection; false, with the problem handed over, where it cannot.
+    [[nodiscard]] bool openHistory();
+    // Reads what is new once (the first load, then a catch-up), with the mutex held by `lock`
+    // before and after (not while reading).
+    void check(std::unique_lock<std::mutex>& lock);
+    // In a build without threads: what the reading thread would do now, on the calling thread.
+    void readHere();
     [[nodiscard]] bool load(HistoryDb& history, std::int64_t gapMs);
     [[nodiscard]] bool catchUp(HistoryDb& history, std::int64_t gapMs, bool gapChanged);
     [[nodiscard]] bool rereadSession(HistoryDb& history, std::int64_t gapMs);
@@ -72,7 +82,11 @@ private:
     static int onBusy(void* model, int count);
 
     const std::filesystem::path path_;
-    // The reading thread's own: the last round read and the session it is in.
+    // The reading thread's own: its connection, the last round read and the session it is in.
+    std::unique_ptr<HistoryDb> history_;
+    bool firstLoadRead_ = false;
+    std::int64_t gapMsRead_ = 0;  // the session gap of the last successful read
+    std::chrono::steady_clock::time_point lastCheck_;
     std::int64_t lastId_ = 0;
     std::unique_ptr<CurrentSession> session_;
     bool sessionStale_ = false;  // a failed read may have added some of its rounds

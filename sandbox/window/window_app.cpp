@@ -63,9 +63,9 @@ public:
         gui_.makeCurrent();
         platform_->attachGui();
         if (options_.history) progress_.emplace(sandbox, options_.history->path(), options_.playback);
-        commands_.addCommand(
-            "sandbox_frame_times", "sandbox_frame_times: prints how long the window's frames took",
-            [this](const std::vector<std::string>&) { sandbox_.host().console().log(timer_.summary()); });
+        commands_.addCommand("sandbox_frame_times",
+                             "sandbox_frame_times [reset]: prints how long the window's frames took, or starts over",
+                             [this](const std::vector<std::string>& words) { frameTimes(words); });
     }
     ~WindowApp() {
         scene_.reset();
@@ -124,6 +124,17 @@ private:
         if (withAutopilot) sandbox_.setAutopilot(true);
     }
 
+    void frameTimes(const std::vector<std::string>& words) {
+        host::Console& console = sandbox_.host().console();
+        if (words.size() == 2 && words[1] == "reset") {
+            timer_ = FrameTimer{};
+        } else if (words.size() == 1) {
+            console.log(timer_.summary());
+        } else {
+            console.log("sandbox_frame_times: usage: sandbox_frame_times [reset]");
+        }
+    }
+
     // The settings written if they changed, and the user's files made to last.
     void writeThrough() {
         if (!sandbox_.host().saveConfigIfChanged()) status_ = 1;
@@ -154,8 +165,8 @@ private:
             if (const std::optional<Action> action = controls_.handle(event, keyboard)) act(*action);
             const bool keyDown = keyboard && event.kind == InputEvent::Kind::KeyDown && !event.repeat;
             if (event.kind == InputEvent::Kind::Quit) running_ = false;
-            if (keyDown && event.key == Key::F2) showWindows_ = !showWindows_;
-            if (keyDown && event.key == Key::H) toggleHelp(sandbox_.host().console());
+            if (keyDown && event.key == Key::F2) toggleSwitch(sandbox_.host().console(), toolWindowsVariable);
+            if (keyDown && event.key == Key::H) toggleSwitch(sandbox_.host().console(), helpVariable);
             // Esc ends a playback early; nothing when none runs.
             if (keyDown && event.key == Key::Escape && options_.playback) {
                 static_cast<void>(options_.playback->stop());
@@ -196,7 +207,7 @@ private:
         platform_->beginGuiFrame();
         ImGui::NewFrame();
         drawCanvas(ImGui::GetBackgroundDrawList(), sandbox_.host().canvas().calls());
-        if (showWindows_) {
+        if (switchedOn(console, toolWindowsVariable)) {
             settings_.draw(gui_.context());
             console_.draw();
             if (progress_) progress_->draw();
@@ -240,7 +251,6 @@ private:
     FrameTimer timer_;
     host::CommandOwner commands_;
     bool running_ = true;
-    bool showWindows_ = true;
     bool steeredLastFrame_ = false;
     double owed_ = 0.0;
     double last_ = 0.0;

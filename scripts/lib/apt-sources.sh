@@ -62,3 +62,30 @@ apt_release_mirror() {
     esac
   done | head -n 1
 }
+
+# Makes sure apt knows the source package PACKAGE at VERSION: where it does not yet, adds a source
+# entry ('deb-src') for each archive apt already takes binary packages from, and updates apt's lists.
+apt_ensure_source_package() {
+  local package="$1" version="$2" format entries parts
+  local sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  if apt-cache showsrc "$package" 2>/dev/null | grep -qxF "Version: $version"; then return 0; fi
+  eval "$(apt-config shell parts Dir::Etc::sourceparts/d)"
+  for format in list sources; do
+    entries="$(apt_deb_entries_as_deb_src "$format")"
+    if [ -n "$entries" ]; then
+      printf '%s\n' "$entries" | "${sudo_cmd[@]}" tee "${parts}quelmara-deb-src.$format" > /dev/null
+    fi
+  done
+  "${sudo_cmd[@]}" apt-get update
+}
+
+# Downloads the source package PACKAGE at VERSION into the folder TARGET and unpacks it there with
+# dpkg-source (into TARGET/<package>-<upstream version>).
+apt_unpack_source_package() {
+  local package="$1" version="$2" target="$3"
+  apt_ensure_source_package "$package" "$version"
+  mkdir -p "$target"
+  (cd "$target" && apt-get source --download-only "$package=$version" &&
+    dpkg-source --no-check -x "${package}_${version#*:}.dsc")
+}

@@ -27,7 +27,9 @@ const browser = await chromium.launchPersistentContext(profile, {
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
   viewport: { width: 1280, height: 720 },
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox', '--disable-dev-shm-usage'],
+  // Frames are timed as fast as the page can draw them, not at the display's rate.
+  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox', '--disable-dev-shm-usage',
+    '--disable-gpu-vsync', '--disable-frame-rate-limit'],
 });
 
 // Every line the page logs, and its errors (a failed load, an exception, a line on stderr).
@@ -112,7 +114,8 @@ try {
     (since) => since.filter((text) => /^Round \d+: pack round \d+, /.test(text)).length >= 3, 120000);
   const roundLines = rounds.filter((text) => /^Round \d+: pack round \d+, /.test(text)).slice(0, 3);
   for (const text of roundLines) console.log(`  ${text}`);
-  check(roundLines.length === 3, 'the autopilot plays three pack rounds with the round lines', rounds.join('\n  '));
+  check(roundLines.length === 3, 'the autopilot plays three pack rounds with the round lines',
+    rounds.slice(0, 12).map((t) => JSON.stringify(t)).join('\n  '));
   check(/^Round 1: pack round 1, /.test(roundLines[0] || ''), 'the first is pack round 1', roundLines[0]);
 
   // The arrow on the screen.
@@ -129,18 +132,16 @@ try {
   check(before && after && before.some((value, i) => value !== after[i]), 'holding W turns the car',
     `before ${before} after ${after}`);
 
-  // Frame times over 600 frames at 1280x720.
-  await page.waitForFunction(() => true);
-  const timing = await runLines(page, ['sandbox_frame_times'], (since) => since.some((t) => t.startsWith('frame ms:')));
-  const frameStart = lines.length;
+  // Frame times over 600 frames at 1280x720, the autopilot flying.
+  await runLines(page, ['sandbox_autopilot 1', 'sandbox_frame_times reset'], () => true);
   await page.evaluate(() => new Promise((done) => {
     let left = 600;
     const step = () => (--left > 0 ? requestAnimationFrame(step) : done());
     requestAnimationFrame(step);
   }));
   const frames = await runLines(page, ['sandbox_frame_times'], (since) => since.some((t) => t.startsWith('frame ms:')));
-  const summary = frames.find((t) => t.startsWith('frame ms:')) || timing.find((t) => t.startsWith('frame ms:'));
-  console.log(`page: ${summary} (every frame since the page opened, ${lines.length - frameStart} lines logged meanwhile)`);
+  const summary = frames.find((t) => t.startsWith('frame ms:'));
+  console.log(`page: ${summary} over 600 frames at 1280x720`);
   const median = Number((summary || '').split(' ')[3]);
   check(median <= 16, 'the median frame takes 16 ms at most', summary);
 

@@ -35,7 +35,7 @@ TEST(ProgressWindow, WatchBestRunPlaysTheRowsBestRoundBack) {
                          " < /dev/null")
                   .exitCode,
               0);
-    std::ofstream(folder / "script.txt") << "sandbox_wait 5\n"
+    std::ofstream(folder / "script.txt") << "sandbox_tool_windows 1\nsandbox_wait 5\n"
                                          << unfoldClick << "\nsandbox_wait 10\n"
                                          << watchFirstRowClick << "\nsandbox_wait 100\n";
     const auto run =

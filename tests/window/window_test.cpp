@@ -108,7 +108,7 @@ TEST(Window, ClickingEnablePluginInTheSettingsWindowStartsTheTraining) {
     layoutHost.unloadAll();
 
     const std::filesystem::path folder = scratchFolder();
-    std::ofstream(folder / "script.txt") << "sandbox_wait 5\n"
+    std::ofstream(folder / "script.txt") << "sandbox_tool_windows 1\nsandbox_wait 5\n"
                                          << "sandbox_click " << static_cast<int>(box->centre.x) << " "
                                          << static_cast<int>(box->centre.y) << "\n"
                                          << "sandbox_wait 10\n"
