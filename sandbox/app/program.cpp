@@ -6,8 +6,8 @@
 // With a display (and without --headless) it opens a window. Headless, console lines come from
 // standard input (';' separates commands, '#' starts a comment) and every console line goes to
 // standard output.
-#include "autopilot_rounds.h"
 #include "program.h"
+#include "autopilot_rounds.h"
 #include "options.h"
 #include "par_modes.h"
 #include "print_line.h"

@@ -33,7 +33,7 @@ void Autopilot::awaitPlan() {
 }
 
 void Autopilot::takePlan(std::optional<TurnSolution> plan, const Quat& target) {
-    plan_ = std::move(plan);
+    plan_ = plan;
     plannedTarget_ = target;
     planned_ = true;
     awaiting_ = false;

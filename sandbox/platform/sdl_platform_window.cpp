@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 namespace sandbox {
 
@@ -306,7 +307,9 @@ void PadDevice::set(const PadState& pad) {
 }
 
 void runFrameLoop(std::function<bool()> frame) {
-    while (frame()) {
+    // Kept here for the loop, as the browser's keeps it for the page.
+    const std::function<bool()> loop = std::move(frame);
+    while (loop()) {
     }
 }
 

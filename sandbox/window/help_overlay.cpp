@@ -22,7 +22,7 @@ std::string valueOf(const host::Console& console, const char* name) {
 std::string bound(const host::Console& console, Action action) {
     for (const Binding& binding : bindings) {
         if (binding.action != action) continue;
-        const std::string key = valueOf(console, binding.keyVariable);
+        std::string key = valueOf(console, binding.keyVariable);
         const std::string button = valueOf(console, binding.buttonVariable);
         if (button.empty()) return key;
         return key.empty() ? "pad " + button : fmt::format("{} / pad {}", key, button);

@@ -153,7 +153,7 @@ struct RandomRounds {
 
 RandomRounds playRandomRounds(int rounds) {
     std::mt19937 draws(24);
-    std::vector<std::uint8_t> bytes(64 * 1024);
+    std::vector<std::uint8_t> bytes(std::size_t{64} * 1024);
     for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(draws());
     sandbox::entropy::feed(std::move(bytes));
     RandomRounds played;

@@ -14,7 +14,7 @@ rounds=(--headless --autopilot --rounds 3)
 
 # The Linux build's files in a home of its own; the browser build's are in memory only.
 HOME="$scratch/home" XDG_CONFIG_HOME= XDG_DATA_HOME= "$linux" "${rounds[@]}" > "$scratch/linux.txt"
-node "$here/run_twice.js" "$web" "${rounds[@]}" --then --stats > "$scratch/web.txt"
+node "$here/run_twice.cjs" "$web" "${rounds[@]}" --then --stats > "$scratch/web.txt"
 
 sed '/^--then$/,$d' "$scratch/web.txt" > "$scratch/web-rounds.txt"
 sed '1,/^--then$/d' "$scratch/web.txt" > "$scratch/web-stats.txt"
