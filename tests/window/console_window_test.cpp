@@ -1,6 +1,7 @@
 // The console window, drawn in a Dear ImGui context of its own without a display.
 #include "console_window.h"
 
+#include "drawn_text.h"
 #include "gui_context.h"
 #include "sandbox.h"
 
@@ -12,21 +13,8 @@
 
 namespace {
 
-// The text one frame of the window draws. Dear ImGui ends a log with the window and hands its text
-// to the clipboard: caught there.
 std::string drawnText(sandbox::ConsoleWindow& window) {
-    std::string text;
-    ImGuiIO& io = ImGui::GetIO();
-    io.SetClipboardTextFn = [](void* target, const char* logged) { *static_cast<std::string*>(target) += logged; };
-    io.ClipboardUserData = &text;
-    ImGui::NewFrame();
-    ImGui::LogToClipboard();
-    window.draw();
-    ImGui::LogFinish();
-    ImGui::Render();
-    io.SetClipboardTextFn = nullptr;
-    io.ClipboardUserData = nullptr;
-    return text;
+    return testing_support::drawnText([&window] { window.draw(); });
 }
 
 TEST(ConsoleWindow, TheNewestLineIsShownEvenOnceTheLogIsFull) {

@@ -1,6 +1,7 @@
 // The Progress window in the sandbox's window, under a virtual X display: unfolded by a click,
 // its "Watch best run" button plays the row's best round back. The model it draws, read in the
 // background, against what the whole history says; and frames while the history is locked.
+#include "drawn_text.h"
 #include "freeplay_run.h"
 
 #include "gui_context.h"
@@ -150,24 +151,12 @@ TEST(ProgressModel, ShowsWhatTheWholeHistorySaysAsRoundsAreAdded) {
     }
 }
 
-// The Progress window's text (its summary and legend) as one frame draws it, unfolded. Dear ImGui
-// ends a log with the window and hands its text to the clipboard: caught there.
+// The Progress window's text (its summary and legend) as one frame draws it, unfolded.
 std::string drawnText(sandbox::ProgressWindow& window) {
-    std::string text;
-    ImGuiIO& io = ImGui::GetIO();
-    const auto previousFunction = io.SetClipboardTextFn;
-    void* const previousData = io.ClipboardUserData;
-    io.SetClipboardTextFn = [](void* target, const char* logged) { *static_cast<std::string*>(target) += logged; };
-    io.ClipboardUserData = &text;
-    ImGui::NewFrame();
-    ImGui::SetWindowCollapsed("Progress", false);
-    ImGui::LogToClipboard();
-    window.draw();
-    ImGui::LogFinish();
-    ImGui::Render();
-    io.SetClipboardTextFn = previousFunction;
-    io.ClipboardUserData = previousData;
-    return text;
+    return testing_support::drawnText([&window] {
+        ImGui::SetWindowCollapsed("Progress", false);
+        window.draw();
+    });
 }
 
 // Another program's connection, the only one open, holding the history's file locked for itself:
