@@ -4,13 +4,21 @@
 //                    par's through the physics, and the findings (goal: at most 10 ms)
 //   Coach/GhostTick  the ghost stepped one tick, as the window does once a frame (goal: at most
 //                    0.5 ms)
+//   Coach/WindowFrame/ghost:0 and /ghost:1
+//                    the window's simulation side of a frame with the autopilot playing the pack:
+//                    the sandbox's frame, then the window's ghost brought up to date and asked where
+//                    to draw, with the ghost off and on par; the difference is the ghost's cost
+//                    outside the drawing (goal: at most 0.5 ms)
 #include "coach_report.h"
 #include "ghost_run.h"
 #include "par.h"
+#include "sandbox.h"
+#include "window_ghost.h"
 
 #include "default_pack.h"
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <vector>
 
@@ -64,7 +72,28 @@ void ghostTick(benchmark::State& state) {
     }
 }
 
+void windowFrame(benchmark::State& state) {
+    sandbox::Sandbox box("");
+    if (!box.loadPlugin(QUELMARA_PLUGIN_PATH)) {
+        state.SkipWithError("the plugin library did not load");
+        return;
+    }
+    sandbox::WindowGhost ghost(box, {});
+    box.runLine(fmt::format("{} {}", sandbox::ghostVariable, state.range(0) ? "par" : "off"));
+    box.startTraining();
+    box.setAutopilot(true);
+    int shown = 0;
+    for (auto _ : state) {
+        box.runFrame();
+        ghost.update();
+        shown += ghost.pose() ? 1 : 0;
+    }
+    state.counters["frames_with_a_ghost"] = static_cast<double>(shown);
+    state.counters["rounds"] = box.roundsEnded();
+}
+
 }  // namespace
 
 BENCHMARK(coachOneRound)->Name("Coach/OneRound")->Unit(benchmark::kMillisecond);
 BENCHMARK(ghostTick)->Name("Coach/GhostTick")->Unit(benchmark::kMicrosecond);
+BENCHMARK(windowFrame)->Name("Coach/WindowFrame")->ArgName("ghost")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -58,9 +58,13 @@ std::optional<int> GhostRun::acceptedTick() const {
 std::optional<GhostRun> parGhost(int packRound, const Rotator& start, const Rotator& target) {
     const std::optional<ParPlan> par = parPlanFor(packRound, start, target);
     if (!par) return std::nullopt;
+    return parGhost(*par);
+}
+
+GhostRun parGhost(const ParPlan& par) {
     std::vector<AirInput> inputs;
-    for (const RunTick& tick : parRun(*par).ticks) inputs.push_back(tick.input);
-    return GhostRun(par->setup, std::move(inputs));
+    for (const RunTick& tick : parRun(par).ticks) inputs.push_back(tick.input);
+    return GhostRun(par.setup, std::move(inputs));
 }
 
 std::optional<GhostRun> bestGhost(HistoryDb& history, int packRound) {

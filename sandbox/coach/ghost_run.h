@@ -7,6 +7,7 @@
 
 #include "history_db.h"
 #include "round_run.h"
+#include "window_variables.h"
 
 #include <optional>
 #include <string_view>
@@ -20,9 +21,7 @@ enum class GhostMode {
     Best
 };
 
-// The console variable that holds the mode, by its names below.
-inline constexpr char ghostVariable[] = "sandbox_ghost";
-// "off", "par", "best".
+// "off", "par", "best": the values of the console variable ghostVariable (window_variables.h).
 const char* ghostModeName(GhostMode mode);
 // The mode a name stands for; nothing for any other text.
 std::optional<GhostMode> parseGhostMode(std::string_view name);
@@ -59,6 +58,8 @@ private:
 // 0); nothing where there is no par plan. A round not of the pack takes the quick search's few
 // milliseconds: make it once, when the round begins, not per frame.
 std::optional<GhostRun> parGhost(int packRound, const Rotator& start, const Rotator& target);
+// The ghost of a par plan already at hand (a pack row's, or an estimate's: estimateParPlan).
+GhostRun parGhost(const ParPlan& par);
 // The ghost of the player's fastest recorded run of pack row `packRound` (1 to 10); nothing when
 // the row has none that can be played, or the history cannot be read.
 std::optional<GhostRun> bestGhost(HistoryDb& history, int packRound);

@@ -107,10 +107,15 @@ std::optional<ParPlan> parPlanFor(const RoundRecord& round) {
 
 std::optional<ParPlan> parPlanFor(int packRound, const Rotator& start, const Rotator& target) {
     if (packRound >= 1 && packRound <= static_cast<int>(packPars().size())) return packParPlan(packRound - 1);
-    const TurnProblem problem = estimateProblem(start, fromRotator(target));
-    const std::optional<TurnSolution> found = searchFastestTurn(problem, SearchEffort::Quick);
+    const std::optional<TurnSolution> found =
+        searchFastestTurn(estimateProblem(start, fromRotator(target)), SearchEffort::Quick);
     if (!found) return std::nullopt;
-    return ParPlan{RunSetup{start, target, problem.test.margin(), problem.checks}, found->plan, found->ticks, true};
+    return estimateParPlan(start, target, found->plan, found->ticks);
+}
+
+ParPlan estimateParPlan(const Rotator& start, const Rotator& target, const TurnPlan& plan, int ticks) {
+    const TurnProblem problem = estimateProblem(start, fromRotator(target));
+    return ParPlan{RunSetup{start, target, problem.test.margin(), problem.checks}, plan, ticks, true};
 }
 
 RoundRun parRun(const ParPlan& par) { return playPlan(par.setup, par.plan, par.ticks + parSlackTicks); }

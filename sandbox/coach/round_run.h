@@ -93,6 +93,9 @@ struct ParPlan {
     bool estimate = false;  // the quick search's, for a round not of the pack
 };
 std::optional<ParPlan> parPlanFor(int packRound, const Rotator& start, const Rotator& target);
+// Par's plan for a round not of the pack, from a quick search already made (an estimate's plan
+// and its ticks, par.h): what parPlanFor gives for it, without searching again.
+ParPlan estimateParPlan(const Rotator& start, const Rotator& target, const TurnPlan& plan, int ticks);
 std::optional<ParPlan> parPlanFor(const RoundRecord& round);
 // The pack row's (0 to 9) stored plan.
 ParPlan packParPlan(int row);

@@ -125,7 +125,8 @@ ParInfo packParInfo(int row) {
     const PackRound& round = defaultPack[static_cast<std::size_t>(row)];
     return ParInfo{
         packPars()[static_cast<std::size_t>(row)].ticks, false,
-        lowerBoundTicks(fromRotator(round.start), fromRotator(round.target), problem.test.margin(), problem.checks)};
+        lowerBoundTicks(fromRotator(round.start), fromRotator(round.target), problem.test.margin(), problem.checks),
+        std::nullopt};
 }
 
 std::string parLine(int row) {
@@ -143,14 +144,18 @@ TurnProblem estimateProblem(const Rotator& start, const Quat& target) {
 std::optional<ParInfo> estimatePar(const Rotator& start, const Quat& target) {
     const TurnProblem problem = estimateProblem(start, target);
     std::optional<int> ticks;
-    if (const std::optional<TurnSolution> found = searchFastestTurn(problem, SearchEffort::Quick)) ticks = found->ticks;
+    std::optional<TurnPlan> plan;
+    if (const std::optional<TurnSolution> found = searchFastestTurn(problem, SearchEffort::Quick)) {
+        ticks = found->ticks;
+        plan = found->plan;
+    }
     // Where the quick search finds no plan, feedback steering still turns the car: looser, but a par.
     if (!ticks) ticks = steeredAcceptedTick(problem, estimateHorizonTicks);
     if (!ticks) return std::nullopt;
     // The bound counts every tick: the first round after loading is checked on odd ones.
-    return ParInfo{
-        *ticks, true,
-        lowerBoundTicks(problem.start.air.orientation, target, problem.test.margin(), CheckTicks::TwoInARow)};
+    return ParInfo{*ticks, true,
+                   lowerBoundTicks(problem.start.air.orientation, target, problem.test.margin(), CheckTicks::TwoInARow),
+                   plan};
 }
 
 std::string parText(const ParInfo& par) {

@@ -21,6 +21,9 @@ struct ParInfo {
     int ticks = 0;
     bool estimate = false;               // from the quick search: likely a little longer than the best
     std::optional<int> lowerBoundTicks;  // no inputs can be faster, where known
+    // An estimate's plan, where the quick search found one (the ghost of a random round plays it);
+    // nothing for a pack row, whose plan is packPars()'.
+    std::optional<TurnPlan> plan;
 };
 
 // A pack row's stored par: the plan and the tick its round ends on.

@@ -253,6 +253,11 @@ std::optional<ParInfo> Sandbox::currentPar() const {
     return estimate_;
 }
 
+std::optional<Rotator> Sandbox::currentTarget() const {
+    if (!arrow_ || !arrowIsCurrent_) return std::nullopt;
+    return toRotator(targetOrientation(*arrow_));
+}
+
 void Sandbox::stepGame() {
     host::GameWorld& game = host_.game();
     float pull = host::normalGravity;

@@ -135,6 +135,11 @@ public:
     // estimate for any other round once it is ready (a few ticks after its arrow is first drawn);
     // nothing before that or with no round running. Cheap to call every frame.
     std::optional<ParInfo> currentPar() const;
+    // The current round's target as the plugin keeps it (the rotation its arrow shows), from the
+    // first frame that draws the round's arrow on; nothing before that or with no round running.
+    std::optional<Rotator> currentTarget() const;
+    // The rotation the current round was set up with.
+    const Rotator& roundStart() const { return roundStart_; }
 
 private:
     void registerCommands();

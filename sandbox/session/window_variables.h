@@ -36,6 +36,10 @@ inline constexpr char helpVariable[] = "sandbox_help";
 // closes them, and the choice is saved.
 inline constexpr char toolWindowsVariable[] = "sandbox_tool_windows";
 
+// The ghost, a second car that turns by another run of the round being played: "off", "par" or
+// "best" (the coach's GhostMode names them; G cycles them, and the choice is saved).
+inline constexpr char ghostVariable[] = "sandbox_ghost";
+
 // What a key or a button can be bound to.
 enum class Action {
     PitchUp,
@@ -49,8 +53,9 @@ enum class Action {
     ToggleAutopilot,
     SwitchCamera,
     ResetCamera,
+    CycleGhost,  // sandbox_ghost: off, par, best, off
 };
-inline constexpr std::size_t actionCount = 11;
+inline constexpr std::size_t actionCount = 12;
 
 struct Binding {
     Action action;
@@ -76,6 +81,7 @@ inline constexpr std::array<Binding, actionCount> bindings = {{
     {Action::ToggleAutopilot, "sandbox_key_autopilot", "P", "sandbox_button_autopilot", "back"},
     {Action::SwitchCamera, "sandbox_key_camera", "C", "sandbox_button_camera", "y"},
     {Action::ResetCamera, "sandbox_key_camera_reset", "V", "", ""},
+    {Action::CycleGhost, "sandbox_key_ghost", "G", "sandbox_button_ghost", "dpup"},
 }};
 
 // Registers the variables above under `owner` (the sandbox's, so that they last the whole run);

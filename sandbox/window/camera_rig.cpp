@@ -14,19 +14,19 @@ constexpr float orbitPitchLimitRadians = 1.47f;
 
 }  // namespace
 
-host::Camera CameraRig::camera(CameraMode mode, int width, int height) const {
+host::Camera CameraRig::camera(CameraMode mode, int width, int height, Vector car) const {
     host::Camera camera;
     camera.width = width;
     camera.height = height;
     if (mode == CameraMode::Chase) {
-        camera.eye = chaseEye;
-        camera.target = chaseTarget;
+        camera.eye = car + (chaseEye - holdPoint);
+        camera.target = car + (chaseTarget - holdPoint);
         return camera;
     }
     const float across = std::cos(pitchRadians_) * distance_;
-    camera.target = holdPoint;
-    camera.eye = {holdPoint.X + across * std::cos(yawRadians_), holdPoint.Y + across * std::sin(yawRadians_),
-                  holdPoint.Z + std::sin(pitchRadians_) * distance_};
+    camera.target = car;
+    camera.eye = {car.X + across * std::cos(yawRadians_), car.Y + across * std::sin(yawRadians_),
+                  car.Z + std::sin(pitchRadians_) * distance_};
     return camera;
 }
 

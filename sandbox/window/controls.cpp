@@ -54,8 +54,8 @@ std::optional<Action> Controls::handle(const InputEvent& event, bool keyboard) c
     const bool keyDown = keyboard && event.kind == InputEvent::Kind::KeyDown && !event.repeat;
     const bool buttonDown = event.kind == InputEvent::Kind::PadButtonDown;
     if (!keyDown && !buttonDown) return std::nullopt;
-    for (const Action action :
-         {Action::StartTraining, Action::ToggleAutopilot, Action::SwitchCamera, Action::ResetCamera}) {
+    for (const Action action : {Action::StartTraining, Action::ToggleAutopilot, Action::SwitchCamera,
+                                Action::ResetCamera, Action::CycleGhost}) {
         const Bound& bound = bound_[indexOf(action)];
         if (keyDown && bound.key == event.key) return action;
         if (buttonDown && bound.button == event.button) return action;

@@ -14,6 +14,12 @@ std::vector<std::string> helpLines(const host::Console& console);
 
 // Draws the card into the current Dear ImGui frame, at the view's bottom left, when it is shown.
 void drawHelp(const host::Console& console);
+
+// "Press R (or start on a pad) to start the training", by the start binding.
+std::string startPrompt(const host::Console& console);
+// Draws that line over the view's upper middle, inside the current Dear ImGui frame: call while no
+// training runs (the plugin draws nothing), so that a first view says how to begin.
+void drawStartPrompt(const host::Console& console);
 // Whether a 0-or-1 variable (sandbox_help, sandbox_tool_windows) is 1.
 bool switchedOn(const host::Console& console, const char* variable);
 // Sets such a variable to 1 if it is 0 and to 0 if it is 1 (H, F2); the choice is saved with the

@@ -102,6 +102,11 @@ void ProgressModel::update() {
     }
     if (taken.summary) summary_ = std::move(*taken.summary);
     if (taken.problem) problem_ = std::move(*taken.problem);
+    if (taken.practise) practise_ = std::move(*taken.practise);
+    for (const RoundTime& round : taken.recent) {
+        recent_.push_back(round);
+        if (recent_.size() > recentRoundsKept) recent_.pop_front();
+    }
 }
 
 void ProgressModel::handOver(Handover handover) {
@@ -111,6 +116,8 @@ void ProgressModel::handOver(Handover handover) {
         pending_.packRounds.clear();
     }
     pending_.packRounds.insert(pending_.packRounds.end(), handover.packRounds.begin(), handover.packRounds.end());
+    pending_.recent.insert(pending_.recent.end(), handover.recent.begin(), handover.recent.end());
+    if (handover.practise) pending_.practise = std::move(handover.practise);
     if (handover.summary) pending_.summary = std::move(handover.summary);
     if (handover.problem) pending_.problem = std::move(handover.problem);
 }
@@ -150,8 +157,8 @@ void ProgressModel::check(std::unique_lock<std::mutex>& lock) {
     }
     if (read) gapMsRead_ = newGapMs;
     if (!read && !stop_) {
-        handOver(
-            Handover{{}, {}, {}, fmt::format("History: cannot read {}: {}", path_.string(), sqlite3_errmsg(reading_))});
+        handOver(Handover{
+            {}, {}, {}, {}, {}, fmt::format("History: cannot read {}: {}", path_.string(), sqlite3_errmsg(reading_))});
     }
     lock.lock();
     checksDone_ = asked;
@@ -214,9 +221,24 @@ bool ProgressModel::load(HistoryDb& history, std::int64_t gapMs) {
     Statement newest(history.connection(), "SELECT max(id) FROM rounds");
     if (newest.step() != SQLITE_ROW) return false;
     const std::int64_t lastId = newest.integer(0);
-    if (!rereadSession(history, gapMs) || !transaction.commit()) return false;
+    Statement newestRounds(history.connection(),
+                           "SELECT id, ended_at_ms, pack_round, ticks FROM rounds ORDER BY id DESC LIMIT ?1");
+    newestRounds.bind(1, static_cast<std::int64_t>(recentRoundsKept));
+    std::vector<RoundTime> recent;
+    while ((result = newestRounds.step()) == SQLITE_ROW) {
+        recent.insert(recent.begin(), RoundTime{newestRounds.integer(0), newestRounds.integer(1),
+                                                newestRounds.number(2), newestRounds.number(3)});
+    }
+    if (result != SQLITE_DONE || !rereadSession(history, gapMs)) return false;
+    Read<std::vector<PractiseRow>> practise = practiseNext(history, gapMs);
+    if (!practise.ok() || !transaction.commit()) return false;
     lastId_ = lastId;
-    handOver(Handover{std::move(charts), {}, summarise(session_->digest()), std::string()});
+    handOver(Handover{std::move(charts),
+                      {},
+                      std::move(recent),
+                      std::move(practise.value),
+                      summarise(session_->digest()),
+                      std::string()});
     return true;
 }
 
@@ -233,6 +255,7 @@ bool ProgressModel::catchUp(HistoryDb& history, std::int64_t gapMs, bool gapChan
     while ((result = fresh.step()) == SQLITE_ROW) {
         const RoundTime round{fresh.integer(0), fresh.integer(1), fresh.number(2), fresh.number(3)};
         lastId = round.id;
+        handover.recent.push_back(round);
         if (round.packRound > 0) handover.packRounds.push_back(round);
         // A round that ended at no real date is in no session (as the read-outs leave it out).
         if (reread || round.endedAtMs < earliestRoundTimeMs || round.endedAtMs > latestRoundTimeMs) continue;
@@ -248,6 +271,9 @@ bool ProgressModel::catchUp(HistoryDb& history, std::int64_t gapMs, bool gapChan
     }
     if (lastId == lastId_ && !reread) return true;
     if (reread && !rereadSession(history, gapMs)) return false;
+    Read<std::vector<PractiseRow>> practise = practiseNext(history, gapMs);
+    if (!practise.ok()) return false;
+    handover.practise = std::move(practise.value);
     if (!transaction.commit()) {
         sessionStale_ = true;
         return false;

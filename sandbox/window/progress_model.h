@@ -7,12 +7,14 @@
 
 #include "current_session.h"
 #include "history_db.h"
+#include "practise_next.h"
 #include "progress_chart.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -22,6 +24,9 @@
 #include <vector>
 
 namespace sandbox {
+
+// The newest rounds the model keeps for the Progress window's list, at most.
+inline constexpr std::size_t recentRoundsKept = 12;
 
 class ProgressModel {
 public:
@@ -47,6 +52,10 @@ public:
     // The charts of every pack row with attempts, rows in order, as buildCharts() makes them.
     const std::vector<ChartModel>& charts() const { return charts_; }
     const SessionSummary& summary() const { return summary_; }
+    // The newest rounds of any mode, oldest first, at most recentRoundsKept.
+    const std::deque<RoundTime>& recentRounds() const { return recent_; }
+    // The pack rows to practise next in the current session (practise_next.h), as last read.
+    const std::vector<PractiseRow>& practise() const { return practise_; }
 
     // A new session gap: the summary is worked out again in the background. Cheap; call it when
     // the console variable changes.
@@ -62,6 +71,8 @@ private:
     struct Handover {
         std::optional<std::vector<ChartModel>> charts;  // whole, from the first load
         std::vector<RoundTime> packRounds;              // new pack rounds to append after them
+        std::vector<RoundTime> recent;                  // new rounds of any mode, oldest first
+        std::optional<std::vector<PractiseRow>> practise;
         std::optional<SessionSummary> summary;
         std::optional<std::string> problem;
     };
@@ -109,6 +120,8 @@ private:
     std::string problem_;
     std::vector<ChartModel> charts_;
     SessionSummary summary_;
+    std::deque<RoundTime> recent_;
+    std::vector<PractiseRow> practise_;
 };
 
 }  // namespace sandbox

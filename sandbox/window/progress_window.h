@@ -1,12 +1,15 @@
 // The Progress window (Dear ImGui): the current practice session's summary, a notice when its
 // last rounds fall off, and a chart per pack row with a "Watch best run" button that plays the
-// row's best round back. What it shows is read in the background (progress_model.h); a frame
-// never waits for the history.
+// row's best round back, the rows to practise next marked; below them the newest rounds, and for
+// the last one (or one picked from that list) its inputs and angles against par's run with the
+// coach's findings. What it shows is read in the background (progress_model.h,
+// round_coaching.h); a frame never waits for the history.
 #pragma once
 
 #include "progress_chart.h"
 #include "progress_model.h"
 #include "replay_command.h"
+#include "round_coaching.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +30,10 @@ public:
     // For tests and benchmarks: blocks until what the next draw() shows has caught up with every
     // round stored before the call. A frame must not call it.
     void waitForHistory() { model_.waitUntilCurrent(); }
+    // Coaches round `id` under the charts, as picking it from the list does.
+    void pickRound(std::int64_t id);
+    // For tests: blocks until the round picked (or the newest) is coached. A frame must not call it.
+    void waitForCoaching() { coaching_.waitUntilReady(); }
 
 private:
     // A chart laid out at the origin for a size and a number of attempts; moved to where it is
@@ -38,12 +45,18 @@ private:
     };
 
     void drawChart(const ChartModel& chart, float width);
+    void drawPractiseMark(int packRound);
+    void drawCoaching(float width);
+    // The width the summary's lines need, so that the window widens to them.
+    float summaryWidth() const;
 
     Sandbox& sandbox_;
     ReplayCommand* playback_;
     std::int64_t seenGapMs_;
     ProgressModel model_;
     std::map<int, CachedLayout> layouts_;  // by pack row
+    RoundCoaching coaching_;
+    bool followNewest_ = true;  // coaching the newest round, as rounds come
 };
 
 }  // namespace sandbox

@@ -17,6 +17,7 @@
 #include "script.h"
 #include "status_line.h"
 #include "virtual_pad.h"
+#include "window_ghost.h"
 #include "window_variables.h"
 
 #include "command_owner.h"
@@ -39,6 +40,8 @@ constexpr int maxCatchUpFrames = 8;
 // Where the user's files must be written as they change, how often they are: once a second of
 // drawn frames at 60 a second.
 constexpr int writeThroughEveryFrames = 60;
+// A car whose centre stands this close to the ball's, across the floor, is hidden in it. World units.
+constexpr float carInsideBallUnits = 150.0f;
 
 CameraMode cameraMode(const host::Console& console) {
     const host::Variable* variable = console.variable(cameraVariable);
@@ -59,6 +62,7 @@ public:
           script_(sandbox, platform_.get()),
           virtualPad_(sandbox),
           capture_(sandbox),
+          ghost_(sandbox, options_.history ? options_.history->path() : std::filesystem::path()),
           commands_(sandbox.host()) {
         gui_.makeCurrent();
         platform_->attachGui();
@@ -78,6 +82,7 @@ public:
     // window cannot run.
     [[nodiscard]] std::optional<int> start() {
         scene_.emplace(PlatformWindow::shaderPrelude());
+        placeCarForFirstView();
         if (scene_->error()) std::fprintf(stderr, "freeplay: %s\n", scene_->error()->c_str());
         if (const auto failed = options_.script.empty() ? std::nullopt : script_.load(options_.script)) {
             std::fprintf(stderr, "freeplay: cannot read the script %s: %s\n", options_.script.c_str(), failed->c_str());
@@ -106,6 +111,7 @@ public:
             if (owed_ > frameSeconds * maxCatchUpFrames) owed_ = 0.0;
         }
         last_ = platform_->seconds();
+        ghost_.update();
         const bool lastFrame = options_.frames && drawn_ + 1 >= *options_.frames;
         if (!drawFrame(lastFrame)) status_ = 1;
         if (lastFrame) running_ = false;
@@ -122,6 +128,15 @@ private:
     void startTraining(bool withAutopilot) {
         sandbox_.startTraining();
         if (withAutopilot) sandbox_.setAutopilot(true);
+    }
+
+    // A car the game left inside the ball is moved out where the first view shows it.
+    void placeCarForFirstView() {
+        host::GameWorld& game = sandbox_.host().game();
+        if (!game.carId() || !game.ballId()) return;
+        const Vector apart = game.car.location - game.ball.location;
+        if (apart.X * apart.X + apart.Y * apart.Y < carInsideBallUnits * carInsideBallUnits)
+            game.car.location = firstViewCarSpot;
     }
 
     void frameTimes(const std::vector<std::string>& words) {
@@ -153,6 +168,8 @@ private:
                                         cameraMode(console) == CameraMode::Chase ? orbitCameraName : chaseCameraName);
             case Action::ResetCamera:
                 return rig_.resetOrbit();
+            case Action::CycleGhost:
+                return ghost_.cycle();
             default:
                 return;
         }
@@ -202,10 +219,18 @@ private:
         host::Console& console = sandbox_.host().console();
         const CameraMode mode = cameraMode(console);
         host::Camera& camera = sandbox_.host().canvas().camera;
-        camera = rig_.camera(mode, size.width, size.height);
+        const host::GameWorld& game = sandbox_.host().game();
+        camera = rig_.camera(mode, size.width, size.height, game.carId() ? game.car.location : holdPoint);
 
         platform_->beginGuiFrame();
         ImGui::NewFrame();
+        // The ghost's label under the plugin's drawing: it never covers the arrow or the texts.
+        std::optional<host::CarState> ghostCar;
+        if (const std::optional<WindowGhost::Pose> pose = ghost_.pose(); pose && game.carId()) {
+            ghostCar = game.car;
+            ghostCar->rotation = pose->rotation;
+            drawGhostLabel(ImGui::GetBackgroundDrawList(), *pose, camera, game.car.location);
+        }
         drawCanvas(ImGui::GetBackgroundDrawList(), sandbox_.host().canvas().calls());
         if (switchedOn(console, toolWindowsVariable)) {
             settings_.draw(gui_.context());
@@ -213,6 +238,8 @@ private:
             if (progress_) progress_->draw();
         }
         drawHelp(console);
+        // The plugin draws nothing until its training runs.
+        if (sandbox_.host().canvas().calls().empty()) drawStartPrompt(console);
         const std::string source = steeredLastFrame_ ? "keys or pad" : sandbox_.autopilot() ? "autopilot" : "console";
         const std::optional<ParInfo> par = sandbox_.currentPar();
         drawStatusLine(statusText(
@@ -220,7 +247,7 @@ private:
             mode == CameraMode::Orbit ? orbitCameraName : chaseCameraName, par ? parText(*par) : std::string()));
         ImGui::Render();
 
-        scene_->draw(camera, sandbox_.host().game());
+        scene_->draw(camera, game, ghostCar);
         platform_->drawGui();
 
         bool ok = capture_.takeRequested(size.width, size.height);
@@ -245,6 +272,7 @@ private:
     Script script_;
     VirtualPad virtualPad_;
     ScreenCapture capture_;
+    WindowGhost ghost_;
     CameraRig rig_;
     std::optional<SceneRenderer> scene_;
     std::optional<ProgressWindow> progress_;

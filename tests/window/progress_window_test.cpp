@@ -210,6 +210,58 @@ TEST(ProgressWindow, FramesGoOnWhileAnotherProgramHoldsTheHistoryLocked) {
     EXPECT_EQ(loaded.find("Reading the history"), std::string::npos) << loaded;
 }
 
+// The newest round is coached under the charts, and a round picked from the list in its place,
+// with the lines `--coach` prints for it; the rows to practise next are marked as `--stats` names
+// them.
+TEST(ProgressWindow, CoachesTheNewestRoundOrAPickedOneAsCoachDoesAndMarksTheRowsToPractise) {
+    const std::filesystem::path folder = scratchFolder();
+    const std::filesystem::path path = folder / "h.sqlite";
+    const std::string freeplay = std::string(testing_support::freeplayPath) + " --history '" + path.string() +
+                                 "' --config '" + (folder / "c.cfg").string() + "'";
+    ASSERT_EQ(runCommand(freeplay + " --headless --autopilot --rounds 4 < /dev/null").exitCode, 0);
+    auto says = [&freeplay](const std::string& option) {
+        const auto run = runCommand(freeplay + " " + option);
+        EXPECT_EQ(run.exitCode, 0) << run.all();
+        return run;
+    };
+    const auto newest = says("--coach 4");
+    const auto picked = says("--coach 2");
+    const std::vector<std::string> practise = says("--stats").starting("practise next: ");
+    ASSERT_GE(newest.lines.size(), 3u);
+    ASSERT_GE(picked.lines.size(), 3u);
+    ASSERT_FALSE(practise.empty());
+
+    sandbox::Sandbox box("");
+    sandbox::registerSessionGap(box.commands());
+    host::GuiContext gui;
+    gui.makeCurrent();
+    sandbox::ProgressWindow window(box, path, nullptr);
+    window.waitForHistory();
+    // Unfolded and tall enough for every row, so that nothing of it is clipped.
+    auto drawn = [&window] {
+        return testing_support::drawnText([&window] {
+            ImGui::SetWindowCollapsed("Progress", false);
+            ImGui::SetWindowSize("Progress", ImVec2(700.0f, 4000.0f));
+            window.draw();
+        });
+    };
+    // The first frame finds the window folded; the second takes the history up and asks for the
+    // newest round.
+    for (int frame = 0; frame < 2; ++frame) static_cast<void>(drawn());
+    window.waitForCoaching();
+    const std::string first = drawn();
+    for (const std::string& line : newest.lines)
+        EXPECT_NE(first.find(line), std::string::npos) << line << "\n" << first;
+    for (const std::string& line : practise) EXPECT_NE(first.find(line), std::string::npos) << line << "\n" << first;
+    EXPECT_NE(first.find("Round 2: pack round 2, "), std::string::npos) << "the list holds round 2\n" << first;
+
+    window.pickRound(2);
+    window.waitForCoaching();
+    const std::string then = drawn();
+    for (const std::string& line : picked.lines) EXPECT_NE(then.find(line), std::string::npos) << line << "\n" << then;
+    EXPECT_EQ(then.find(newest.lines[0]), std::string::npos) << then;
+}
+
 TEST(FrameTiming, PrintsTheMedianTheP99AndTheWorstFrame) {
     const std::filesystem::path folder = scratchFolder();
     const auto run =

@@ -2,12 +2,11 @@
 // would see on screen.
 #include "freeplay_run.h"
 #include "gui_driver.h"
+#include "picture.h"
 
 #include "camera_rig.h"
 #include "host.h"
 #include "line_reader.h"
-
-#include <stb/stb_image.h>
 
 #include <fmt/format.h>
 
@@ -21,33 +20,7 @@ namespace {
 
 using testing_support::scratchFolder;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-
-    bool load(const std::filesystem::path& path) {
-        int channels = 0;
-        unsigned char* data = stbi_load(path.c_str(), &width, &height, &channels, 3);
-        if (!data) return false;
-        rgb.assign(data, data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-        stbi_image_free(data);
-        return true;
-    }
-    // How many pixels in the box [x0, x1) × [y0, y1) pass the test.
-    template <typename Test>
-    int count(int x0, int y0, int x1, int y1, Test test) const {
-        int n = 0;
-        for (int y = std::max(0, y0); y < std::min(height, y1); ++y) {
-            for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
-                const unsigned char* p =
-                    &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
-                         3];
-                n += test(p[0], p[1], p[2]) ? 1 : 0;
-            }
-        }
-        return n;
-    }
-};
+using testing_support::Picture;
 
 // Where the chase camera shows a world point, in the window's pixels (1280 × 720).
 Vector2 onScreen(Vector world) {

@@ -140,6 +140,23 @@ Mesh carMesh() {
     return mesh;
 }
 
+Mesh ghostMesh() {
+    Mesh mesh = carMesh();
+    mesh.lines.clear();
+    Builder builder(mesh);
+    const float x = carLength * 0.5f, y = carWidth * 0.5f, z = carHeight * 0.5f;
+    auto corner = [&](int i) { return Point{(i & 1) ? x : -x, (i & 2) ? y : -y, (i & 4) ? z : -z}; };
+    // The box's twelve edges: corners one bit apart.
+    for (int i = 0; i < 8; ++i) {
+        for (const int bit : {1, 2, 4}) {
+            if ((i & bit) == 0) builder.line(corner(i), corner(i | bit), ghostColour);
+        }
+    }
+    builder.line(corner(1), corner(7), ghostColour);
+    builder.line(corner(3), corner(5), ghostColour);
+    return mesh;
+}
+
 Mesh ballMesh() {
     Mesh mesh;
     constexpr int rings = 14, segments = 24;

@@ -41,8 +41,14 @@ inline constexpr std::array<float, 3> carUndersideColour = {62.0f, 62.0f, 68.0f}
 inline constexpr std::array<float, 3> carNoseColour = {225.0f, 45.0f, 40.0f};
 inline constexpr std::array<float, 3> carWindshieldColour = {120.0f, 215.0f, 235.0f};
 inline constexpr std::array<float, 3> ballColour = {215.0f, 215.0f, 225.0f};
+// The ghost's colour, 0 to 255: its outline, and the tint of its translucent body. A mint no part
+// of the car, the pitch or the plugin's arrow has.
+inline constexpr std::array<float, 3> ghostColour = {140.0f, 255.0f, 190.0f};
 
 Mesh carMesh();
+// The ghost: the car's faces (tinted as it is drawn) and, as its lines, the hitbox's outline with a
+// cross on its nose's face, in the ghost's colour.
+Mesh ghostMesh();
 Mesh ballMesh();
 Mesh pitchMesh();
 

@@ -39,11 +39,22 @@ void main() {
 }
 )";
 
+// `tint` mixes a colour in by its alpha (none: 0); `opacity` is the pixel's own alpha, which
+// counts only while blending (the ghost).
 constexpr char fragmentShader[] = R"(
 in vec3 shade;
 out vec4 pixel;
-void main() { pixel = vec4(shade, 1.0); }
+uniform vec4 tint;
+uniform float opacity;
+void main() { pixel = vec4(mix(shade, tint.rgb, tint.a), opacity); }
 )";
+
+// The ghost's body: the car's shading this far toward the ghost's colour, at this opacity; its
+// outline is drawn in the ghost's colour alone, whole.
+constexpr float ghostTintShare = 0.6f;
+constexpr float ghostBodyOpacity = 0.38f;
+// The outline sits a little outside the hitbox, so that the car inside it never covers it.
+constexpr float ghostOutlineScale = 1.04f;
 
 [[nodiscard]] GLuint compile(GLenum kind, const char* prelude, const char* source, std::string& log) {
     const GLuint shader = glCreateShader(kind);
@@ -99,13 +110,16 @@ SceneRenderer::SceneRenderer(const char* shaderPrelude) {
     }
     clipLocation_ = glGetUniformLocation(program_, "clip");
     modelLocation_ = glGetUniformLocation(program_, "model");
+    tintLocation_ = glGetUniformLocation(program_, "tint");
+    opacityLocation_ = glGetUniformLocation(program_, "opacity");
     pitch_ = upload(pitchMesh());
     car_ = upload(carMesh());
     ball_ = upload(ballMesh());
+    ghost_ = upload(ghostMesh());
 }
 
 SceneRenderer::~SceneRenderer() {
-    for (Buffer* buffer : {&pitch_, &car_, &ball_}) {
+    for (Buffer* buffer : {&pitch_, &car_, &ball_, &ghost_}) {
         glDeleteBuffers(1, &buffer->vertexBuffer);
         glDeleteVertexArrays(1, &buffer->vertexArray);
     }
@@ -143,7 +157,38 @@ void SceneRenderer::drawBuffer(const Buffer& buffer, const float* model) {
     if (buffer.lineVertices > 0) glDrawArrays(GL_LINES, buffer.triangleVertices, buffer.lineVertices);
 }
 
-void SceneRenderer::draw(const host::Camera& camera, const host::GameWorld& world) {
+void SceneRenderer::drawGhost(const host::CarState& ghost) {
+    const std::array<float, 16> model = carModel(ghost);
+    glBindVertexArray(ghost_.vertexArray);
+    glUniformMatrix4fv(modelLocation_, 1, GL_FALSE, model.data());
+    // The body after everything opaque, blended, testing depth but writing none: the player's car
+    // shows through it and in front of it.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glUniform4f(tintLocation_, ghostColour[0] / 255.0f, ghostColour[1] / 255.0f, ghostColour[2] / 255.0f,
+                ghostTintShare);
+    glUniform1f(opacityLocation_, ghostBodyOpacity);
+    glDrawArrays(GL_TRIANGLES, 0, ghost_.triangleVertices);
+    // The outline over everything, so that the ghost reads where the car stands in front of it.
+    std::array<float, 16> outline = model;
+    for (std::size_t i = 0; i < 12; ++i) {
+        if (i % 4 != 3) outline[i] *= ghostOutlineScale;
+    }
+    glUniformMatrix4fv(modelLocation_, 1, GL_FALSE, outline.data());
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glUniform4f(tintLocation_, 0.0f, 0.0f, 0.0f, 0.0f);
+    glUniform1f(opacityLocation_, 1.0f);
+    glDrawArrays(GL_LINES, ghost_.triangleVertices, ghost_.lineVertices);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::draw(const host::Camera& camera, const host::GameWorld& world,
+                         const std::optional<host::CarState>& ghost) {
     glViewport(0, 0, camera.width, camera.height);
     glClearColor(skyColour[0], skyColour[1], skyColour[2], 1.0f);
     glClearDepthf(1.0f);
@@ -160,6 +205,8 @@ void SceneRenderer::draw(const host::Camera& camera, const host::GameWorld& worl
     glUseProgram(program_);
     const std::array<float, 16> clip = camera.clipMatrix(nearDepth, farDepth);
     glUniformMatrix4fv(clipLocation_, 1, GL_FALSE, clip.data());
+    glUniform4f(tintLocation_, 0.0f, 0.0f, 0.0f, 0.0f);
+    glUniform1f(opacityLocation_, 1.0f);
     drawBuffer(pitch_, identity.data());
     if (world.ballId()) {
         std::array<float, 16> model = identity;
@@ -169,6 +216,7 @@ void SceneRenderer::draw(const host::Camera& camera, const host::GameWorld& worl
         drawBuffer(ball_, model.data());
     }
     if (world.carId()) drawBuffer(car_, carModel(world.car).data());
+    if (ghost) drawGhost(*ghost);
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_DEPTH_TEST);

@@ -1,6 +1,6 @@
 // The window's 3D view in OpenGL 3 (core profile): the pitch, the ball and the car, lit by a
 // directional and an ambient light, with a depth buffer and back faces culled. The shapes sit in
-// static vertex buffers made once; a frame is four draw calls.
+// static vertex buffers made once; a frame is four draw calls, and two more for a ghost car.
 #pragma once
 
 #include "game_world.h"
@@ -27,8 +27,11 @@ public:
     const std::optional<std::string>& error() const { return error_; }
 
     // Clears the drawable and draws the world as seen through the camera (whose width and
-    // height are the drawable's). Missing objects (no car, no ball) are left out.
-    void draw(const host::Camera& camera, const host::GameWorld& world);
+    // height are the drawable's). Missing objects (no car, no ball) are left out. A ghost, if
+    // given, comes after them: a translucent car that writes no depth (so it hides nothing), with
+    // its outline drawn over everything.
+    void draw(const host::Camera& camera, const host::GameWorld& world,
+              const std::optional<host::CarState>& ghost = std::nullopt);
 
 private:
     struct Buffer {
@@ -39,8 +42,10 @@ private:
     void drawBuffer(const Buffer& buffer, const float* model);
 
     std::uint32_t program_ = 0;
-    int clipLocation_ = -1, modelLocation_ = -1;
-    Buffer pitch_, car_, ball_;
+    void drawGhost(const host::CarState& ghost);
+
+    int clipLocation_ = -1, modelLocation_ = -1, tintLocation_ = -1, opacityLocation_ = -1;
+    Buffer pitch_, car_, ball_, ghost_;
     std::optional<std::string> error_;
 };
 

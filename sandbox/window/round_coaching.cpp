@@ -1,0 +1,71 @@
+#include "round_coaching.h"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+namespace sandbox {
+
+RoundCoaching::RoundCoaching(std::filesystem::path history)
+    : path_(std::move(history)), work_(std::make_shared<Work>()) {}
+
+void RoundCoaching::pick(std::int64_t id) {
+    wanted_ = id;
+    if (!job_.pending()) update();
+}
+
+void RoundCoaching::update() {
+    if (job_.pending()) {
+        if (BackgroundJob::threaded && !job_.done()) return;
+        take();
+    }
+    if (wanted_ == 0 || wanted_ == shown_) return;
+    work_->id = wanted_;
+    job_.start([work = work_, path = path_] {
+        if (!work->history) {
+            std::string unreadable;
+            work->history =
+                HistoryDb::openForReading(path, [&unreadable](const std::string& line) { unreadable = line; });
+            if (!work->history) {
+                work->outcome = unreadable.empty() ? fmt::format("History: cannot read {}", path.string()) : unreadable;
+                return;
+            }
+        }
+        work->outcome = coachRound(*work->history, work->id);
+    });
+}
+
+void RoundCoaching::waitUntilReady() {
+    while (wanted_ != 0 && wanted_ != shown_) {
+        if (!job_.pending()) update();
+        if (job_.pending()) take();
+    }
+}
+
+void RoundCoaching::take() {
+    job_.finish();
+    shown_ = work_->id;
+    laidOut_ = false;
+    if (CoachedRound* coached = std::get_if<CoachedRound>(&work_->outcome)) {
+        coached_ = std::move(*coached);
+        lines_ = coachLines(*coached_);
+        problem_.clear();
+    } else {
+        coached_.reset();
+        lines_.clear();
+        problem_ = std::get<std::string>(work_->outcome);
+    }
+    work_->outcome = std::string();
+}
+
+const CoachChartLayout& RoundCoaching::layout(float width, float height) {
+    if (coached_ && (!laidOut_ || width != laidOutWidth_ || height != laidOutHeight_)) {
+        layout_ = layoutCoachChart(*coached_, ChartArea{0.0f, 0.0f, width, height});
+        laidOutWidth_ = width;
+        laidOutHeight_ = height;
+        laidOut_ = true;
+    }
+    return layout_;
+}
+
+}  // namespace sandbox

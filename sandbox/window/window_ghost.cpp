@@ -1,0 +1,154 @@
+#include "window_ghost.h"
+
+#include "history_db.h"
+#include "round_run.h"
+#include "scene_meshes.h"
+#include "seconds_text.h"
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include <utility>
+
+namespace sandbox {
+
+namespace {
+
+// The label's top left corner from the ghost's centre on screen, pixels: below and right of the
+// car, clear of its body.
+constexpr float labelRightPixels = 62.0f;
+constexpr float labelDownPixels = 40.0f;
+constexpr float labelPaddingPixels = 3.0f;
+
+}  // namespace
+
+WindowGhost::WindowGhost(Sandbox& sandbox, std::filesystem::path history)
+    : sandbox_(sandbox), historyPath_(std::move(history)), best_(std::make_shared<BestRead>()) {
+    sandbox_.addRoundListener(this);
+}
+
+WindowGhost::~WindowGhost() { sandbox_.removeRoundListener(this); }
+
+void WindowGhost::say(const std::string& line) { sandbox_.host().console().log(line); }
+
+void WindowGhost::syncMode() {
+    host::Console& console = sandbox_.host().console();
+    const host::Variable* variable = console.variable(ghostVariable);
+    if (!variable || variable->value == modeText_) return;
+    const std::optional<GhostMode> mode = parseGhostMode(variable->value);
+    if (!mode) {
+        say(fmt::format("{}: \"{}\" is none of off, par, best; the ghost stays {}", ghostVariable, variable->value,
+                        ghostModeName(mode_)));
+        modeText_ = ghostModeName(mode_);
+        console.setValue(console.find(ghostVariable), modeText_);
+        return;
+    }
+    modeText_ = variable->value;
+    if (*mode == mode_) return;
+    mode_ = *mode;
+    ghost_.reset();
+    begun_ = false;
+    ++round_;  // a best run asked for under the old mode is not taken up
+}
+
+void WindowGhost::cycle() {
+    syncMode();
+    host::Console& console = sandbox_.host().console();
+    console.setValue(console.find(ghostVariable), ghostModeName(nextGhostMode(mode_)));
+}
+
+void WindowGhost::update() {
+    syncMode();
+    if (mode_ == GhostMode::Off) return;
+    takeBest();
+    if (!begun_) begin();
+}
+
+void WindowGhost::begin() {
+    // The round is on screen from the first frame that draws its arrow; its pack row is marked
+    // from then on too.
+    const std::optional<Rotator> target = sandbox_.currentTarget();
+    if (!target) return;
+    packRound_ = sandbox_.markedRow();
+    if (mode_ == GhostMode::Par) {
+        if (packRound_ > 0) {
+            begun_ = true;
+            return adopt(parGhost(packParPlan(packRound_ - 1)));
+        }
+        // A random round's estimate comes off the frame; until then there is no par to show.
+        const std::optional<ParInfo> par = sandbox_.currentPar();
+        if (!par) return;
+        begun_ = true;
+        if (par->plan) adopt(parGhost(estimateParPlan(sandbox_.roundStart(), *target, *par->plan, par->ticks)));
+        return;
+    }
+    if (job_.pending()) return;  // the last round's read is still under way: asked again next frame
+    begun_ = true;
+    if (packRound_ == 0 || historyPath_.empty()) return;  // best runs are kept for pack rows only
+    bestAskedFor_ = round_;
+    job_.start([best = best_, path = historyPath_, row = packRound_] {
+        if (!best->history) best->history = HistoryDb::openForReading(path, [](const std::string&) {});
+        best->ghost = best->history ? bestGhost(*best->history, row) : std::nullopt;
+    });
+}
+
+void WindowGhost::takeBest() {
+    if (!job_.pending() || (BackgroundJob::threaded && !job_.done())) return;
+    job_.finish();
+    std::optional<GhostRun> ghost = std::exchange(best_->ghost, std::nullopt);
+    if (bestAskedFor_ != round_ || mode_ != GhostMode::Best) return;
+    if (!ghost) return say(fmt::format("ghost best: no recorded run of pack round {} to play", packRound_));
+    adopt(std::move(*ghost));
+}
+
+void WindowGhost::adopt(GhostRun ghost) {
+    ghost_ = std::move(ghost);
+    saidStop_ = false;
+    // A run made after the round began catches up with it.
+    while (!ghost_->stopped() && ghost_->tick() < sandbox_.roundTicks()) ghost_->step();
+}
+
+std::optional<WindowGhost::Pose> WindowGhost::pose() const {
+    // Nothing once the training stops.
+    if (mode_ == GhostMode::Off || !ghost_ || !sandbox_.currentTarget()) return std::nullopt;
+    Pose pose{ghost_->rotation(), ghostModeName(mode_)};
+    if (const std::optional<int> accepted = ghost_->acceptedTick())
+        pose.label = fmt::format("{} {} s", ghostModeName(mode_), tickSecondsText(*accepted));
+    return pose;
+}
+
+void WindowGhost::roundStarted(const Rotator&) {
+    ghost_.reset();
+    begun_ = false;
+    ++round_;
+}
+
+void WindowGhost::ticked(AirInput, Steerer) {
+    if (!ghost_ || ghost_->stopped()) return;
+    ghost_->step();
+    if (!ghost_->stopped() || saidStop_) return;
+    saidStop_ = true;
+    const std::string round = packRound_ > 0 ? fmt::format("pack round {}", packRound_) : "random round";
+    if (const std::optional<int> accepted = ghost_->acceptedTick()) {
+        say(fmt::format("ghost {}: {} accepted on tick {} ({} s)", ghostModeName(mode_), round, *accepted,
+                        tickSecondsText(*accepted)));
+    }
+}
+
+void WindowGhost::roundEnded(const RoundReport&, std::optional<Rotator>) {}
+
+void drawGhostLabel(ImDrawList* list, const WindowGhost::Pose& pose, const host::Camera& camera, Vector at) {
+    const Vector2 centre = camera.project(at);
+    const ImVec2 corner(static_cast<float>(centre.X) + labelRightPixels,
+                        static_cast<float>(centre.Y) + labelDownPixels);
+    const ImVec2 size = ImGui::CalcTextSize(pose.label.c_str());
+    // On a dark card, so that it reads over the pitch's green and the sky.
+    list->AddRectFilled(ImVec2(corner.x - labelPaddingPixels, corner.y - labelPaddingPixels),
+                        ImVec2(corner.x + size.x + labelPaddingPixels, corner.y + size.y + labelPaddingPixels),
+                        IM_COL32(20, 24, 32, 200), labelPaddingPixels);
+    const ImU32 colour = IM_COL32(static_cast<int>(ghostColour[0]), static_cast<int>(ghostColour[1]),
+                                  static_cast<int>(ghostColour[2]), 255);
+    list->AddText(corner, colour, pose.label.c_str());
+}
+
+}  // namespace sandbox

@@ -1,0 +1,195 @@
+// The ghost in the sandbox window, under a virtual X display: the run it plays (par's, the best
+// recorded), where it ends, how the player switches it, and that it reads beside the player's car.
+#include "freeplay_run.h"
+#include "picture.h"
+
+#include "camera_rig.h"
+#include "par.h"
+#include "seconds_text.h"
+
+#include <fmt/format.h>
+
+#include <map>
+#include <regex>
+
+namespace {
+
+using testing_support::FreeplayResult;
+using testing_support::runCommand;
+using testing_support::runWindowed;
+using testing_support::scratchFolder;
+
+// The lines "ghost MODE: pack round N accepted on tick T (S s)": T by row N.
+std::map<int, int> ghostEnds(const FreeplayResult& run, const std::string& mode) {
+    const std::regex line("ghost " + mode + R"(: pack round (\d+) accepted on tick (\d+) \((.*) s\))");
+    std::map<int, int> ends;
+    for (const std::string& text : run.lines) {
+        std::smatch match;
+        if (!std::regex_match(text, match, line)) continue;
+        const int row = std::stoi(match[1]);
+        const int tick = std::stoi(match[2]);
+        EXPECT_EQ(match[3], tickSecondsText(tick)) << text;
+        // A row played again (the pack comes round again) ends on the same tick.
+        if (const auto [at, added] = ends.emplace(row, tick); !added) {
+            EXPECT_EQ(at->second, tick) << text;
+        }
+    }
+    return ends;
+}
+
+std::string files(const std::filesystem::path& folder) {
+    return " --history '" + (folder / "h.sqlite").string() + "' --config '" + (folder / "c.cfg").string() + "'";
+}
+
+TEST(WindowGhost, OnParItEndsOnEachPackRowsParTickAsPlayParDoes) {
+    const auto played =
+        runCommand(std::string(testing_support::freeplayPath) + " --headless --play-par 10 < /dev/null");
+    ASSERT_EQ(played.exitCode, 0) << played.all();
+    const std::vector<std::string> parRounds = played.starting("Round ");
+    ASSERT_EQ(parRounds.size(), 10u) << played.all();
+
+    const std::filesystem::path folder = scratchFolder();
+    std::ofstream(folder / "script.txt") << "sandbox_ghost par\n";
+    const auto run =
+        runWindowed("--frames 720 --autopilot --script '" + (folder / "script.txt").string() + "'" + files(folder));
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+    const std::map<int, int> ends = ghostEnds(run, "par");
+    ASSERT_EQ(ends.size(), 10u) << run.all();
+    for (const auto& [row, tick] : ends) {
+        SCOPED_TRACE(fmt::format("pack round {}", row));
+        EXPECT_EQ(tick, sandbox::packPars()[static_cast<std::size_t>(row - 1)].ticks);
+        // --play-par's round line: "Round N: pack round N, S s, ...".
+        EXPECT_EQ(parRounds[static_cast<std::size_t>(row - 1)].rfind(
+                      fmt::format("Round {}: pack round {}, {} s,", row, row, tickSecondsText(tick)), 0),
+                  0u)
+            << parRounds[static_cast<std::size_t>(row - 1)];
+    }
+}
+
+TEST(WindowGhost, OnBestItEndsOnTheRecordedTickOfTheRowsFastestRound) {
+    const std::filesystem::path folder = scratchFolder();
+    const std::string freeplay(testing_support::freeplayPath);
+    ASSERT_EQ(runCommand(freeplay + " --headless --autopilot --rounds 3" + files(folder) + " < /dev/null").exitCode, 0);
+    // The recorded ticks of rounds 1 to 3, which are pack rounds 1 to 3, as --coach says them.
+    std::map<int, int> recorded;
+    for (int id = 1; id <= 3; ++id) {
+        const auto coached = runCommand(freeplay + fmt::format(" --coach {}", id) + files(folder));
+        ASSERT_EQ(coached.exitCode, 0) << coached.all();
+        int row = 0, ticks = 0;
+        ASSERT_EQ(std::sscanf(coached.lines.at(0).c_str(), "Round %*d: pack round %d, %d ticks", &row, &ticks), 2)
+            << coached.all();
+        recorded[row] = ticks;
+    }
+    ASSERT_EQ(recorded.size(), 3u);
+
+    std::ofstream(folder / "script.txt") << "sandbox_ghost best\n";
+    const auto run =
+        runWindowed("--frames 150 --autopilot --script '" + (folder / "script.txt").string() + "'" + files(folder));
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+    const std::map<int, int> ends = ghostEnds(run, "best");
+    ASSERT_GE(ends.size(), 2u) << run.all();
+    for (const auto& [row, tick] : ends) {
+        SCOPED_TRACE(fmt::format("pack round {}", row));
+        ASSERT_TRUE(recorded.contains(row)) << run.all();
+        EXPECT_EQ(tick, recorded[row]);
+    }
+}
+
+TEST(WindowGhost, GAndThePadButtonCycleTheModeWhichWriteconfigSaves) {
+    struct Case {
+        const char* name;
+        const char* setUp;
+        const char* press;  // one press of the ghost's control
+    };
+    for (const Case& c : {Case{"key G", "", "sandbox_key G\n"},
+                          Case{"pad button dpup", "sandbox_pad attach\n",
+                               "sandbox_pad button dpup 1\nsandbox_wait 1\nsandbox_pad button dpup 0\n"},
+                          Case{"the key bound to it", "sandbox_key_ghost F7\n", "sandbox_key F7\n"}}) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path folder = scratchFolder();
+        std::ofstream script(folder / "script.txt");
+        script << c.setUp << "sandbox_wait 1\n";
+        for (int press = 0; press < 4; ++press) script << c.press << "sandbox_wait 1\nsandbox_ghost\n";
+        script << "sandbox_ghost fast\nsandbox_wait 1\nsandbox_ghost\nwriteconfig\n";
+        script.close();
+        const auto run = runWindowed("--frames 30 --script '" + (folder / "script.txt").string() + "'" + files(folder));
+        ASSERT_EQ(run.exitCode, 0) << run.all();
+        std::vector<std::string> shown = run.starting("sandbox_ghost \"");
+        EXPECT_EQ(shown,
+                  (std::vector<std::string>{"sandbox_ghost \"par\"", "sandbox_ghost \"best\"", "sandbox_ghost \"off\"",
+                                            "sandbox_ghost \"par\"", "sandbox_ghost \"par\""}))
+            << run.all();
+        EXPECT_TRUE(run.has("sandbox_ghost: \"fast\" is none of off, par, best; the ghost stays par")) << run.all();
+        const std::string config = testing_support::fileText(folder / "c.cfg");
+        EXPECT_NE(config.find("sandbox_ghost \"par\""), std::string::npos) << config;
+    }
+}
+
+using testing_support::Picture;
+
+// The ghost's outline (its mint, drawn whole), and the player's car under any light: the roof's
+// amber, the nose's red, the body's blue.
+bool isGhostOutline(const unsigned char* p) {
+    return std::abs(p[0] - 140) <= 6 && p[1] >= 248 && std::abs(p[2] - 190) <= 6;
+}
+bool isPlayersCar(const unsigned char* p) {
+    const int r = p[0], g = p[1], b = p[2];
+    const bool roof = r > 60 && r * 4 > g * 5 && g * 10 > b * 22;
+    const bool nose = r > 60 && r * 2 > g * 5 && r * 2 > b * 5;
+    const bool body = b > 60 && b > 2 * g && b > 3 * r;
+    return roof || nose || body;
+}
+
+TEST(WindowGhost, TheGhostAndThePlayersCarBothShowWhereTheyOverlap) {
+    // The player holds still at the round's start; the ghost turns to the target and stops there,
+    // over the same spot.
+    const std::filesystem::path folder = scratchFolder();
+    std::ofstream(folder / "script.txt") << "sandbox_ghost par\nQLM_enabled 1\nquelmara\nsandbox_wait 60\n"
+                                         << "sandbox_screenshot \"" << (folder / "ghost.png").string() << "\"\n"
+                                         << "sandbox_wait 1\nsandbox_ghost off\nsandbox_wait 2\n"
+                                         << "sandbox_screenshot \"" << (folder / "plain.png").string() << "\"\n";
+    const auto run = runWindowed("--frames 70 --script '" + (folder / "script.txt").string() + "'" + files(folder));
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+    EXPECT_TRUE(run.has(fmt::format("ghost par: pack round 1 accepted on tick {} ({} s)", sandbox::packPars()[0].ticks,
+                                    tickSecondsText(sandbox::packPars()[0].ticks))))
+        << run.all();
+    Picture ghost, plain;
+    ASSERT_TRUE(ghost.load(folder / "ghost.png"));
+    ASSERT_TRUE(plain.load(folder / "plain.png"));
+
+    host::Camera camera;
+    camera.eye = sandbox::chaseEye;
+    camera.target = sandbox::chaseTarget;
+    const Vector2 car = camera.project(holdPoint);
+    // Around the car, left of where the ghost's label begins.
+    const int left = static_cast<int>(car.X) - 100, right = static_cast<int>(car.X) + 60;
+    const int top = static_cast<int>(car.Y) - 80, bottom = static_cast<int>(car.Y) + 80;
+    int outlineLeft = right, outlineRight = left, outlineTop = bottom, outlineBottom = top;
+    int outline = 0, plainOutline = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            plainOutline += isGhostOutline(plain.at(x, y)) ? 1 : 0;
+            if (!isGhostOutline(ghost.at(x, y))) continue;
+            ++outline;
+            outlineLeft = std::min(outlineLeft, x);
+            outlineRight = std::max(outlineRight, x);
+            outlineTop = std::min(outlineTop, y);
+            outlineBottom = std::max(outlineBottom, y);
+        }
+    }
+    EXPECT_GT(outline, 100) << "the ghost's outline shows around the car";
+    EXPECT_EQ(plainOutline, 0) << "nothing else has the ghost's colour";
+    // Inside the ghost's outline, the player's car still shows in its own colours.
+    int carInside = 0, plainCarInside = 0;
+    for (int y = outlineTop; y <= outlineBottom; ++y) {
+        for (int x = outlineLeft; x <= outlineRight; ++x) {
+            carInside += isPlayersCar(ghost.at(x, y)) ? 1 : 0;
+            plainCarInside += isPlayersCar(plain.at(x, y)) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(plainCarInside, 200) << "the car stands where the ghost does";
+    EXPECT_GT(carInside, plainCarInside / 3) << "the ghost does not hide the player's car";
+    EXPECT_EQ(ghost.rgb.size(), plain.rgb.size());
+}
+
+}  // namespace
