@@ -22,8 +22,8 @@ void lowerThisThreadsPriority() {
     const int process = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
     if (errno != 0) return;
     // Lowering one's own priority is always allowed; a failure leaves the thread as it was.
-    static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()),
-                                  std::min(process + workerNicenessSteps, mostNiceness)));
+    static_cast<void>(
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), std::min(process + workerNicenessSteps, mostNiceness)));
 #endif
 }
 
