@@ -157,7 +157,8 @@ void define(CLI::App& app, Options& options) {
     addWholeNumber(app, "--height", "H", 1, largestNumber, positive, options.window.height,
                    fmt::format("the window's height (default {})", defaults.height), windowGroup);
     app.add_flag("--timing", options.window.timing,
-                 "at the end, print \"frame ms: median M p99 P max X\" for the window's frames")
+                 "at the end, print \"frame ms: median M p99 P max X\" for the window's frames "
+                 "(after the picture drawn as it opens)")
         ->group(windowGroup);
 
     for (const Rule& rule : rules()) {

@@ -1,5 +1,7 @@
 #include "background_job.h"
 
+#include "worker_priority.h"
+
 #include <utility>
 
 namespace sandbox {
@@ -19,8 +21,8 @@ BackgroundJob::~BackgroundJob() {
 }
 
 void BackgroundJob::start(std::function<void()> job) {
-    finish();
     {
+        // A job the worker has not taken yet is replaced; one it runs ends before it takes this.
         const std::lock_guard lock(mutex_);
         job_ = std::move(job);
     }
@@ -42,6 +44,7 @@ void BackgroundJob::finish() {
 }
 
 void BackgroundJob::work() {
+    lowerThisThreadsPriority();
     std::unique_lock lock(mutex_);
     while (true) {
         changed_.wait(lock, [this] { return stopping_ || job_; });
@@ -63,7 +66,6 @@ BackgroundJob::BackgroundJob() = default;
 BackgroundJob::~BackgroundJob() = default;
 
 void BackgroundJob::start(std::function<void()> job) {
-    finish();
     job_ = std::move(job);
     pending_ = true;
 }

@@ -27,12 +27,15 @@ public:
     // Whether jobs run on a worker thread; if not, finish() runs them.
     static constexpr bool threaded = buildHasThreads;
 
-    // Hands a job over. Call only when none is pending (finish() has been called since the last
-    // start()); the job must not touch what the caller uses until finish() returns.
+    // Hands a job over; never waits. A job still pending is given up: dropped if the worker has
+    // not begun it, else left to end on its own while the new one waits its turn (so it must keep
+    // what it writes to itself). The job must not touch what the caller uses until finish()
+    // returns.
     void start(std::function<void()> job);
     // A job was started and finish() has not been called since.
     bool pending() const { return pending_; }
-    // The pending job is done, so finish() will not wait. Never true without threads.
+    // The pending job (and any given up before it) is done, so finish() will not wait. Never true
+    // without threads.
     [[nodiscard]] bool done();
     // Waits for the pending job (runs it here, without threads); afterwards what it wrote may be
     // read. Nothing to do when none is pending.

@@ -561,6 +561,22 @@ int HistoryDb::store(const RoundRecord& r) {
     return result;
 }
 
+int HistoryDb::storeAll(std::span<const RoundRecord> records) {
+    if (records.size() == 1) return store(records.front());
+    int code = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return code;
+    const std::int64_t writesBefore = ownWrites_;
+    for (const RoundRecord& record : records) {
+        if ((code = store(record)) != SQLITE_DONE) break;
+    }
+    if (code == SQLITE_DONE && (code = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr)) == SQLITE_OK) {
+        return SQLITE_DONE;
+    }
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    ownWrites_ = writesBefore;
+    return code;
+}
+
 std::int64_t HistoryDb::add(const RoundRecord& record, std::string* error) {
     const int result = store(record);
     if (result == SQLITE_DONE) return sqlite3_last_insert_rowid(db_);

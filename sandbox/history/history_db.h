@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,9 @@ public:
     // Stores the round: SQLITE_DONE, or SQLite's code for why not (SQLITE_BUSY where another
     // connection held the file locked for longer than the wait allowed).
     [[nodiscard]] int store(const RoundRecord& record);
+    // The rounds in one transaction, in order, as the writer hands them over: SQLITE_DONE with
+    // all of them stored, else SQLite's code for why (none of them is stored then).
+    [[nodiscard]] int storeAll(std::span<const RoundRecord> records);
     // Several rounds in one transaction, for imports and benchmarks.
     [[nodiscard]] bool addAll(const std::vector<RoundRecord>& records);
     // Changes whenever another connection (this process's or another's) has stored rounds; a

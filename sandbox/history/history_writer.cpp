@@ -3,10 +3,12 @@
 #include "build_threads.h"
 #include "console_names.h"
 #include "entropy_tap.h"
+#include "worker_priority.h"
 
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -26,6 +28,9 @@ std::int64_t nowMs() {
 
 // Typical round length, for the first allocation of the inputs.
 constexpr std::size_t typicalRoundTicks = 600;
+
+// Rounds written in one transaction at most: what waits when the writer comes to it, up to this.
+constexpr std::size_t roundsPerCommitAtMost = 64;
 
 // Between tries at the end, where another program's lock keeps a round out.
 constexpr std::chrono::milliseconds lockRetryPause{5};
@@ -74,6 +79,7 @@ void HistoryWriter::roundsChanged() {
 }
 
 void HistoryWriter::writeRounds() {
+    lowerThisThreadsPriority();
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || roundReady(); });
@@ -83,17 +89,31 @@ void HistoryWriter::writeRounds() {
 }
 
 void HistoryWriter::writeNext(std::unique_lock<std::mutex>& lock) {
-    RoundRecord round = std::move(waiting_.front());
-    waiting_.pop_front();
+    // What waits goes in one transaction; after a failure that a lock did not cause, the rounds
+    // go one at a time, so that only a round that cannot be stored is lost.
+    const bool alone = singly_ > 0;
+    const std::size_t take = alone ? 1 : std::min(waiting_.size(), roundsPerCommitAtMost);
+    std::vector<RoundRecord>& batch = batch_;
+    batch.clear();
+    for (std::size_t i = 0; i < take; ++i) {
+        batch.push_back(std::move(waiting_.front()));
+        waiting_.pop_front();
+    }
     writing_ = true;
     lock.unlock();
     std::string reason;
-    const int result = write(round, reason);
+    const int result = write(batch, reason);
     lock.lock();
     writing_ = false;
     lockedOut_ = (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
-    if (lockedOut_ && std::chrono::steady_clock::now() < finishBy_) {
-        waiting_.push_front(std::move(round));
+    const auto putBack = [this, &batch] {
+        for (auto round = batch.rbegin(); round != batch.rend(); ++round) waiting_.push_front(std::move(*round));
+    };
+    // A round that went alone is done with unless a lock put it back.
+    const bool triedAgainLater = lockedOut_ && std::chrono::steady_clock::now() < finishBy_;
+    if (alone && !triedAgainLater) --singly_;
+    if (triedAgainLater) {
+        putBack();
         lockedOutAt_ = handedOver_;
         if (finishing_) {
             // Where SQLite gives up at once (a lock that its busy handler does not wait for).
@@ -102,15 +122,20 @@ void HistoryWriter::writeNext(std::unique_lock<std::mutex>& lock) {
             lock.lock();
         }
     } else if (lockedOut_) {
-        lose(reason, 1 + static_cast<int>(waiting_.size()));
+        lose(reason, static_cast<int>(batch.size() + waiting_.size()));
         waiting_.clear();
+        singly_ = 0;
+    } else if (result != SQLITE_DONE && batch.size() > 1) {
+        putBack();
+        singly_ = batch.size();
     } else if (result != SQLITE_DONE) {
         lose(reason, 1);
     }
+    batch.clear();
     changed_.notify_all();
 }
 
-int HistoryWriter::write(const RoundRecord& round, std::string& reason) {
+int HistoryWriter::write(std::span<const RoundRecord> rounds, std::string& reason) {
     HistoryDb* history = nullptr;
     std::chrono::steady_clock::time_point giveUpBy;
     {
@@ -141,7 +166,7 @@ int HistoryWriter::write(const RoundRecord& round, std::string& reason) {
         history = history_.get();
         limitWaits();
     }
-    const int result = history->store(round);
+    const int result = history->storeAll(rounds);
     if (result != SQLITE_DONE) reason = sqlite3_errstr(result);
     return result;
 }

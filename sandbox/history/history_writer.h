@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,15 +63,15 @@ private:
     void writeRounds();
     // Whether a round waits that can be tried now; call with the mutex held.
     bool roundReady() const;
-    // Takes the first round that waits and writes it, with the mutex held by `lock` before and
-    // after (not while writing).
+    // Takes the rounds that wait (the first alone while singly_ counts) and writes them in one
+    // transaction, with the mutex held by `lock` before and after (not while writing).
     void writeNext(std::unique_lock<std::mutex>& lock);
     // Lets the writer know rounds are handed over or the end is near: wakes its thread, or, in a
     // build without threads, writes what can be written now on the calling thread. Call without
     // the mutex held.
     void roundsChanged();
-    // Writes one round on the writer's thread: SQLITE_DONE, or why not.
-    [[nodiscard]] int write(const RoundRecord& round, std::string& reason);
+    // Writes rounds on the writer's thread, all or none: SQLITE_DONE, or why not.
+    [[nodiscard]] int write(std::span<const RoundRecord> rounds, std::string& reason);
     // Counts the round as lost; call with the mutex held.
     void lose(const std::string& reason, int rounds);
     // Lets the waits in progress end by the time finishing allows; call with the mutex held.
@@ -89,7 +90,9 @@ private:
     std::unique_ptr<HistoryDb> history_;  // the writer's connection; null until it is opened
     bool refused_ = false;                // the file could not be opened, for good
     std::deque<RoundRecord> waiting_;     // handed over, not written yet
-    bool writing_ = false;                // the writer holds a round it is writing
+    bool writing_ = false;                // the writer holds rounds it is writing
+    std::vector<RoundRecord> batch_;      // those rounds (the writer's thread's own)
+    std::size_t singly_ = 0;              // rounds still to write one at a time after a failure
     std::uint64_t handedOver_ = 0;        // rounds handed over so far
     bool lockedOut_ = false;              // the last try found the file locked ...
     std::uint64_t lockedOutAt_ = 0;       // ... when this many rounds had been handed over

@@ -101,8 +101,7 @@ RoundPlans::TakenUp RoundPlans::tick(const TurnStart& car) {
     TakenUp taken;
     if (!estimateOutstanding_ && !planOutstanding_) return taken;
     if (++ticksSinceAsked_ < planTakeUpTicks) return taken;
-    const bool waits = timing_ == PlanTiming::AtTakeUpTick || !BackgroundJob::threaded;
-    if (!collected_ && ((waits && ticksSinceAsked_ == planTakeUpTicks) || job_.done())) collect();
+    if (!collected_ && ((waits() && ticksSinceAsked_ == planTakeUpTicks) || job_.done())) collect();
     if (planOutstanding_) {
         planOutstanding_ = false;
         taken.target = target_;
@@ -119,8 +118,15 @@ RoundPlans::TakenUp RoundPlans::tick(const TurnStart& car) {
     return taken;
 }
 
+bool RoundPlans::waits() const { return timing_ == PlanTiming::AtTakeUpTick || !BackgroundJob::threaded; }
+
 std::optional<std::optional<ParInfo>> RoundPlans::estimateNow() {
     if (!estimateOutstanding_) return std::nullopt;
+    if (!collected_ && !waits() && !job_.done()) {
+        // The frame that ends the round does not wait for it: the round goes without.
+        estimateOutstanding_ = false;
+        return std::nullopt;
+    }
     collect();
     estimateOutstanding_ = false;
     return results_->estimate;

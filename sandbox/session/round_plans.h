@@ -72,8 +72,9 @@ public:
     };
     // Call once a tick, before the car turns, with the car as it is: what is taken up on it.
     TakenUp tick(const TurnStart& car);
-    // The estimate asked for and not yet taken up, waited for: call as a round ends, so that its
-    // report has it. Nothing if none is outstanding.
+    // The estimate asked for and not yet taken up: call as a round ends, so that its report has
+    // it. Waited for at AtTakeUpTick; WhenReady, an estimate not ready yet is dropped instead.
+    // Nothing if none is outstanding (or it was dropped).
     std::optional<std::optional<ParInfo>> estimateNow();
 
 private:
@@ -87,6 +88,8 @@ private:
     };
     // Waits for the job, if one runs, and keeps the plan it made.
     void collect();
+    // Whether results are waited for where they are due (headless, or a build without threads).
+    bool waits() const;
 
     PlanTiming timing_ = PlanTiming::AtTakeUpTick;
     BackgroundJob job_;

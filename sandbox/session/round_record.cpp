@@ -32,10 +32,14 @@ AirInput quantised(AirInput input) {
 }
 
 void appendInput(std::vector<std::uint8_t>& blob, AirInput input) {
-    for (double axis : {input.pitch, input.yaw, input.roll}) {
+    // Called once a tick while recording: one resize, no growth check per byte.
+    const std::size_t at = blob.size();
+    blob.resize(at + inputBytesPerTick);
+    std::uint8_t* out = blob.data() + at;
+    for (const double axis : {input.pitch, input.yaw, input.roll}) {
         const auto bits = static_cast<std::uint16_t>(step(axis));
-        blob.push_back(static_cast<std::uint8_t>(bits & 0xffu));
-        blob.push_back(static_cast<std::uint8_t>(bits >> 8));
+        *out++ = static_cast<std::uint8_t>(bits & 0xffu);
+        *out++ = static_cast<std::uint8_t>(bits >> 8);
     }
 }
 

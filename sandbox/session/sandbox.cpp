@@ -262,7 +262,12 @@ void Sandbox::stepGame() {
     host::GameWorld& game = host_.game();
     float pull = host::normalGravity;
     if (const host::Variable* variable = host_.console().variable(host::gravityVariable)) {
-        pull = std::strtof(variable->value.c_str(), nullptr);
+        // Read again only when its text changes: most frames see the same value.
+        if (variable->value != gravityText_) {
+            gravityText_ = variable->value;
+            gravity_ = std::strtof(gravityText_.c_str(), nullptr);
+        }
+        pull = gravity_;
     }
     // The car turns by the inputs as the history keeps them, so that a round played back from
     // its record turns it the same way.

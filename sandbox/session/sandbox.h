@@ -167,6 +167,8 @@ private:
     AirInput applied_;
     std::optional<ArrowView> arrow_;
     std::vector<Vector> projected_;  // the last frame's projected points, kept for its room
+    std::string gravityText_;        // the gravity variable's text as last read ...
+    float gravity_ = 0.0f;           // ... and its value
     int roundTicks_ = 0;
     int markedRow_ = 0;
     Rotator roundStart_ = {};          // the rotation the current round was set up with

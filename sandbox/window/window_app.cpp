@@ -78,8 +78,8 @@ public:
     WindowApp(const WindowApp&) = delete;
     WindowApp& operator=(const WindowApp&) = delete;
 
-    // Before the first frame: the scene, the script, the autopilot. The exit status when the
-    // window cannot run.
+    // Before the first frame: the scene, the script, the autopilot, the first picture. The exit
+    // status when the window cannot run.
     [[nodiscard]] std::optional<int> start() {
         scene_.emplace(PlatformWindow::shaderPrelude());
         placeCarForFirstView();
@@ -89,6 +89,10 @@ public:
             return 1;
         }
         if (options_.autopilot) startTraining(true);
+        // The window's first picture, drawn as it opens and before any frame is timed or simulated:
+        // the shaders' first use, the font atlas, the first draw of each mesh and the first swap
+        // cost some 100 ms on a software renderer, which no frame of the loop should carry.
+        if (!drawFrame(false)) status_ = 1;
         last_ = platform_->seconds();
         return std::nullopt;
     }

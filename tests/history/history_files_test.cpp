@@ -6,9 +6,12 @@
 
 #include "history_db.h"
 #include "history_queries.h"
+#include "history_writer.h"
+#include "sandbox.h"
 #include "statement.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -427,6 +430,50 @@ TEST(HistoryFiles, RoundsWaitWhileAnotherProgramHoldsTheHistoryLocked) {
         run.has(fmt::format("History: {} rounds not recorded in {}: database is locked", played, history.string())))
         << run.all();
     EXPECT_EQ(roundsIn(history), played + 1);
+}
+
+TEST(HistoryFiles, ARoundTheFileRefusesIsLostAloneAmongRoundsWrittenTogether) {
+    // Rounds that wait behind a lock are written together once it goes; the file refuses one of
+    // them (a trigger of another program's), and only that one may be lost.
+    const fs::path folder = scratchFolder();
+    const fs::path history = folder / "H";
+    makeHistory(history, 1);
+    std::vector<std::string> said;  // before the sandbox, whose unloading still says a line
+    sandbox::Sandbox box(folder / "c.cfg");
+    ASSERT_TRUE(box.loadPlugin(QUELMARA_PLUGIN_PATH));
+    box.host().console().setLogSink([&said](const std::string& line) { said.push_back(line); });
+    std::vector<int> packRows;
+    box.onRoundEnd = [&packRows](const sandbox::RoundReport& report) { packRows.push_back(report.packRound); };
+    sandbox::HistoryDb::Recorder recorder = sandbox::HistoryDb::openForRecording(history, failOnLine);
+    ASSERT_TRUE(recorder.history);
+    Connection other(history);
+    ASSERT_TRUE(runSql(other.db, "BEGIN EXCLUSIVE"));
+    {
+        sandbox::HistoryWriter writer(box, history, std::move(recorder.history));
+        box.startTraining();
+        box.setAutopilot(true);
+        for (int frame = 0; frame < 20000 && packRows.size() < 5; ++frame) box.runFrame();
+        ASSERT_EQ(packRows.size(), 5u);
+        ASSERT_EQ(std::count(packRows.begin(), packRows.end(), 2), 1);
+        ASSERT_TRUE(runSql(other.db,
+                           "CREATE TRIGGER refuse_row_2 BEFORE INSERT ON rounds WHEN NEW.pack_round = 2 "
+                           "BEGIN SELECT RAISE(ABORT, 'row 2 refused'); END; COMMIT"));
+        EXPECT_FALSE(writer.finish());
+    }
+    const std::string lines = fmt::format("{}", fmt::join(said, "\n"));
+    EXPECT_EQ(
+        std::count_if(said.begin(), said.end(), [](const std::string& line) { return line.starts_with("History: "); }),
+        1)
+        << lines;
+    EXPECT_TRUE(std::find(said.begin(), said.end(),
+                          fmt::format("History: 1 round not recorded in {}: constraint failed", history.string())) !=
+                said.end())
+        << lines;
+    const Connection reader(history);
+    sandbox::Statement rows(reader.db, "SELECT pack_round FROM rounds ORDER BY id");
+    std::vector<int> stored;
+    while (rows.step() == SQLITE_ROW) stored.push_back(static_cast<int>(rows.integer(0)));
+    EXPECT_EQ(stored, (std::vector<int>{1, 1, 3, 4, 5})) << "the first round is makeHistory's";
 }
 
 TEST(HistoryFiles, WithoutAHomeThereIsNoDefaultHistory) {
