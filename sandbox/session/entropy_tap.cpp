@@ -18,7 +18,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <string_view>
 #endif
 
 namespace sandbox::entropy {
@@ -58,60 +57,57 @@ constexpr std::size_t maxBytesPerCall = 256;
 #endif
 
 #if defined(_WIN32)
-using RandS = int(__cdecl*)(unsigned int*);
-// The C runtime's own rand_s, as the first tapped library's import found it.
-std::atomic<RandS> realRandS = nullptr;
+// Windows' own source, as the C runtime's rand_s draws from it (advapi32's RtlGenRandom).
+using GenRandom = BOOLEAN(WINAPI*)(PVOID, ULONG);
+std::atomic<GenRandom> systemSource = nullptr;
+std::atomic<bool> diverted = false;
 
-// What a tapped library's rand_s calls reach: as getentropy() below, 4 bytes a call.
+[[nodiscard]] int fromKernel(std::uint8_t* out, std::size_t length) {
+    const GenRandom source = systemSource.load();
+    return source && source(out, static_cast<ULONG>(length)) ? 0 : -1;
+}
+
+// What the C runtime's rand_s does once diverted: as getentropy() below, 4 bytes a call.
 int __cdecl tappedRandS(unsigned int* value) {
-    const RandS real = realRandS.load();
-    if (scopeDepth == 0 || !value) return real(value);
+    if (!value) return EINVAL;
     std::uint8_t bytes[sizeof(unsigned int)];
-    Tap& t = tap();
-    std::lock_guard lock(t.mutex);
-    const std::size_t fromFeed = std::min(sizeof bytes, t.fed.size() - t.fedNext);
-    std::copy_n(t.fed.begin() + static_cast<std::ptrdiff_t>(t.fedNext), fromFeed, bytes);
-    t.fedNext += fromFeed;
-    if (fromFeed < sizeof bytes) {
-        unsigned int drawn = 0;
-        if (const int failed = real(&drawn); failed != 0) return failed;
-        std::memcpy(bytes + fromFeed, &drawn, sizeof bytes - fromFeed);
+    if (scopeDepth == 0) {
+        if (fromKernel(bytes, sizeof bytes) != 0) return ENOMEM;
+    } else {
+        Tap& t = tap();
+        std::lock_guard lock(t.mutex);
+        const std::size_t fromFeed = std::min(sizeof bytes, t.fed.size() - t.fedNext);
+        std::copy_n(t.fed.begin() + static_cast<std::ptrdiff_t>(t.fedNext), fromFeed, bytes);
+        t.fedNext += fromFeed;
+        if (fromFeed < sizeof bytes && fromKernel(bytes + fromFeed, sizeof bytes - fromFeed) != 0) return ENOMEM;
+        t.drawn.insert(t.drawn.end(), bytes, bytes + sizeof bytes);
     }
-    t.drawn.insert(t.drawn.end(), bytes, bytes + sizeof bytes);
     std::memcpy(value, bytes, sizeof bytes);
     return 0;
 }
 
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&lower](char x, char y) { return lower(x) == lower(y); });
-}
-
-// The import address table slot through which MODULE calls msvcrt.dll's rand_s, if it has one.
-void** randSImportSlot(HMODULE module) {
-    auto* base = reinterpret_cast<std::uint8_t*>(module);
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    if (dos->e_magic != IMAGE_DOS_SIGNATURE) return nullptr;
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    if (nt->Signature != IMAGE_NT_SIGNATURE) return nullptr;
-    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (imports.VirtualAddress == 0) return nullptr;
-    for (auto* entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); entry->Name != 0;
-         ++entry) {
-        if (!sameNameIgnoringCase(reinterpret_cast<const char*>(base + entry->Name), "msvcrt.dll")) continue;
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(
-            base + (entry->OriginalFirstThunk != 0 ? entry->OriginalFirstThunk : entry->FirstThunk));
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
-        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (std::string_view(reinterpret_cast<const char*>(byName->Name)) == "rand_s") {
-                return reinterpret_cast<void**>(&slots->u1.Function);
-            }
-        }
-    }
-    return nullptr;
+// Makes msvcrt.dll's rand_s jump to tappedRandS, for every module of the process (MinGW's C
+// runtime finds it by name and calls it through a pointer, so no import of a library's can be
+// pointed elsewhere): the first 12 bytes of its code become "mov rax, tappedRandS; jmp rax".
+bool divertRandS() {
+    const HMODULE runtime = ::GetModuleHandleW(L"msvcrt.dll");
+    const HMODULE advapi = ::LoadLibraryW(L"advapi32.dll");
+    if (!runtime || !advapi) return false;
+    FARPROC target = ::GetProcAddress(runtime, "rand_s");
+    FARPROC source = ::GetProcAddress(advapi, "SystemFunction036");
+    if (!target || !source) return false;
+    systemSource = reinterpret_cast<GenRandom>(reinterpret_cast<void*>(source));
+    std::uint8_t jump[12] = {0x48, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xE0};
+    const auto address = reinterpret_cast<std::uintptr_t>(&tappedRandS);
+    std::memcpy(jump + 2, &address, sizeof address);
+    void* code = reinterpret_cast<void*>(target);
+    DWORD was = 0;
+    if (!::VirtualProtect(code, sizeof jump, PAGE_EXECUTE_READWRITE, &was)) return false;
+    std::memcpy(code, jump, sizeof jump);
+    DWORD ignored = 0;
+    ::VirtualProtect(code, sizeof jump, was, &ignored);
+    ::FlushInstructionCache(::GetCurrentProcess(), code, sizeof jump);
+    return true;
 }
 #endif
 
@@ -121,31 +117,21 @@ bool tapped() {
 #if defined(__linux__)
     return true;
 #elif defined(_WIN32)
-    return realRandS.load() != nullptr;
+    return diverted.load();
 #else
     return false;
 #endif
 }
 
 #if defined(_WIN32)
-bool tapLibrary(const std::filesystem::path& library) {
-    const HMODULE module = ::GetModuleHandleW(library.wstring().c_str());
-    if (!module) return false;
-    void** slot = randSImportSlot(module);
-    if (!slot) return false;
-    auto* const tap = reinterpret_cast<void*>(&tappedRandS);
-    if (*slot == tap) return true;
-    RandS expected = nullptr;
-    realRandS.compare_exchange_strong(expected, reinterpret_cast<RandS>(*slot));
-    DWORD was = 0;
-    if (!::VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &was)) return false;
-    *slot = tap;
-    DWORD ignored = 0;
-    ::VirtualProtect(slot, sizeof *slot, was, &ignored);
-    return true;
+bool tapPluginSource() {
+    static std::mutex once;
+    std::lock_guard lock(once);
+    if (!diverted) diverted = divertRandS();
+    return diverted;
 }
 #else
-bool tapLibrary(const std::filesystem::path&) { return tapped(); }
+bool tapPluginSource() { return tapped(); }
 #endif
 
 Scope::Scope() { ++scopeDepth; }

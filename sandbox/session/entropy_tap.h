@@ -3,28 +3,26 @@
 // The plugin draws its random orientations through std::random_device("getentropy"), which the
 // C++ library turns into calls of getentropy(). freeplay defines getentropy itself (Linux), so
 // those calls land here. On Windows, MinGW's C++ library (linked into the plugin library) draws
-// through the C runtime's rand_s, which the plugin library imports: tapLibrary points that import
-// here. While a Scope is open on the calling thread, the bytes handed out are kept (takeDrawn)
-// or, once fed, come from the fed bytes instead; outside a Scope, or on other threads, calls go
-// straight to the system's source. A round's set-up can thus be made again with the very numbers
-// it drew.
+// through the C runtime's rand_s, which tapPluginSource diverts here. While a Scope is open on
+// the calling thread, the bytes handed out are kept (takeDrawn) or, once fed, come from the fed
+// bytes instead; outside a Scope, or on other threads, calls go straight to the system's source.
+// A round's set-up can thus be made again with the very numbers it drew.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <vector>
 
 namespace sandbox::entropy {
 
-// Whether this build stands in for the source: Linux always; Windows once tapLibrary has pointed
-// a library's import at the tap; false elsewhere.
+// Whether this build stands in for the source: Linux always; Windows once tapPluginSource has
+// diverted rand_s; false elsewhere.
 bool tapped();
 
-// Call after loading a library (the plugin): on Windows, points its import of the C runtime's
-// rand_s at the tap; elsewhere nothing. False where the library is not loaded or imports no
-// rand_s (its draws then cannot be kept or fed).
-bool tapLibrary(const std::filesystem::path& library);
+// Call after loading the plugin, before its code draws: on Windows, diverts the C runtime's
+// rand_s to the tap for the whole process (once; later calls only say whether it was done);
+// elsewhere nothing. False where it cannot (the plugin's draws then cannot be kept or fed).
+bool tapPluginSource();
 
 // Open around plugin code on the sandbox's thread: its draws are kept or fed. Nests.
 class Scope {

@@ -81,8 +81,8 @@ Sandbox::Sandbox(std::filesystem::path configPath) {
 
 bool Sandbox::loadPlugin(const std::filesystem::path& path) {
     if (host_.loadPlugin(path).has_value()) return false;
-    // Its random draws go through the tap (on Windows, where its import is pointed there).
-    static_cast<void>(entropy::tapLibrary(path));
+    // Its random draws go through the tap (on Windows, once rand_s is diverted there).
+    static_cast<void>(entropy::tapPluginSource());
     return true;
 }
 
