@@ -107,7 +107,7 @@ TEST_F(InstalledTree, RunsFromAnyFolderThroughPathAndThroughALink) {
         const testing_support::FreeplayResult run =
             runElsewhere(program + " --headless --autopilot --rounds 1 --no-history");
         EXPECT_EQ(run.exitCode, 0) << program << "\n" << run.all();
-        EXPECT_EQ(run.starting("pack round 1: ").size(), 1U) << program << "\n" << run.all();
+        EXPECT_EQ(run.starting("Round 1: pack round 1, ").size(), 1U) << program << "\n" << run.all();
     }
     // Nothing was left in the folder it ran in.
     EXPECT_TRUE(std::filesystem::is_empty(root_ / "elsewhere"));
