@@ -49,10 +49,10 @@ std::filesystem::path runningProgramFile(const char* argv0) {
 
 std::filesystem::path libraryBesideProgram(const std::filesystem::path& programFolder,
                                            const std::filesystem::path& name) {
-    const std::filesystem::path beside = programFolder / name;
+    std::filesystem::path beside = programFolder / name;
     std::error_code error;
     if (std::filesystem::exists(beside, error)) return beside;
-    const std::filesystem::path installed = (programFolder / installedLibraryFolder / name).lexically_normal();
+    std::filesystem::path installed = (programFolder / installedLibraryFolder / name).lexically_normal();
     if (std::filesystem::exists(installed, error)) return installed;
     return beside;
 }
