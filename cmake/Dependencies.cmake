@@ -79,10 +79,7 @@ endif()
 
 # SQLite, for the round history: the system's where there is one, else compiled from its
 # amalgamation (cmake/SqliteSource.cmake). QUELMARA_SQLITE names the target the history links.
-# The Windows build keeps no history yet.
-if(WIN32)
-  return()
-elseif(EMSCRIPTEN)
+if(WIN32 OR EMSCRIPTEN)
   set(quelmara_sqlite_from_source_default ON)
 else()
   find_package(SQLite3 QUIET)

@@ -1,5 +1,5 @@
 # SQLite compiled from its amalgamation, for the builds that find no SQLite of the system's (the
-# browser build; the Windows build can take it the same way). scripts/fetch-sqlite-source makes
+# browser build and the Windows build). scripts/fetch-sqlite-source makes
 # the amalgamation from the source package of the version the Linux build links (3.40.1).
 #
 # The options the history needs, and no more:

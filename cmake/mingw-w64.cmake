@@ -1,7 +1,9 @@
-# Cross-builds the Windows DLL and programs with MinGW-w64 (Debian's g++-mingw-w64-x86-64-posix).
+# Cross-builds the Windows DLL and programs with MinGW-w64 (Debian's g++-mingw-w64-x86-64-posix,
+# with its gcc for SQLite's C source).
 # Programs built here run under Wine through CTest's emulator.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)

@@ -2,6 +2,7 @@
 
 #include "number_text.h"
 #include "par.h"
+#include "program_files.h"
 #include "user_files.h"
 
 #include <CLI/CLI.hpp>
@@ -115,7 +116,8 @@ void define(CLI::App& app, Options& options) {
     app.get_formatter()->column_width(26);
     app.set_help_flag("--help", "print this help and exit");
 
-    addPath(app, "--plugin", "PATH", options.plugin, "the plugin library (default: the one built beside this program)");
+    addPath(app, "--plugin", "PATH", options.plugin,
+            "the plugin library (default: the one beside this program, else in ../lib/quelmara/ from it)");
     addPath(app, "--config", "PATH", options.config,
             "the configuration file (default: ~/.config/quelmara/freeplay.cfg)");
     app.add_flag("--headless", options.headless, "console lines from standard input, output to standard output");
@@ -183,7 +185,8 @@ void define(CLI::App& app, Options& options) {
 
 std::variant<Options, int> parseOptions(int argc, char** argv) {
     Options options;
-    options.plugin = std::filesystem::absolute(argv[0]).parent_path() / QUELMARA_DEFAULT_PLUGIN;
+    options.plugin =
+        sandbox::libraryBesideProgram(sandbox::runningProgramFile(argv[0]).parent_path(), QUELMARA_DEFAULT_PLUGIN);
     options.config = sandbox::userFile("XDG_CONFIG_HOME", ".config", "freeplay.cfg");
     CLI::App app("freeplay plays the training without the game, the plugin loaded into the simulated host", "freeplay");
     define(app, options);

@@ -1,4 +1,4 @@
-// The report's names in a build without cairo (the browser): --report is refused.
+// The report's names in a build without cairo (the browser, Windows): --report is refused.
 #include "report_mode.h"
 
 namespace freeplay {

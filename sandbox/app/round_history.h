@@ -20,7 +20,11 @@ struct Options;
 // default (noDefaultHistory says why).
 std::filesystem::path historyPath(const Options& options);
 // Why there is no default history, where historyPath is empty.
+#if defined(_WIN32)
+inline constexpr char noDefaultHistory[] = "there is no default history, as APPDATA is not set";
+#else
 inline constexpr char noDefaultHistory[] = "there is no default history, as neither XDG_DATA_HOME nor HOME is set";
+#endif
 
 // Registers the history's console variables (the practice-session gap). Call it before the
 // configuration file is read, so their saved values are taken.

@@ -1,10 +1,20 @@
 // The window's names in a build that has none (Windows): freeplay always runs headless there.
+#include "options.h"
 #include "window_mode.h"
+
+#include <cstdio>
 
 namespace freeplay {
 
 bool windowBuilt() { return false; }
 
-std::optional<int> runWindowIfWanted(sandbox::Sandbox&, const Options&, const Recording&) { return std::nullopt; }
+std::optional<int> runWindowIfWanted(sandbox::Sandbox&, const Options& options, const Recording&) {
+    // Started without --headless (from the Explorer, say): the one line that says why no window
+    // opens goes to the error output, so that what the console prints stays as headless.
+    if (!options.headless) {
+        std::fputs("freeplay: this build has no window; it runs headless, console lines from standard input\n", stderr);
+    }
+    return std::nullopt;
+}
 
 }  // namespace freeplay

@@ -6,10 +6,24 @@ namespace sandbox {
 
 namespace {
 
+#if defined(_WIN32)
+constexpr char programFolder[] = "Quelmara";
+#else
 constexpr char programFolder[] = "quelmara";
+#endif
 
 }  // namespace
 
+#if defined(_WIN32)
+std::optional<std::filesystem::path> userFileUnderHome(const char*, const std::filesystem::path&,
+                                                       const std::filesystem::path& name) {
+    // The wide form, so that a user name outside the ANSI code page still names the folder.
+    if (const wchar_t* appData = ::_wgetenv(L"APPDATA"); appData && *appData) {
+        return std::filesystem::path(appData) / programFolder / name;
+    }
+    return std::nullopt;
+}
+#else
 std::optional<std::filesystem::path> userFileUnderHome(const char* xdgVariable,
                                                        const std::filesystem::path& homeFallback,
                                                        const std::filesystem::path& name) {
@@ -21,6 +35,7 @@ std::optional<std::filesystem::path> userFileUnderHome(const char* xdgVariable,
     }
     return std::nullopt;
 }
+#endif
 
 std::filesystem::path userFile(const char* xdgVariable, const std::filesystem::path& homeFallback,
                                const std::filesystem::path& name) {

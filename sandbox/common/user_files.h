@@ -1,4 +1,5 @@
-// Where the sandbox keeps a user's files when no path is given: the XDG base folders.
+// Where the sandbox keeps a user's files when no path is given: the XDG base folders on Linux,
+// the roaming application data folder (%APPDATA%\Quelmara\) on Windows.
 #pragma once
 
 #include <filesystem>
@@ -6,9 +7,11 @@
 
 namespace sandbox {
 
-// NAME in the program's folder ("quelmara") under the folder that the XDG variable names, or,
-// when it is unset or empty, under HOME/homeFallback (".config", ".local/share"); nothing when
-// HOME is unset too.
+// Linux: NAME in the program's folder ("quelmara") under the folder that the XDG variable names,
+// or, when it is unset or empty, under HOME/homeFallback (".config", ".local/share"); nothing
+// when HOME is unset too. Windows: NAME in %APPDATA%\Quelmara\ whatever the XDG variable and the
+// fallback (config and history share the one folder there); nothing when APPDATA is unset.
+// The folder is not made here: whoever writes the file first makes it.
 std::optional<std::filesystem::path> userFileUnderHome(const char* xdgVariable,
                                                        const std::filesystem::path& homeFallback,
                                                        const std::filesystem::path& name);

@@ -27,6 +27,17 @@ namespace sandbox {
 
 namespace {
 
+// A path as SQLite takes file names: UTF-8, whatever the system's own encoding of paths (wide
+// on Windows).
+std::string sqliteFileName(const std::filesystem::path& path) {
+#if defined(_WIN32)
+    const std::u8string name = path.u8string();
+    return {name.begin(), name.end()};
+#else
+    return path.string();
+#endif
+}
+
 // One step of the schema: the statements that bring a history of version - 1 to version. Each
 // ends by setting user_version, and they run in the transaction that read the old version.
 struct Migration {
@@ -93,7 +104,7 @@ FileLook lookAt(const std::filesystem::path& path) {
     if (!std::filesystem::exists(path, failure)) return {};
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
     const std::filesystem::path absolute = std::filesystem::absolute(path, failure);
-    const char* name = sqlite3_create_filename((failure ? path : absolute).c_str(), "", "", 0, nullptr);
+    const char* name = sqlite3_create_filename(sqliteFileName(failure ? path : absolute).c_str(), "", "", 0, nullptr);
     auto* file = static_cast<sqlite3_file*>(sqlite3_malloc(vfs ? vfs->szOsFile : 0));
     int flags = 0;
     // A file that cannot be read is SQLite's to report.
@@ -336,14 +347,24 @@ std::string whyFailed(sqlite3* db, int code) {
     return {};
 }
 
-// A file: URI of the path, each byte that a URI would read otherwise escaped.
+// A file: URI of the path, each byte that a URI would read otherwise escaped. On Windows the
+// path goes with forward slashes and its drive's colon as it is ("file:///C:/Users/...").
 std::string fileUri(const std::filesystem::path& path) {
     std::error_code failure;
     const std::filesystem::path absolute = std::filesystem::absolute(path, failure);
+#if defined(_WIN32)
+    std::string uri = "file:///";
+    const std::u8string generic = (failure ? path : absolute).generic_u8string();
+    const std::string name(generic.begin(), generic.end());
+    constexpr char keptAsIs = ':';
+#else
     std::string uri = "file://";
-    for (const char c : (failure ? path : absolute).string()) {
+    const std::string name = (failure ? path : absolute).string();
+    constexpr char keptAsIs = '/';
+#endif
+    for (const char c : name) {
         const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+        if (std::isalnum(byte) || c == '/' || c == keptAsIs || c == '-' || c == '.' || c == '_' || c == '~') {
             uri += c;
         } else {
             uri += fmt::format("%{:02X}", byte);
@@ -447,7 +468,7 @@ HistoryDb::Recorder HistoryDb::openForRecording(const std::filesystem::path& pat
             if (judged && !history) {
                 sqlite3* db = nullptr;
                 const int opened =
-                    sqlite3_open_v2(path.string().c_str(), &db,
+                    sqlite3_open_v2(sqliteFileName(path).c_str(), &db,
                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
                 if (opened != SQLITE_OK) {
                     reason = db ? sqlite3_errmsg(db) : "out of memory";

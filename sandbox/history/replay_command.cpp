@@ -72,6 +72,15 @@ std::optional<RoundRecord> ReplayCommand::soundRound(std::int64_t id) {
     PlayableRound read = readPlayableRound(history_, id);
     if (read.missing) say(fmt::format("sandbox_replay: no round {} in {}", id, history_.path().string()));
     if (!read.refusal.empty()) say(fmt::format("sandbox_replay: round {} cannot be played back: {}", id, read.refusal));
+    // A random round is set up again from the bytes it drew, which only a build that stands in
+    // for the plugin's random source can hand back (not the Windows build).
+    if (read.round && read.round->mode != 0 && !entropy::tapped()) {
+        say(
+            fmt::format("sandbox_replay: round {} cannot be played back: this build cannot hand the plugin the "
+                        "random numbers a random round was set up with (pack rounds play back)",
+                        id));
+        return std::nullopt;
+    }
     return std::move(read.round);
 }
 

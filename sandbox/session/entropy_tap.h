@@ -2,10 +2,11 @@
 //
 // The plugin draws its random orientations through std::random_device("getentropy"), which the
 // C++ library turns into calls of getentropy(). freeplay defines getentropy itself (Linux), so
-// those calls land here: while a Scope is open on the calling thread, the bytes handed out are
-// kept (takeDrawn) or, once fed, come from the fed bytes instead; outside a Scope, or on other
-// threads, calls go straight to the kernel's source. A round's set-up can thus be made again
-// with the very numbers it drew.
+// those calls land here. On Windows, MinGW's C++ library (linked into the plugin library) draws
+// through the C runtime's rand_s, which tapPluginSource diverts here. While a Scope is open on
+// the calling thread, the bytes handed out are kept (takeDrawn) or, once fed, come from the fed
+// bytes instead; outside a Scope, or on other threads, calls go straight to the system's source.
+// A round's set-up can thus be made again with the very numbers it drew.
 #pragma once
 
 #include <cstddef>
@@ -14,9 +15,14 @@
 
 namespace sandbox::entropy {
 
-// Whether this build stands in for the source (false where the platform's library does not
-// draw through getentropy).
+// Whether this build stands in for the source: Linux always; Windows once tapPluginSource has
+// diverted rand_s; false elsewhere.
 bool tapped();
+
+// Call after loading the plugin, before its code draws: on Windows, diverts the C runtime's
+// rand_s to the tap for the whole process (once; later calls only say whether it was done);
+// elsewhere nothing. False where it cannot (the plugin's draws then cannot be kept or fed).
+bool tapPluginSource();
 
 // Open around plugin code on the sandbox's thread: its draws are kept or fed. Nests.
 class Scope {

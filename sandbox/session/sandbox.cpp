@@ -79,7 +79,12 @@ Sandbox::Sandbox(std::filesystem::path configPath) {
     host_.console().setCommandGate([this] { return admitCommand(); });
 }
 
-bool Sandbox::loadPlugin(const std::filesystem::path& path) { return !host_.loadPlugin(path).has_value(); }
+bool Sandbox::loadPlugin(const std::filesystem::path& path) {
+    if (host_.loadPlugin(path).has_value()) return false;
+    // Its random draws go through the tap (on Windows, once rand_s is diverted there).
+    static_cast<void>(entropy::tapPluginSource());
+    return true;
+}
 
 void Sandbox::loadConfig() {
     const std::filesystem::path& path = host_.configPath();
