@@ -220,7 +220,7 @@ TEST(ProgressWindow, CoachesTheNewestRoundOrAPickedOneAsCoachDoesAndMarksTheRows
                                  "' --config '" + (folder / "c.cfg").string() + "'";
     ASSERT_EQ(runCommand(freeplay + " --headless --autopilot --rounds 4 < /dev/null").exitCode, 0);
     auto says = [&freeplay](const std::string& option) {
-        const auto run = runCommand(freeplay + " " + option);
+        auto run = runCommand(freeplay + " " + option);
         EXPECT_EQ(run.exitCode, 0) << run.all();
         return run;
     };
