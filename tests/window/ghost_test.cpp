@@ -9,8 +9,9 @@
 
 #include <fmt/format.h>
 
+#include <cstdio>
 #include <map>
-#include <regex>
+#include <string>
 
 namespace {
 
@@ -21,14 +22,19 @@ using testing_support::scratchFolder;
 
 // The lines "ghost MODE: pack round N accepted on tick T (S s)": T by row N.
 std::map<int, int> ghostEnds(const FreeplayResult& run, const std::string& mode) {
-    const std::regex line("ghost " + mode + R"(: pack round (\d+) accepted on tick (\d+) \((.*) s\))");
+    const std::string start = "ghost " + mode + ": pack round ";
     std::map<int, int> ends;
     for (const std::string& text : run.lines) {
-        std::smatch match;
-        if (!std::regex_match(text, match, line)) continue;
-        const int row = std::stoi(match[1]);
-        const int tick = std::stoi(match[2]);
-        EXPECT_EQ(match[3], tickSecondsText(tick)) << text;
+        if (text.rfind(start, 0) != 0) continue;
+        const char* rest = text.c_str() + start.size();
+        int row = 0;
+        int tick = 0;
+        char seconds[32] = {};
+        int used = 0;
+        if (std::sscanf(rest, "%d accepted on tick %d (%31[^ ] s)%n", &row, &tick, seconds, &used) != 3 || used == 0 ||
+            rest[used] != '\0')
+            continue;
+        EXPECT_EQ(std::string(seconds), tickSecondsText(tick)) << text;
         // A row played again (the pack comes round again) ends on the same tick.
         if (const auto [at, added] = ends.emplace(row, tick); !added) {
             EXPECT_EQ(at->second, tick) << text;
