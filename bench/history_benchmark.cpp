@@ -5,8 +5,9 @@
 //                                  slowdown_percent, the frame rate lost on the game thread
 //                                  (CPU time, so that a loaded machine does not blur it), and
 //                                  process_cpu_extra_percent, the writer thread's work included
-//   History/Steered/recording:1    recorded frames without the autopilot: a player steering by
-//                                  feedback alone toward the arrow, every round recorded
+//   History/Steered/recording:0|1  frames without the autopilot, a player steering by feedback
+//                                  alone toward the arrow: without a history, then every round
+//                                  recorded (what the recording costs such a player)
 //   History/Stats/100000         opening a history of 100,000 rounds and working out --stats
 // The Progress window's are in progress_benchmark.cpp.
 #include "large_history.h"
@@ -116,5 +117,5 @@ void stats(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(autopilot)->Name("History/Autopilot")->ArgName("recording")->Arg(0)->Arg(1);
-BENCHMARK(steered)->Name("History/Steered")->ArgName("recording")->Arg(1);
+BENCHMARK(steered)->Name("History/Steered")->ArgName("recording")->Arg(0)->Arg(1);
 BENCHMARK(stats)->Name("History/Stats/100000")->Unit(benchmark::kMillisecond);

@@ -1,7 +1,5 @@
 #include "background_job.h"
 
-#include "worker_priority.h"
-
 #include <utility>
 
 namespace sandbox {
@@ -30,6 +28,11 @@ void BackgroundJob::start(std::function<void()> job) {
     changed_.notify_all();
 }
 
+void BackgroundJob::setPriority(WorkerPriority priority) {
+    const std::lock_guard lock(mutex_);
+    priority_ = priority;
+}
+
 bool BackgroundJob::done() {
     if (!pending_) return false;
     const std::lock_guard lock(mutex_);
@@ -44,14 +47,15 @@ void BackgroundJob::finish() {
 }
 
 void BackgroundJob::work() {
-    lowerThisThreadsPriority();
     std::unique_lock lock(mutex_);
     while (true) {
         changed_.wait(lock, [this] { return stopping_ || job_; });
         if (!job_) return;  // stopping, and nothing left to do
         std::function<void()> job = std::exchange(job_, nullptr);
         running_ = true;
+        const WorkerPriority priority = priority_;
         lock.unlock();
+        lowerThisThreadsPriority(priority);
         job();
         lock.lock();
         running_ = false;
@@ -69,6 +73,8 @@ void BackgroundJob::start(std::function<void()> job) {
     job_ = std::move(job);
     pending_ = true;
 }
+
+void BackgroundJob::setPriority(WorkerPriority) {}
 
 bool BackgroundJob::done() { return false; }
 

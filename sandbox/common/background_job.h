@@ -5,6 +5,7 @@
 #pragma once
 
 #include "build_threads.h"
+#include "worker_priority.h"
 
 #include <functional>
 
@@ -18,6 +19,7 @@ namespace sandbox {
 
 class BackgroundJob {
 public:
+    // The worker starts at WorkerPriority::Lowered.
     BackgroundJob();
     // Waits for a job in progress, then ends the worker.
     ~BackgroundJob();
@@ -32,6 +34,9 @@ public:
     // what it writes to itself). The job must not touch what the caller uses until finish()
     // returns.
     void start(std::function<void()> job);
+    // The priority the worker takes on before its next job, if that is lower than its own: Idle
+    // where the caller never waits for a job on a frame. Nothing without threads.
+    void setPriority(WorkerPriority priority);
     // A job was started and finish() has not been called since.
     bool pending() const { return pending_; }
     // The pending job (and any given up before it) is done, so finish() will not wait. Never true
@@ -51,7 +56,8 @@ private:
     std::function<void()> job_;  // handed over, not yet taken by the worker
     bool running_ = false;       // the worker has taken a job and not yet ended it
     bool stopping_ = false;
-    std::thread worker_;  // last: starts once the rest is set up
+    WorkerPriority priority_ = WorkerPriority::Lowered;  // to take on before the next job
+    std::thread worker_;                                 // last: starts once the rest is set up
 #else
     std::function<void()> job_;
 #endif

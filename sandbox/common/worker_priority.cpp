@@ -3,6 +3,8 @@
 #if defined(_WIN32)
 #include <windows.h>
 #elif defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -12,18 +14,31 @@
 
 namespace sandbox {
 
-void lowerThisThreadsPriority() {
+void lowerThisThreadsPriority(WorkerPriority priority) {
 #if defined(_WIN32)
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+    const int wanted = priority == WorkerPriority::Idle ? THREAD_PRIORITY_LOWEST : THREAD_PRIORITY_BELOW_NORMAL;
+    const int now = GetThreadPriority(GetCurrentThread());
+    if (now != THREAD_PRIORITY_ERROR_RETURN && now > wanted) SetThreadPriority(GetCurrentThread(), wanted);
 #elif defined(__linux__)
+    if (priority == WorkerPriority::Idle) {
+        // The idle class runs a thread only on a core nothing else wants; entering it is always
+        // allowed.
+        const sched_param none{};
+        static_cast<void>(pthread_setschedparam(pthread_self(), SCHED_IDLE, &none));
+        return;
+    }
     // Linux keeps a niceness per thread; the process's is the one its first thread has.
     constexpr int mostNiceness = 19;
     errno = 0;
     const int process = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
     if (errno != 0) return;
-    // Lowering one's own priority is always allowed; a failure leaves the thread as it was.
-    static_cast<void>(
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), std::min(process + workerNicenessSteps, mostNiceness)));
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    if (errno != 0) return;
+    const int wanted = std::min(process + workerNicenessSteps, mostNiceness);
+    if (now < wanted) static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), wanted));
+#else
+    static_cast<void>(priority);
 #endif
 }
 

@@ -79,7 +79,8 @@ void HistoryWriter::roundsChanged() {
 }
 
 void HistoryWriter::writeRounds() {
-    lowerThisThreadsPriority();
+    // Not idle: at exit the rounds still waiting must be written within one busy timeout.
+    lowerThisThreadsPriority(WorkerPriority::Lowered);
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || roundReady(); });

@@ -58,6 +58,12 @@ RoundPlans::PlanKey RoundPlans::keyOf(const TurnStart& car, const Quat& target) 
     return key;
 }
 
+void RoundPlans::setTiming(PlanTiming timing) {
+    timing_ = timing;
+    // Never waited for on a frame, so the frame's drawing (the display's threads too) comes first.
+    if (timing == PlanTiming::WhenReady) job_.setPriority(WorkerPriority::Idle);
+}
+
 void RoundPlans::ask(const PlanQuestion& question) {
     drop();
     if (!question.wantsEstimate && !question.wantsPlan) return;

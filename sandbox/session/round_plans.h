@@ -53,7 +53,8 @@ bool sameCar(const TurnStart& a, const TurnStart& b);
 // runs elsewhere.
 class RoundPlans {
 public:
-    void setTiming(PlanTiming timing) { timing_ = timing; }
+    // WhenReady also moves the planning to a worker that runs only on an otherwise idle core.
+    void setTiming(PlanTiming timing);
     PlanTiming timing() const { return timing_; }
 
     // Asks for a round's plans; what was asked for before and not taken up is dropped.
@@ -76,6 +77,8 @@ public:
     // it. Waited for at AtTakeUpTick; WhenReady, an estimate not ready yet is dropped instead.
     // Nothing if none is outstanding (or it was dropped).
     std::optional<std::optional<ParInfo>> estimateNow();
+    // Whether results are waited for where they are due (headless, or a build without threads).
+    bool waits() const;
 
 private:
     // The car and target a plan was made for, bit for bit.
@@ -88,8 +91,6 @@ private:
     };
     // Waits for the job, if one runs, and keeps the plan it made.
     void collect();
-    // Whether results are waited for where they are due (headless, or a build without threads).
-    bool waits() const;
 
     PlanTiming timing_ = PlanTiming::AtTakeUpTick;
     BackgroundJob job_;

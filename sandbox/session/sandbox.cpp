@@ -349,9 +349,11 @@ void Sandbox::observeFrame(bool roundEnded) {
         report.replay = replay;
         if (const auto estimate = plans_.estimateNow()) estimate_ = *estimate;
         report.par = currentPar();
-        if (!report.par && !estimated_ && markedRow_ == 0 && marked == 0 && arrow) {
+        if (!report.par && !estimated_ && markedRow_ == 0 && marked == 0 && arrow && plans_.waits()) {
             // A random start can already meet its target: the round then ends on its first check,
             // before its arrow was current. Its estimate comes from the arrow this frame still draws.
+            // A window does not make it on the frame: the round goes without, as one whose
+            // estimate is late.
             report.par = estimatePar(roundStart_, targetOrientation(*arrow));
         }
         std::optional<Rotator> target;

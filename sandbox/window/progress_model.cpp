@@ -2,6 +2,7 @@
 
 #include "build_threads.h"
 #include "statement.h"
+#include "worker_priority.h"
 
 #include <fmt/format.h>
 
@@ -167,6 +168,7 @@ void ProgressModel::check(std::unique_lock<std::mutex>& lock) {
 }
 
 void ProgressModel::read() {
+    lowerThisThreadsPriority(WorkerPriority::Idle);  // the frame never waits for what is read
     // A history another program holds for itself is waited for, the window reading "Reading the
     // history" meanwhile.
     {

@@ -7,7 +7,9 @@
 namespace sandbox {
 
 RoundCoaching::RoundCoaching(std::filesystem::path history)
-    : path_(std::move(history)), work_(std::make_shared<Work>()) {}
+    : path_(std::move(history)), work_(std::make_shared<Work>()) {
+    job_.setPriority(WorkerPriority::Idle);  // the frame never waits for a round's coaching
+}
 
 void RoundCoaching::pick(std::int64_t id) {
     wanted_ = id;
