@@ -80,8 +80,10 @@ namespace {
 
 // Plays `rounds` rounds with the autopilot in the sandbox, the real plugin loaded.
 // The autopilot's first rounds in a mode; the plugin's random draws come from `fed` while it lasts.
-std::vector<sandbox::RoundReport> autopilotRounds(const char* mode, int rounds, std::vector<std::uint8_t> fed = {}) {
+std::vector<sandbox::RoundReport> autopilotRounds(const char* mode, int rounds, std::vector<std::uint8_t> fed = {},
+                                                  sandbox::PlanTiming timing = sandbox::PlanTiming::AtTakeUpTick) {
     sandbox::Sandbox box("");
+    box.setPlanTiming(timing);
     sandbox::entropy::feed(std::move(fed));
     EXPECT_TRUE(box.loadPlugin(QUELMARA_PLUGIN_PATH));
     std::vector<sandbox::RoundReport> reports;
@@ -132,7 +134,7 @@ TEST(Par, ARoundTheQuickSearchCannotPlanStillGetsAnEstimate) {
     EXPECT_LE(par->ticks, 240) << "within the time a round is given";
 }
 
-TEST(Par, ARandomRoundWonOnItsFirstCheckStillGetsAnEstimate) {
+TEST(Par, ARandomRoundWonOnItsFirstCheckGetsAnEstimateHeadlessAndGoesWithoutInTheWindow) {
     if (!sandbox::entropy::tapped()) GTEST_SKIP() << "this build cannot feed the plugin's random draws";
     // The draws of a recorded round whose start, near pitch 90, already lies within the margin of
     // its target: the plugin ends it on its first check, before its arrow was ever drawn as current.
@@ -140,14 +142,21 @@ TEST(Par, ARandomRoundWonOnItsFirstCheckStillGetsAnEstimate) {
         0xFF, 0x24, 0x77, 0x93, 0x9A, 0x74, 0xC6, 0xFB, 0x63, 0x23, 0x4F, 0x14, 0xAA, 0xF5, 0x73, 0xE9,
         0x0C, 0x80, 0x5A, 0x6D, 0xE8, 0xE6, 0x21, 0xAE, 0xB3, 0x9B, 0xAB, 0x01, 0x96, 0x96, 0xFC, 0xEE,
         0x79, 0x02, 0x8D, 0x41, 0x03, 0x53, 0xBD, 0xEA, 0xB6, 0xFB, 0xA0, 0x3A, 0xBF, 0x4A, 0xB8, 0xD4};
-    const std::vector<sandbox::RoundReport> reports = autopilotRounds("1", 1, wonAtStart);
-    ASSERT_EQ(reports.size(), 1u);
-    ASSERT_EQ(reports[0].ticks, 1) << "the recorded round ended on its first tick";
-    ASSERT_TRUE(reports[0].par.has_value());
-    EXPECT_TRUE(reports[0].par->estimate);
-    ASSERT_TRUE(reports[0].par->lowerBoundTicks.has_value());
-    EXPECT_LE(*reports[0].par->lowerBoundTicks, reports[0].ticks);
-    EXPECT_NE(sandbox::describe(reports[0]).find(", par ~"), std::string::npos) << sandbox::describe(reports[0]);
+    const std::vector<sandbox::RoundReport> headless = autopilotRounds("1", 1, wonAtStart);
+    ASSERT_EQ(headless.size(), 1u);
+    ASSERT_EQ(headless[0].ticks, 1) << "the recorded round ended on its first tick";
+    ASSERT_TRUE(headless[0].par.has_value());
+    EXPECT_TRUE(headless[0].par->estimate);
+    ASSERT_TRUE(headless[0].par->lowerBoundTicks.has_value());
+    EXPECT_LE(*headless[0].par->lowerBoundTicks, headless[0].ticks);
+    EXPECT_NE(sandbox::describe(headless[0]).find(", par ~"), std::string::npos) << sandbox::describe(headless[0]);
+
+    // The window makes no estimate on its frame: the round goes without, as a late one does.
+    const std::vector<sandbox::RoundReport> window =
+        autopilotRounds("1", 1, wonAtStart, sandbox::PlanTiming::WhenReady);
+    ASSERT_EQ(window.size(), 1u);
+    ASSERT_EQ(window[0].ticks, 1);
+    EXPECT_FALSE(window[0].par.has_value()) << sandbox::describe(window[0]);
 }
 
 }  // namespace
