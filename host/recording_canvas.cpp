@@ -140,26 +140,24 @@ void RecordingCanvas::beginFrame() {
     calls_.clear();
 }
 
+CanvasCall& RecordingCanvas::record(CanvasCall::Kind kind) {
+    CanvasCall& call = calls_.emplace_back();
+    call.kind = kind;
+    return call;
+}
+
 void RecordingCanvas::setColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha) {
-    CanvasCall call;
-    call.kind = CanvasCall::Kind::SetColor;
+    CanvasCall& call = record(CanvasCall::Kind::SetColor);
     call.red = red;
     call.green = green;
     call.blue = blue;
     call.alpha = alpha;
-    calls_.push_back(call);
 }
 
-void RecordingCanvas::setPosition(Vector2F position) {
-    CanvasCall call;
-    call.kind = CanvasCall::Kind::SetPosition;
-    call.position = position;
-    calls_.push_back(call);
-}
+void RecordingCanvas::setPosition(Vector2F position) { record(CanvasCall::Kind::SetPosition).position = position; }
 
 void RecordingCanvas::drawString(const std::string& text, float xScale, float yScale, bool dropShadow, bool wrapText) {
-    CanvasCall call;
-    call.kind = CanvasCall::Kind::DrawString;
+    CanvasCall& call = record(CanvasCall::Kind::DrawString);
     if (!spareTexts_.empty()) {
         call.text = std::move(spareTexts_.back());
         spareTexts_.pop_back();
@@ -169,29 +167,24 @@ void RecordingCanvas::drawString(const std::string& text, float xScale, float yS
     call.yScale = yScale;
     call.dropShadow = dropShadow;
     call.wrapText = wrapText;
-    calls_.push_back(std::move(call));
 }
 
 void RecordingCanvas::drawLine(Vector2 from, Vector2 to) {
-    CanvasCall call;
-    call.kind = CanvasCall::Kind::DrawLine;
+    CanvasCall& call = record(CanvasCall::Kind::DrawLine);
     call.from = from;
     call.to = to;
-    calls_.push_back(call);
 }
 
 Vector2 RecordingCanvas::project(Vector worldPoint) {
-    CanvasCall call;
-    call.kind = CanvasCall::Kind::Project;
-    call.world = worldPoint;
     if (!projected_ || !camera.sameView(projectedBy_)) {
         projectedBy_ = camera;
         axes_ = camera.axes();
         focal_ = camera.focalLength();
         projected_ = true;
     }
+    CanvasCall& call = record(CanvasCall::Kind::Project);
+    call.world = worldPoint;
     call.to = camera.project(worldPoint, axes_, focal_);
-    calls_.push_back(call);
     return call.to;
 }
 

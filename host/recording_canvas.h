@@ -103,6 +103,9 @@ public:
     Vector2 project(Vector worldPoint) override;
 
 private:
+    // A new call of `kind` at the end of the frame's calls, its other fields at their defaults.
+    CanvasCall& record(CanvasCall::Kind kind);
+
     std::vector<CanvasCall> calls_;
     // The previous frame's texts, kept so that the next frame's reuse their room.
     std::vector<std::string> spareTexts_;
