@@ -23,7 +23,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -65,14 +64,9 @@ void frames(benchmark::State& state, bool autopilot) {
     const double threadStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     // Without the autopilot, a player steering by feedback toward the arrow the last frame drew.
-    std::vector<Vector> projected;
     for (auto _ : state) {
         if (!autopilot) {
-            projected.clear();
-            for (const host::CanvasCall& call : box.host().canvas().calls()) {
-                if (call.kind == host::CanvasCall::Kind::Project) projected.push_back(call.world);
-            }
-            const std::optional<sandbox::ArrowView> arrow = sandbox::arrowFromProjections(projected);
+            const std::optional<sandbox::ArrowView>& arrow = box.drawnArrow();
             const host::GameWorld& game = box.host().game();
             const sandbox::AirState car{sandbox::fromRotator(game.car.rotation),
                                         sandbox::toVec3(game.car.angularVelocity)};

@@ -140,6 +140,9 @@ public:
     std::optional<Rotator> currentTarget() const;
     // The rotation the current round was set up with.
     const Rotator& roundStart() const { return roundStart_; }
+    // The arrow the last frame drew, as read off the canvas (the ended round's on the frame that
+    // ends it); nothing when it drew none. What a player steering by eye sees.
+    const std::optional<ArrowView>& drawnArrow() const { return arrow_; }
 
 private:
     void registerCommands();
