@@ -1,5 +1,6 @@
 #include "background_job.h"
 
+#include <optional>
 #include <utility>
 
 namespace sandbox {
@@ -47,6 +48,7 @@ void BackgroundJob::finish() {
 }
 
 void BackgroundJob::work() {
+    std::optional<WorkerPriority> applied;  // the priority last taken on, once a job asked for it
     std::unique_lock lock(mutex_);
     while (true) {
         changed_.wait(lock, [this] { return stopping_ || job_; });
@@ -55,7 +57,10 @@ void BackgroundJob::work() {
         running_ = true;
         const WorkerPriority priority = priority_;
         lock.unlock();
-        lowerThisThreadsPriority(priority);
+        if (applied != priority) {
+            lowerThisThreadsPriority(priority);
+            applied = priority;
+        }
         job();
         lock.lock();
         running_ = false;
