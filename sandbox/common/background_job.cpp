@@ -7,9 +7,17 @@ namespace sandbox {
 
 #if QUELMARA_THREADS
 
+namespace {
+
+// The flag of the BackgroundJob whose worker this thread is; none on other threads.
+thread_local const std::atomic<bool>* workersGivenUp = nullptr;
+
+}  // namespace
+
 BackgroundJob::BackgroundJob() : worker_([this] { work(); }) {}
 
 BackgroundJob::~BackgroundJob() {
+    givenUp_.store(true, std::memory_order_relaxed);
     finish();
     {
         const std::lock_guard lock(mutex_);
@@ -47,7 +55,10 @@ void BackgroundJob::finish() {
     pending_ = false;
 }
 
+bool BackgroundJob::givenUp() { return workersGivenUp && workersGivenUp->load(std::memory_order_relaxed); }
+
 void BackgroundJob::work() {
+    workersGivenUp = &givenUp_;
     std::optional<WorkerPriority> applied;  // the priority last taken on, once a job asked for it
     std::unique_lock lock(mutex_);
     while (true) {
@@ -82,6 +93,8 @@ void BackgroundJob::start(std::function<void()> job) {
 void BackgroundJob::setPriority(WorkerPriority) {}
 
 bool BackgroundJob::done() { return false; }
+
+bool BackgroundJob::givenUp() { return false; }
 
 void BackgroundJob::finish() {
     if (!pending_) return;

@@ -10,6 +10,7 @@
 #include <functional>
 
 #if QUELMARA_THREADS
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -21,7 +22,7 @@ class BackgroundJob {
 public:
     // The worker starts at WorkerPriority::Lowered.
     BackgroundJob();
-    // Waits for a job in progress, then ends the worker.
+    // Tells a job in progress it is given up (givenUp()), waits for it, then ends the worker.
     ~BackgroundJob();
     BackgroundJob(const BackgroundJob&) = delete;
     BackgroundJob& operator=(const BackgroundJob&) = delete;
@@ -46,6 +47,12 @@ public:
     // read. Nothing to do when none is pending.
     void finish();
 
+    // Inside a job on a worker: whether its owner is going and will never read what it makes, so
+    // a long job may end early with what it has. A job at WorkerPriority::Idle may get almost no
+    // processor under load, and its owner still waits for it as it goes: a long search checks this
+    // now and then. False anywhere else, and always without threads.
+    static bool givenUp();
+
 private:
     bool pending_ = false;
 #if QUELMARA_THREADS
@@ -56,6 +63,7 @@ private:
     std::function<void()> job_;  // handed over, not yet taken by the worker
     bool running_ = false;       // the worker has taken a job and not yet ended it
     bool stopping_ = false;
+    std::atomic<bool> givenUp_{false};                   // set as the owner goes; see givenUp()
     WorkerPriority priority_ = WorkerPriority::Lowered;  // to take on before the next job
     std::thread worker_;                                 // last: starts once the rest is set up
 #else

@@ -1,5 +1,6 @@
 #include "turn_search.h"
 
+#include "background_job.h"
 #include "feedback_steering.h"
 
 #include <algorithm>
@@ -160,7 +161,8 @@ private:
     int limit() const { return score_.ticks ? *score_.ticks : horizon_; }
 
     bool tryPlan(const TurnPlan& candidate) {
-        if (playsLeft_ == 0) return false;
+        // A search whose job is given up tries nothing more: it ends with the best plan so far.
+        if (playsLeft_ == 0 || BackgroundJob::givenUp()) return false;
         --playsLeft_;
         const Score s = play(problem_, candidate, limit());
         if (s.value >= score_.value) return false;

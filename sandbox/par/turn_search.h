@@ -79,7 +79,9 @@ enum class SearchEffort {
     Quick
 };
 
-// The fastest plan found, or nothing if none is accepted within 3 seconds.
+// The fastest plan found, or nothing if none is accepted within 3 seconds. Inside a background
+// job that is given up (BackgroundJob::givenUp), it stops trying candidates and returns the best
+// of what it already played.
 [[nodiscard]] std::optional<TurnSolution> searchFastestTurn(const TurnProblem& problem, SearchEffort effort);
 
 // The tick whose check accepts the car under this plan, or nothing within `limit` ticks.

@@ -1,7 +1,41 @@
-// The worker a BackgroundJob runs its jobs on: at what priority, against the caller's own.
+// The worker a BackgroundJob runs its jobs on: at what priority, against the caller's own, and
+// what a job in progress is told as its owner goes.
 #include "background_job.h"
 
 #include <gtest/gtest.h>
+
+#if QUELMARA_THREADS
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+TEST(BackgroundJob, AJobInProgressIsToldItIsGivenUpOnlyAsItsOwnerGoes) {
+    EXPECT_FALSE(sandbox::BackgroundJob::givenUp()) << "outside a job";
+    std::atomic<bool> running{false};
+    bool givenUpAtFirst = true;
+    bool givenUpAtLast = false;
+    {
+        sandbox::BackgroundJob job;
+        job.start([&] {
+            givenUpAtFirst = sandbox::BackgroundJob::givenUp();
+            running = true;
+            // Bounded, so that a job never told ends the test with a failure, not a hang.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!sandbox::BackgroundJob::givenUp() && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            givenUpAtLast = sandbox::BackgroundJob::givenUp();
+        });
+        while (!running) std::this_thread::yield();
+        EXPECT_FALSE(sandbox::BackgroundJob::givenUp()) << "the owner's thread runs no job";
+    }
+    EXPECT_FALSE(givenUpAtFirst);
+    EXPECT_TRUE(givenUpAtLast);
+}
+
+}  // namespace
+#endif
 
 #if defined(__linux__) && QUELMARA_THREADS
 #include <pthread.h>

@@ -1,14 +1,17 @@
 // Par: the stored data against its generator, and the stored inputs played through the plugin.
 #include "freeplay_run.h"
 
+#include "background_job.h"
 #include "entropy_tap.h"
 #include "par.h"
 #include "sandbox.h"
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <cstdint>
 #include <sstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -158,5 +161,29 @@ TEST(Par, ARandomRoundWonOnItsFirstCheckGetsAnEstimateHeadlessAndGoesWithoutInTh
     ASSERT_EQ(window[0].ticks, 1);
     EXPECT_FALSE(window[0].par.has_value()) << sandbox::describe(window[0]);
 }
+
+#if QUELMARA_THREADS
+TEST(Par, AnEstimateWhoseJobIsGivenUpEndsWithTheSeedsItPlayed) {
+    // From a recorded random round's start to a level car: the quick search takes 58 ticks where
+    // feedback steering, its first seed, takes 74.
+    const Rotator start{-14549, 15986, 27220};
+    const sandbox::Quat target = sandbox::fromRotator(Rotator{0, 0, 0});
+    const std::optional<sandbox::ParInfo> searched = sandbox::estimatePar(start, target);
+    ASSERT_TRUE(searched.has_value());
+    std::optional<sandbox::ParInfo> givenUp;
+    {
+        sandbox::BackgroundJob job;
+        std::atomic<bool> running{false};
+        job.start([&] {
+            running = true;
+            while (!sandbox::BackgroundJob::givenUp()) std::this_thread::yield();
+            givenUp = sandbox::estimatePar(start, target);
+        });
+        while (!running) std::this_thread::yield();
+    }  // the owner goes: the estimate is made given up
+    ASSERT_TRUE(givenUp.has_value()) << "feedback steering's seed still reaches the target";
+    EXPECT_GT(givenUp->ticks, searched->ticks) << "no candidate was tried after the seeds";
+}
+#endif
 
 }  // namespace
