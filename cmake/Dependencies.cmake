@@ -37,6 +37,9 @@ function(quelmara_dependencies_from_sources)
   # CLI11: freeplay's command line.
   quelmara_system_headers(cli11_header_only CLI)
   add_library(CLI11::CLI11 ALIAS cli11_header_only)
+  # tl::expected (libexpected-dev): the host's and the sandbox's failures.
+  quelmara_system_headers(expected_header_only tl)
+  add_library(tl::expected ALIAS expected_header_only)
 
   set(QUELMARA_IMGUI_SOURCE_DIR "${PROJECT_SOURCE_DIR}/build/third_party/imgui-1.86+ds" CACHE PATH
       "Dear ImGui 1.86 sources")
@@ -64,6 +67,8 @@ else()
   find_package(fmt CONFIG REQUIRED)
   # CLI11 (libcli11-dev), header-only: freeplay's command line.
   find_package(CLI11 CONFIG REQUIRED)
+  # tl::expected (libexpected-dev), header-only: the host's and the sandbox's failures.
+  find_package(tl-expected CONFIG REQUIRED)
 
   # Dear ImGui ships as a static, position-independent archive (libimgui-dev).
   find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
