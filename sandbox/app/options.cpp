@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -44,16 +45,17 @@ void addPath(CLI::App& app, const std::string& name, const char* typeName, std::
         ->group(group);
 }
 
-// An option that takes a whole number from `least` to `most`, which `what` says in words.
-template <typename Target>
-void addWholeNumber(CLI::App& app, const std::string& name, const char* typeName, int least, int most,
+// An option that takes a whole number from `least` to `most`, which `what` says in words, read
+// as a Number (int, or std::int64_t for the history's round ids).
+template <typename Number, typename Target>
+void addWholeNumber(CLI::App& app, const std::string& name, const char* typeName, Number least, Number most,
                     const std::string& what, Target& target, const std::string& description,
                     const char* group = "Options") {
     app.add_option_function<std::string>(
            name,
            [name, least, most, what, &target](const std::string& text) {
                refuseOptionAsValue(name, what, text);
-               const std::optional<int> value = sandbox::parseNumber<int>(text);
+               const std::optional<Number> value = sandbox::parseNumber<Number>(text);
                if (!value || *value < least || *value > most) {
                    throw CLI::ValidationError(fmt::format("{} takes {}, not \"{}\"", name, what, text));
                }
@@ -66,6 +68,8 @@ void addWholeNumber(CLI::App& app, const std::string& name, const char* typeName
 }
 
 constexpr int largestNumber = std::numeric_limits<int>::max();
+// A round's id: any the history's table can hold (SQLite's 64-bit row ids).
+constexpr std::int64_t largestRoundId = std::numeric_limits<std::int64_t>::max();
 constexpr char positive[] = "a whole number of 1 or more";
 
 // An option that is given only together with others, or only without them.
@@ -134,7 +138,7 @@ void define(CLI::App& app, Options& options) {
             historyGroup);
     addPath(app, "--report", "FILE.png", options.report, "draw the history's charts into a PNG file, then exit",
             historyGroup);
-    addWholeNumber(app, "--coach", "ID", 1, largestNumber, positive, options.coach,
+    addWholeNumber(app, "--coach", "ID", std::int64_t{1}, largestRoundId, positive, options.coach,
                    "print where recorded round ID lost time against par, then exit", historyGroup);
 
     const int packRows = static_cast<int>(sandbox::packPars().size());

@@ -2,6 +2,7 @@
 // definitions that --help is written from too.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <variant>
@@ -41,7 +42,7 @@ struct Options {
     bool stats = false;
     std::filesystem::path exportCsv;
     std::filesystem::path report;
-    std::optional<int> coach;  // a recorded round's id
+    std::optional<std::int64_t> coach;  // a recorded round's id
     bool printPar = false;
     bool computePar = false;
     std::optional<int> playPar;

@@ -298,4 +298,21 @@ TEST(Stats, EndsWithTheRowsFurthestOverParInTheCurrentSession) {
     EXPECT_EQ(last, (std::vector<std::string>{line(3, 45.0), line(7, 30.0), line(5, 11.0)})) << stats.all();
 }
 
+// Round ids are the table's 64-bit row ids: the option and the console command take any of them.
+TEST(Coach, EveryIdTheTableCanHoldIsTaken) {
+    const History history = scratchHistory();
+    ASSERT_EQ(playCrafted(history, {parInputs(0, [](int, sandbox::AirInput&) {})}).size(), 1u);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(history.file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE rounds SET id = 3000000001", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const FreeplayResult option = history.freeplay("--coach 3000000001");
+    ASSERT_EQ(option.exitCode, 0) << option.all();
+    ASSERT_FALSE(option.lines.empty());
+    const FreeplayResult console = runFreeplay("sandbox_coach 3000000001\n", history.args());
+    for (const std::string& line : option.lines) EXPECT_EQ(console.count(line), 1) << line << "\n" << console.all();
+    const FreeplayResult tooLarge = history.freeplay("--coach 9223372036854775808");
+    EXPECT_EQ(tooLarge.exitCode, 2) << tooLarge.all();
+}
+
 }  // namespace
