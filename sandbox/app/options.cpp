@@ -191,7 +191,10 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
     Options options;
     options.plugin =
         sandbox::libraryBesideProgram(sandbox::runningProgramFile(argv[0]).parent_path(), QUELMARA_DEFAULT_PLUGIN);
-    options.config = sandbox::userFile("XDG_CONFIG_HOME", ".config", "freeplay.cfg");
+    const char configName[] = "freeplay.cfg";
+    const std::optional<std::filesystem::path> homeConfig =
+        sandbox::userFileUnderHome("XDG_CONFIG_HOME", ".config", configName);
+    options.config = homeConfig.value_or(configName);
     CLI::App app("freeplay plays the training without the game, the plugin loaded into the simulated host", "freeplay");
     define(app, options);
     try {
@@ -207,6 +210,7 @@ std::variant<Options, int> parseOptions(int argc, char** argv) {
         std::fprintf(stderr, "freeplay: %s\n", broken->c_str());
         return usageErrorStatus;
     }
+    options.configInWorkingFolder = !homeConfig && app.count("--config") == 0;
     return options;
 }
 

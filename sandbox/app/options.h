@@ -31,9 +31,20 @@ struct WindowRequest {
     bool needsWindow() const { return frames || !screenshot.empty() || !script.empty(); }
 };
 
+// Why the configuration file is kept in the working folder, where there is no home for it.
+#if defined(_WIN32)
+inline constexpr char noDefaultConfig[] = "there is no default configuration file, as APPDATA is not set";
+#else
+inline constexpr char noDefaultConfig[] =
+    "there is no default configuration file, as neither XDG_CONFIG_HOME nor HOME is set";
+#endif
+
 struct Options {
     std::filesystem::path plugin;  // the library built beside the program unless --plugin
     std::filesystem::path config;  // the user's configuration file unless --config
+    // Whether the configuration file is the working folder's, as there is no home to keep it in
+    // (noDefaultConfig says why) and --config named none.
+    bool configInWorkingFolder = false;
     bool headless = false;
     bool autopilot = false;
     std::optional<int> rounds;

@@ -15,6 +15,8 @@
 #include "sandbox.h"
 #include "window_mode.h"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -41,7 +43,13 @@ int runProgram(int argc, char** argv) {
 
     sandbox.host().console().setLogSink(freeplay::printLine);
     if (!sandbox.loadPlugin(options.plugin)) return 1;
-    if (!options.playPar) sandbox.loadConfig();
+    if (!options.playPar) {
+        if (options.configInWorkingFolder) {
+            freeplay::printLine(fmt::format("Settings: {}; they are kept in {} in the working folder",
+                                            freeplay::noDefaultConfig, options.config.string()));
+        }
+        sandbox.loadConfig();
+    }
     freeplay::Recording recording(sandbox, options);
 
     // A clean exit ends a playback, waits for the history and saves the settings once, if any

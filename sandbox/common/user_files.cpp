@@ -37,9 +37,4 @@ std::optional<std::filesystem::path> userFileUnderHome(const char* xdgVariable,
 }
 #endif
 
-std::filesystem::path userFile(const char* xdgVariable, const std::filesystem::path& homeFallback,
-                               const std::filesystem::path& name) {
-    return userFileUnderHome(xdgVariable, homeFallback, name).value_or(name);
-}
-
 }  // namespace sandbox

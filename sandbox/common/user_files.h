@@ -16,8 +16,4 @@ std::optional<std::filesystem::path> userFileUnderHome(const char* xdgVariable,
                                                        const std::filesystem::path& homeFallback,
                                                        const std::filesystem::path& name);
 
-// userFileUnderHome, or just NAME, in the current folder, where there is no home.
-std::filesystem::path userFile(const char* xdgVariable, const std::filesystem::path& homeFallback,
-                               const std::filesystem::path& name);
-
 }  // namespace sandbox
