@@ -4,16 +4,19 @@
 # Linux, as a Debian system lays it out (cmake --install build/default --prefix P):
 #   P/bin/freeplay                     the program; it finds the plugin in ../lib/quelmara/
 #   P/lib/quelmara/Quelmara.so          the plugin library
-#   P/share/doc/quelmara-freeplay/      the README
+#   P/share/doc/quelmara-freeplay/README.md   the players' page (docs/players.md)
 #   P/share/applications/quelmara-freeplay.desktop, P/share/icons/hicolor/scalable/apps/quelmara-freeplay.svg
 # Windows, one folder as the zip unpacks it: freeplay.exe and Quelmara.dll side by side, with the
-# players' README.txt.
+# players' page as README.txt.
+# The players' page is the one doc a player gets, from one source for both; it reads as plain text
+# as well as Markdown. The developers' README is not installed.
 # The par data is compiled into freeplay: there is no data file to install.
 
 set(QUELMARA_PACKAGE_NAME quelmara-freeplay)
 # Installing (and CPack, which installs) builds nothing itself: scripts/package builds freeplay
 # and the plugin first, and the tests and benchmarks are left out of it.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+set(QUELMARA_PLAYERS_PAGE "${PROJECT_SOURCE_DIR}/docs/players.md")
 # The icon of the program, the page's and the desktop's.
 set(QUELMARA_ICON "${PROJECT_SOURCE_DIR}/sandbox/page/favicon.svg")
 
@@ -21,13 +24,14 @@ if(WIN32)
   install(TARGETS freeplay RUNTIME DESTINATION .)
   # The DLL alone: its import library is for linking, which nothing of a player's does.
   install(TARGETS Quelmara RUNTIME DESTINATION . ARCHIVE DESTINATION lib EXCLUDE_FROM_ALL)
-  install(FILES "${PROJECT_SOURCE_DIR}/docs/players-windows.txt" DESTINATION . RENAME README.txt)
+  install(FILES "${QUELMARA_PLAYERS_PAGE}" DESTINATION . RENAME README.txt)
 else()
   include(GNUInstallDirs)
   install(TARGETS freeplay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # The plugin is loaded by file name, never linked: it is a private library of the program's.
   install(TARGETS Quelmara LIBRARY DESTINATION lib/quelmara)
-  install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QUELMARA_PACKAGE_NAME})
+  install(FILES "${QUELMARA_PLAYERS_PAGE}" DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QUELMARA_PACKAGE_NAME}
+          RENAME README.md)
   install(FILES "${PROJECT_SOURCE_DIR}/cmake/quelmara-freeplay.desktop"
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
   install(FILES "${QUELMARA_ICON}" DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps

@@ -1,5 +1,6 @@
 // freeplay's command line, run as a user types it: bad lines are refused with one line before
-// anything is touched, --help is what the README shows, and the value forms CLI users expect work.
+// anything is touched, --help is what the command line's page (docs/command-line.md) shows, and
+// the value forms CLI users expect work.
 #include "freeplay_run.h"
 
 #include <gtest/gtest.h>
@@ -103,28 +104,28 @@ TEST(CommandLine, BadLinesAreRefusedWithOneLineAndTouchNothing) {
     }
 }
 
-// The README's "The sandbox" section shows the options as the first fenced block after its
+// The command line's page shows the options as the first fenced block after its "Options"
 // heading; it must be exactly what --help prints.
-std::string readmeUsageBlock() {
-    std::istringstream readme(fileText(QUELMARA_README_PATH));
+std::string pageUsageBlock() {
+    std::istringstream page(fileText(QUELMARA_COMMAND_LINE_PAGE_PATH));
     std::string line;
-    while (std::getline(readme, line) && line != "## The sandbox, `freeplay`") {
+    while (std::getline(page, line) && line != "## Options") {
     }
-    while (std::getline(readme, line) && !line.starts_with("```")) {
+    while (std::getline(page, line) && !line.starts_with("```")) {
     }
     std::string block;
-    while (std::getline(readme, line) && line != "```") block += line + "\n";
+    while (std::getline(page, line) && line != "```") block += line + "\n";
     return block;
 }
 
-TEST(CommandLine, HelpIsTheReadmesUsageBlock) {
+TEST(CommandLine, HelpIsTheUsageBlockOfTheCommandLinePage) {
     const IsolatedRun run = runIsolated(scratchFolder() / "run", "--help");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.errors, "");
     std::string help;
     for (const std::string& line : run.output) help += line + "\n";
-    const std::string block = readmeUsageBlock();
-    ASSERT_FALSE(block.empty()) << "no fenced block after the README's heading of the sandbox";
+    const std::string block = pageUsageBlock();
+    ASSERT_FALSE(block.empty()) << "no fenced block after the command line page's heading of the options";
     EXPECT_EQ(help, block);
 }
 

@@ -83,13 +83,20 @@ protected:
     std::filesystem::path prefix_;
 };
 
-TEST_F(InstalledTree, HoldsTheProgramItsPluginTheReadmeAndADesktopEntry) {
+TEST_F(InstalledTree, HoldsTheProgramItsPluginThePlayersPageAndADesktopEntry) {
     for (const char* file :
          {"bin/freeplay", "lib/quelmara/Quelmara.so", "share/doc/quelmara-freeplay/README.md",
           "share/applications/quelmara-freeplay.desktop", "share/icons/hicolor/scalable/apps/quelmara-freeplay.svg"}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(prefix_ / file)) << file;
     }
     EXPECT_FALSE(std::filesystem::exists(prefix_ / "bin" / pluginFile)) << "the plugin belongs in lib/quelmara";
+    // The package's doc is the players' page as it is, alone: the developers' README stays out.
+    const std::filesystem::path doc = prefix_ / "share/doc/quelmara-freeplay";
+    EXPECT_EQ(fileText(doc / "README.md"), fileText(QUELMARA_PLAYERS_PAGE_PATH));
+    std::vector<std::string> docFiles;
+    for (const auto& entry : std::filesystem::directory_iterator(doc))
+        docFiles.push_back(entry.path().filename().string());
+    EXPECT_EQ(docFiles, std::vector<std::string>{"README.md"});
     // The entry starts the window (freeplay without --headless), and names the icon installed.
     const std::string entry = fileText(prefix_ / "share/applications/quelmara-freeplay.desktop");
     EXPECT_NE(entry.find("\nExec=freeplay\n"), std::string::npos) << entry;

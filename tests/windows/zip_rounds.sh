@@ -3,24 +3,26 @@
 # autopilot rounds under Wine (from another folder, in a Wine prefix of its own), which must print
 # the Linux build's round lines and go into the history under Wine's %APPDATA%\Quelmara\; then
 # --stats reads them back as the Linux build reads that same file, and a recorded pack round and a
-# random one play back as recorded.
-#   zip_rounds.sh LINUX_FREEPLAY ZIP SCRATCH_FOLDER
+# random one play back as recorded. Its README.txt is the players' page (docs/players.md) as it is.
+#   zip_rounds.sh LINUX_FREEPLAY ZIP SCRATCH_FOLDER PLAYERS_PAGE
 set -euo pipefail
 linux="$1"
 zip="$2"
 scratch="$3"
+players_page="$4"
 fail() { echo "zip_rounds: FAILED: $*" >&2; exit 1; }
 [ -f "$zip" ] || fail "no zip at $zip: make it with scripts/package windows"
 rm -rf "$scratch"
 mkdir -p "$scratch/unpacked" "$scratch/elsewhere" "$scratch/linux-home"
 (cd "$scratch/unpacked" && cmake -E tar xf "$zip")
 
-# One folder with the program, the plugin and the players' README, and nothing else.
+# One folder with the program, the plugin and the players' page as README.txt, and nothing else.
 folder="$(find "$scratch/unpacked" -mindepth 1 -maxdepth 1)"
 [ "$(basename "$folder")" = "$(basename "$zip" .zip)" ] || fail "the zip holds $(ls "$scratch/unpacked"), not one folder named as it"
 diff -u <(printf '%s\n' Quelmara.dll README.txt freeplay.exe) <(cd "$folder" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) ||
   fail "the zip holds other files than freeplay.exe, Quelmara.dll and README.txt"
 grep -q 'APPDATA%\\Quelmara' "$folder/README.txt" || fail "the README does not say where the history is kept"
+cmp -s "$players_page" "$folder/README.txt" || fail "the zip's README.txt is not the players' page $players_page"
 
 export WINEPREFIX="$scratch/wine-prefix" WINEDEBUG=-all
 windows() { (cd "$scratch/elsewhere" && wine "$folder/freeplay.exe" "$@" < /dev/null 2>/dev/null | tr -d '\r'); }
