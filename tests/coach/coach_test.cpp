@@ -25,12 +25,12 @@
 
 namespace {
 
+using testing_support::quoted;
 using testing_support::FreeplayResult;
 using testing_support::runCommand;
 using testing_support::runFreeplay;
 using testing_support::scratchFolder;
 
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 struct History {
     std::filesystem::path file, config;

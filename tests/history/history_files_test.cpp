@@ -26,11 +26,11 @@
 
 namespace {
 
+using testing_support::quoted;
 using testing_support::runCommand;
 using testing_support::scratchFolder;
 namespace fs = std::filesystem;
 
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 const std::string freeplay = testing_support::freeplayPath;
 
 // What a folder holds: each file's permissions and a digest of its bytes. A -shm is only there

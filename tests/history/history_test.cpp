@@ -21,11 +21,11 @@
 
 namespace {
 
+using testing_support::quoted;
 using testing_support::runCommand;
 using testing_support::runFreeplay;
 using testing_support::scratchFolder;
 
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 // `freeplay --headless --autopilot --rounds N` recording into the history.
 testing_support::FreeplayResult playRounds(int rounds, const std::filesystem::path& history,

@@ -15,11 +15,11 @@
 
 namespace {
 
+using testing_support::quoted;
 using testing_support::fileText;
 using testing_support::FreeplayResult;
 using testing_support::runCommand;
 
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 // Runs SQL on a history as another program would.
 void runSql(const std::filesystem::path& history, const std::string& statements) {

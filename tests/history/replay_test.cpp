@@ -14,11 +14,11 @@
 
 namespace {
 
+using testing_support::quoted;
 using testing_support::runCommand;
 using testing_support::runFreeplay;
 using testing_support::scratchFolder;
 
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 struct Recorded {
     std::filesystem::path history, config;

@@ -1,6 +1,8 @@
 // Runs the freeplay program as a user or a script would, and captures what it prints.
 #pragma once
 
+#include "command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
