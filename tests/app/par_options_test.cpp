@@ -12,11 +12,12 @@
 
 namespace {
 
+using testing_support::Args;
 using testing_support::freeplayPath;
 using testing_support::runCommand;
 
 TEST(Par, EveryRowsBoundIsBelowItsParAndBothStandInTheParLines) {
-    const auto run = runCommand(std::string(freeplayPath) + " --par");
+    const auto run = runCommand(Args(freeplayPath, "--par"));
     ASSERT_EQ(run.exitCode, 0) << run.all();
     ASSERT_EQ(run.lines.size(), 10u) << run.all();
     for (int row = 0; row < 10; ++row) {
@@ -30,7 +31,8 @@ TEST(Par, EveryRowsBoundIsBelowItsParAndBothStandInTheParLines) {
 }
 
 TEST(Par, ThePluginEndsEveryPackRoundOnItsParTick) {
-    const auto run = runCommand(std::string(freeplayPath) + " --headless --play-par 10 < /dev/null");
+    const auto run =
+        testing_support::run({.command = Args(freeplayPath, "--headless", "--play-par", 10), .input = "/dev/null"});
     ASSERT_EQ(run.exitCode, 0) << run.all();
     const std::vector<std::string> rounds = run.starting("Round ");
     ASSERT_EQ(rounds.size(), 10u) << run.all();
@@ -43,13 +45,14 @@ TEST(Par, ThePluginEndsEveryPackRoundOnItsParTick) {
 
 TEST(Par, PlayParRefusesRoundsOutsideThePack) {
     for (const char* bad : {"0", "11", "-3", "two", "5x"}) {
-        const auto run = runCommand(std::string(freeplayPath) + " --headless --play-par " + bad + " < /dev/null");
+        const auto run = testing_support::run(
+            {.command = Args(freeplayPath, "--headless", "--play-par", bad), .input = "/dev/null"});
         EXPECT_EQ(run.exitCode, 2) << bad;
         EXPECT_EQ(run.lines, std::vector<std::string>{fmt::format(
                                  "freeplay: --play-par takes a pack round from 1 to 10, not \"{}\"", bad)})
             << run.all();
     }
-    const auto windowed = runCommand(std::string(freeplayPath) + " --play-par 3 < /dev/null");
+    const auto windowed = testing_support::run({.command = Args(freeplayPath, "--play-par", 3), .input = "/dev/null"});
     EXPECT_EQ(windowed.exitCode, 2);
     EXPECT_TRUE(windowed.has("freeplay: --play-par needs --headless and goes without --autopilot")) << windowed.all();
 }

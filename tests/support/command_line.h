@@ -24,8 +24,8 @@ class Args {
 public:
     Args() = default;
     template <typename... Words>
-        requires(sizeof...(Words) > 0 && !(sizeof...(Words) == 1 && (std::same_as<std::decay_t<Words>, Args> && ...)))
-    Args(const Words&... words) {  // NOLINT(google-explicit-constructor): tables of cases list them
+    requires(sizeof...(Words) > 0 && !(sizeof...(Words) == 1 && (std::same_as<std::decay_t<Words>, Args> && ...)))
+        Args(const Words&... words) {  // NOLINT(google-explicit-constructor): tables of cases list them
         (add(words), ...);
     }
 
