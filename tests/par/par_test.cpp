@@ -1,8 +1,8 @@
 // Par: the stored data against its generator, and the stored inputs played through the plugin.
 // freeplay's --par and --play-par are tested with its command line (tests/app/par_options_test.cpp).
+#include "par.h"
 #include "background_job.h"
 #include "entropy_tap.h"
-#include "par.h"
 #include "sandbox.h"
 
 #include <fmt/format.h>
