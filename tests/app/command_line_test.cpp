@@ -13,9 +13,9 @@
 
 namespace {
 
+using testing_support::Args;
 using testing_support::fileText;
 using testing_support::freeplayPath;
-using testing_support::runCommand;
 using testing_support::scratchFolder;
 
 // A run of freeplay with its own empty XDG and home folders as well as its working folder, so
@@ -26,16 +26,18 @@ struct IsolatedRun {
     std::string errors;
 };
 
-IsolatedRun runIsolated(const std::filesystem::path& place, const std::string& args, const std::string& input = "") {
+IsolatedRun runIsolated(const std::filesystem::path& place, const Args& args, const std::string& input = "") {
     for (const char* folder : {"data", "config", "home"}) std::filesystem::create_directories(place / folder);
     const std::filesystem::path errors = place.parent_path() / (place.filename().string() + ".stderr");
     const std::filesystem::path stdinFile = place.parent_path() / (place.filename().string() + ".stdin");
     std::ofstream(stdinFile) << input;
-    const std::string command = "(cd '" + place.string() + "' && env XDG_DATA_HOME='" + (place / "data").string() +
-                                "' XDG_CONFIG_HOME='" + (place / "config").string() + "' HOME='" +
-                                (place / "home").string() + "' " + freeplayPath + " " + args + " < '" +
-                                stdinFile.string() + "' 2> '" + errors.string() + "')";
-    const testing_support::FreeplayResult result = runCommand(command);
+    const testing_support::FreeplayResult result = testing_support::run(
+        {.command = Args(freeplayPath) + args,
+         .folder = place,
+         .input = stdinFile,
+         .errors = errors,
+         .environment = {"XDG_DATA_HOME=" + (place / "data").string(), "XDG_CONFIG_HOME=" + (place / "config").string(),
+                         "HOME=" + (place / "home").string()}});
     return {result.exitCode, result.lines, fileText(errors)};
 }
 
@@ -50,47 +52,49 @@ std::vector<std::string> filesIn(const std::filesystem::path& folder) {
 
 TEST(CommandLine, BadLinesAreRefusedWithOneLineAndTouchNothing) {
     struct Case {
-        std::string args;
+        Args args;
         std::string error;
     };
     const std::vector<Case> cases = {
         // A value left out: the next option is not taken in its place.
-        {"--history --history t.sqlite", "--history takes a path, not the option \"--history\""},
-        {"--config --headless", "--config takes a path, not the option \"--headless\""},
-        {"--plugin --no-history --headless", "--plugin takes a path, not the option \"--no-history\""},
-        {"--headless --autopilot --rounds --no-history",
+        {Args("--history", "--history", "t.sqlite"), "--history takes a path, not the option \"--history\""},
+        {Args("--config", "--headless"), "--config takes a path, not the option \"--headless\""},
+        {Args("--plugin", "--no-history", "--headless"), "--plugin takes a path, not the option \"--no-history\""},
+        {Args("--headless", "--autopilot", "--rounds", "--no-history"),
          "--rounds takes a whole number of 1 or more, not the option \"--no-history\""},
-        {"--autopilot --rounds", "--rounds: 1 required N missing"},
-        {"--headless --export-csv", "--export-csv: 1 required FILE missing"},
+        {Args("--autopilot", "--rounds"), "--rounds: 1 required N missing"},
+        {Args("--headless", "--export-csv"), "--export-csv: 1 required FILE missing"},
         // Empty paths.
-        {"--export-csv ''", "--export-csv takes a path, not an empty one"},
-        {"--report ''", "--report takes a path, not an empty one"},
-        {"--headless --history ''", "--history takes a path, not an empty one"},
-        {"--headless --history=", "--history: 1 required PATH missing"},
-        {"--headless --config ''", "--config takes a path, not an empty one"},
-        {"--script ''", "--script takes a path, not an empty one"},
-        {"--frames 1 --screenshot ''", "--screenshot takes a path, not an empty one"},
-        {"--headless --plugin ''", "--plugin takes a path, not an empty one"},
+        {Args("--export-csv", ""), "--export-csv takes a path, not an empty one"},
+        {Args("--report", ""), "--report takes a path, not an empty one"},
+        {Args("--headless", "--history", ""), "--history takes a path, not an empty one"},
+        {Args("--headless", "--history="), "--history: 1 required PATH missing"},
+        {Args("--headless", "--config", ""), "--config takes a path, not an empty one"},
+        {Args("--script", ""), "--script takes a path, not an empty one"},
+        {Args("--frames", "1", "--screenshot", ""), "--screenshot takes a path, not an empty one"},
+        {Args("--headless", "--plugin", ""), "--plugin takes a path, not an empty one"},
         // Each value is checked, not only the last one given.
-        {"--headless --config '' --config x.cfg", "--config takes a path, not an empty one"},
+        {Args("--headless", "--config", "", "--config", "x.cfg"), "--config takes a path, not an empty one"},
         // Unknown words.
-        {"--headless --fast", "The following argument was not expected: --fast"},
-        {"--headless stray", "The following argument was not expected: stray"},
-        {"-h", "The following argument was not expected: -h"},
+        {Args("--headless", "--fast"), "The following argument was not expected: --fast"},
+        {Args("--headless", "stray"), "The following argument was not expected: stray"},
+        {Args("-h"), "The following argument was not expected: -h"},
         // Numbers that are none, or out of range.
-        {"--autopilot --rounds 0", "--rounds takes a whole number of 1 or more, not \"0\""},
-        {"--autopilot --rounds 12x", "--rounds takes a whole number of 1 or more, not \"12x\""},
-        {"--autopilot --rounds 99999999999", "--rounds takes a whole number of 1 or more, not \"99999999999\""},
-        {"--frames 1e3", "--frames takes a whole number of 1 or more, not \"1e3\""},
-        {"--width -5", "--width takes a whole number of 1 or more, not \"-5\""},
-        {"--height ' 7'", "--height takes a whole number of 1 or more, not \" 7\""},
+        {Args("--autopilot", "--rounds", "0"), "--rounds takes a whole number of 1 or more, not \"0\""},
+        {Args("--autopilot", "--rounds", "12x"), "--rounds takes a whole number of 1 or more, not \"12x\""},
+        {Args("--autopilot", "--rounds", "99999999999"),
+         "--rounds takes a whole number of 1 or more, not \"99999999999\""},
+        {Args("--frames", "1e3"), "--frames takes a whole number of 1 or more, not \"1e3\""},
+        {Args("--width", "-5"), "--width takes a whole number of 1 or more, not \"-5\""},
+        {Args("--height", " 7"), "--height takes a whole number of 1 or more, not \" 7\""},
         // Options that go only with, or only without, others.
-        {"--headless --rounds 3", "--rounds needs --autopilot"},
-        {"--screenshot shot.png", "--screenshot needs --frames"},
-        {"--stats --no-history", "--stats goes without --no-history"},
-        {"--export-csv out.csv --no-history", "--export-csv goes without --no-history"},
-        {"--no-history --report out.png", "--report goes without --no-history"},
-        {"--headless --autopilot --play-par 3", "--play-par needs --headless and goes without --autopilot"},
+        {Args("--headless", "--rounds", "3"), "--rounds needs --autopilot"},
+        {Args("--screenshot", "shot.png"), "--screenshot needs --frames"},
+        {Args("--stats", "--no-history"), "--stats goes without --no-history"},
+        {Args("--export-csv", "out.csv", "--no-history"), "--export-csv goes without --no-history"},
+        {Args("--no-history", "--report", "out.png"), "--report goes without --no-history"},
+        {Args("--headless", "--autopilot", "--play-par", "3"),
+         "--play-par needs --headless and goes without --autopilot"},
     };
     const std::filesystem::path scratch = scratchFolder();
     int index = 0;
@@ -119,7 +123,7 @@ std::string pageUsageBlock() {
 }
 
 TEST(CommandLine, HelpIsTheUsageBlockOfTheCommandLinePage) {
-    const IsolatedRun run = runIsolated(scratchFolder() / "run", "--help");
+    const IsolatedRun run = runIsolated(scratchFolder() / "run", Args("--help"));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.errors, "");
     std::string help;
@@ -132,10 +136,11 @@ TEST(CommandLine, HelpIsTheUsageBlockOfTheCommandLinePage) {
 // The last of a repeated value counts, and NAME=VALUE is NAME VALUE.
 TEST(CommandLine, LastValueCountsInEitherSpelling) {
     const std::filesystem::path place = scratchFolder() / "run";
-    const IsolatedRun run = runIsolated(place,
-                                        std::string("--headless --no-history --plugin=") + QUELMARA_PLUGIN_PATH +
-                                            " --config=first.cfg --config second.cfg",
-                                        "QLM_difficulty 20\nwriteconfig\n");
+    const IsolatedRun run =
+        runIsolated(place,
+                    Args("--headless", "--no-history", std::string("--plugin=") + QUELMARA_PLUGIN_PATH,
+                         "--config=first.cfg", "--config", "second.cfg"),
+                    "QLM_difficulty 20\nwriteconfig\n");
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_FALSE(std::filesystem::exists(place / "first.cfg"));
     EXPECT_NE(fileText(place / "second.cfg").find("QLM_difficulty \"20\""), std::string::npos)

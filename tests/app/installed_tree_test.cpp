@@ -14,6 +14,7 @@
 
 namespace {
 
+using testing_support::Args;
 using testing_support::fileText;
 using testing_support::runCommand;
 using testing_support::scratchFolder;
@@ -61,22 +62,24 @@ protected:
         root_ = scratchFolder();
         prefix_ = root_ / "prefix";
         const testing_support::FreeplayResult installed =
-            runCommand(std::string("'") + QUELMARA_CMAKE_COMMAND + "' --install '" + QUELMARA_BUILD_DIR +
-                       "' --prefix '" + prefix_.string() + "'");
+            runCommand(Args(QUELMARA_CMAKE_COMMAND, "--install", QUELMARA_BUILD_DIR, "--prefix", prefix_));
         ASSERT_EQ(installed.exitCode, 0) << installed.all();
         for (const char* folder : {"home", "elsewhere"}) std::filesystem::create_directories(root_ / folder);
     }
 
-    // Runs a shell command in the empty folder "elsewhere", with a home of its own and only the
-    // prefix's bin and the system's on PATH (and the sanitizers' options, where they are set).
-    testing_support::FreeplayResult runElsewhere(const std::string& command) const {
-        std::string environment =
-            "env -i HOME='" + (root_ / "home").string() + "' PATH='" + (prefix_ / "bin").string() + ":/usr/bin:/bin'";
+    // Runs a command in the empty folder "elsewhere", with a home of its own and only the prefix's
+    // bin and the system's on PATH (and the sanitizers' options, where they are set).
+    testing_support::FreeplayResult runElsewhere(const Args& command) const {
+        testing_support::Program program{.command = command,
+                                         .folder = root_ / "elsewhere",
+                                         .input = "/dev/null",
+                                         .environment = {"HOME=" + (root_ / "home").string(),
+                                                         "PATH=" + (prefix_ / "bin").string() + ":/usr/bin:/bin"},
+                                         .onlyGivenEnvironment = true};
         for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-            if (const char* value = std::getenv(name)) environment += std::string(" ") + name + "='" + value + "'";
+            if (const char* value = std::getenv(name)) program.environment.push_back(std::string(name) + "=" + value);
         }
-        return runCommand("cd '" + (root_ / "elsewhere").string() + "' && " + environment + " " + command +
-                          " < /dev/null");
+        return testing_support::run(program);
     }
 
     std::filesystem::path root_;
@@ -112,7 +115,7 @@ TEST_F(InstalledTree, RunsFromAnyFolderThroughPathAndThroughALink) {
     const std::string link = (root_ / "links" / "freeplay").string();
     for (const std::string& program : {std::string("freeplay"), (prefix_ / "bin" / "freeplay").string(), link}) {
         const testing_support::FreeplayResult run =
-            runElsewhere(program + " --headless --autopilot --rounds 1 --no-history");
+            runElsewhere(Args(program, "--headless", "--autopilot", "--rounds", 1, "--no-history"));
         EXPECT_EQ(run.exitCode, 0) << program << "\n" << run.all();
         EXPECT_EQ(run.starting("Round 1: pack round 1, ").size(), 1U) << program << "\n" << run.all();
     }
@@ -121,11 +124,12 @@ TEST_F(InstalledTree, RunsFromAnyFolderThroughPathAndThroughALink) {
 }
 
 TEST_F(InstalledTree, KeepsThePlayersFilesInTheHomesFolders) {
-    const testing_support::FreeplayResult played = runElsewhere("freeplay --headless --autopilot --rounds 2");
+    const testing_support::FreeplayResult played =
+        runElsewhere(Args("freeplay", "--headless", "--autopilot", "--rounds", 2));
     ASSERT_EQ(played.exitCode, 0) << played.all();
     EXPECT_TRUE(std::filesystem::is_regular_file(root_ / "home/.local/share/quelmara/history.sqlite"));
     EXPECT_TRUE(std::filesystem::is_regular_file(root_ / "home/.config/quelmara/freeplay.cfg"));
-    const testing_support::FreeplayResult stats = runElsewhere("freeplay --stats");
+    const testing_support::FreeplayResult stats = runElsewhere(Args("freeplay", "--stats"));
     ASSERT_EQ(stats.exitCode, 0) << stats.all();
     EXPECT_EQ(stats.starting("pack round 1: 1 attempts, ").size(), 1U) << stats.all();
     EXPECT_EQ(stats.starting("pack round 2: 1 attempts, ").size(), 1U) << stats.all();

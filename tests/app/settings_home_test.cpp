@@ -10,7 +10,7 @@
 namespace {
 
 using testing_support::FreeplayResult;
-using testing_support::runCommand;
+using testing_support::runShell;
 using testing_support::scratchFolder;
 
 TEST(SettingsHome, WithoutAHomeTheWorkingFolderIsNamedOnceAndUsed) {
@@ -24,10 +24,10 @@ TEST(SettingsHome, WithoutAHomeTheWorkingFolderIsNamedOnceAndUsed) {
     for (const auto& c : cases) {
         const std::filesystem::path place = scratchFolder() / (c.said ? "default" : "named");
         std::filesystem::create_directories(place);
-        const FreeplayResult run = runCommand("cd '" + place.string() +
-                                              "' && echo 'QLM_difficulty 20; writeconfig' | env -u HOME -u "
-                                              "XDG_CONFIG_HOME -u XDG_DATA_HOME " +
-                                              testing_support::freeplayPath + " --headless --no-history " + c.more);
+        const FreeplayResult run = runShell("cd '" + place.string() +
+                                            "' && echo 'QLM_difficulty 20; writeconfig' | env -u HOME -u "
+                                            "XDG_CONFIG_HOME -u XDG_DATA_HOME " +
+                                            testing_support::freeplayPath + " --headless --no-history " + c.more);
         EXPECT_EQ(run.exitCode, 0) << run.all();
         EXPECT_EQ(run.count(saidLine), c.said ? 1 : 0) << c.more << "\n" << run.all();
         EXPECT_TRUE(std::filesystem::exists(place / (c.said ? "freeplay.cfg" : "named.cfg"))) << c.more;

@@ -25,18 +25,19 @@
 
 namespace {
 
+using testing_support::Args;
 using testing_support::FreeplayResult;
+using testing_support::quoted;
 using testing_support::runCommand;
 using testing_support::runFreeplay;
 using testing_support::scratchFolder;
 
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
 struct History {
     std::filesystem::path file, config;
-    std::string args() const { return "--history " + quoted(file) + " --config " + quoted(config); }
-    FreeplayResult freeplay(const std::string& more) const {
-        return runCommand(std::string(testing_support::freeplayPath) + " " + more + " " + args() + " < /dev/null");
+    Args args() const { return testing_support::historyAndConfig(file, config); }
+    FreeplayResult freeplay(const Args& more) const {
+        return testing_support::run(
+            {.command = Args(testing_support::freeplayPath, more, args()), .input = "/dev/null"});
     }
 };
 
@@ -132,7 +133,7 @@ TEST(Coach, CraftedRoundsAreNamedWithTheirNumbers) {
     const std::vector<int> ticks = playCrafted(history, rows);
     ASSERT_EQ(ticks.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        const FreeplayResult coached = history.freeplay(fmt::format("--coach {}", i + 1));
+        const FreeplayResult coached = history.freeplay(Args("--coach", i + 1));
         ASSERT_EQ(coached.exitCode, 0) << coached.all();
         ASSERT_GE(coached.lines.size(), 4u) << coached.all();
         const int row = static_cast<int>(i) + 1;
@@ -155,7 +156,7 @@ TEST(Coach, TheConsoleCommandSaysWhatTheOptionSays) {
                                                    if (index < 4) input = {};
                                                })});
     ASSERT_EQ(ticks.size(), 1u);
-    const FreeplayResult option = history.freeplay("--coach 1");
+    const FreeplayResult option = history.freeplay(Args("--coach", 1));
     ASSERT_EQ(option.exitCode, 0) << option.all();
     const FreeplayResult console =
         runFreeplay("sandbox_coach 1\nsandbox_coach 7\nsandbox_coach one\nsandbox_coach\n", history.args());
@@ -184,7 +185,7 @@ TEST(Coach, AnUnknownOrDamagedRoundIsOneLineAndExitOne) {
         {2, "freeplay: round 2 cannot be coached: its row in " + history.file.string() + " is damaged"},
     };
     for (const auto& c : cases) {
-        const FreeplayResult coached = history.freeplay(fmt::format("--coach {}", c.id));
+        const FreeplayResult coached = history.freeplay(Args("--coach", c.id));
         EXPECT_EQ(coached.exitCode, 1) << coached.all();
         EXPECT_EQ(coached.lines, std::vector<std::string>{c.line});
     }
@@ -193,7 +194,7 @@ TEST(Coach, AnUnknownOrDamagedRoundIsOneLineAndExitOne) {
 // The ghost on par ends on each row's par tick, the one --play-par shows; on best, on the tick of
 // the row's fastest recorded round.
 TEST(Ghost, ParEndsOnTheParTickAndBestOnTheRecordedTick) {
-    const FreeplayResult played = runFreeplay("", "--play-par 10");
+    const FreeplayResult played = runFreeplay("", Args("--play-par", 10));
     ASSERT_EQ(played.exitCode, 0) << played.all();
     const std::vector<std::string> rounds = played.starting("Round ");
     ASSERT_EQ(rounds.size(), 10u) << played.all();
@@ -219,7 +220,7 @@ TEST(Ghost, ParEndsOnTheParTickAndBestOnTheRecordedTick) {
 
     // Best: a history with two autopilot rounds of each row; the faster of each is its best.
     const History history = scratchHistory();
-    const FreeplayResult recorded = history.freeplay("--headless --autopilot --rounds 20");
+    const FreeplayResult recorded = history.freeplay(Args("--headless", "--autopilot", "--rounds", 20));
     ASSERT_EQ(recorded.exitCode, 0) << recorded.all();
     const std::unique_ptr<sandbox::HistoryDb> db =
         sandbox::HistoryDb::openForReading(history.file, [](const std::string&) {});
@@ -241,7 +242,7 @@ TEST(Ghost, ParEndsOnTheParTickAndBestOnTheRecordedTick) {
 TEST(Ghost, OnARandomRoundParEndsOnTheEstimatesTick) {
     const History history = scratchHistory();
     std::ofstream(history.config) << console_names::trainingMode << " \"1\"\n";
-    const FreeplayResult played = history.freeplay("--headless --autopilot --rounds 6");
+    const FreeplayResult played = history.freeplay(Args("--headless", "--autopilot", "--rounds", 6));
     ASSERT_EQ(played.exitCode, 0) << played.all();
     const std::vector<std::string> lines = played.starting("Round ");
     ASSERT_EQ(lines.size(), 6u) << played.all();
@@ -265,7 +266,7 @@ TEST(Ghost, OnARandomRoundParEndsOnTheEstimatesTick) {
 // session's slower row is not among them.
 TEST(Stats, EndsWithTheRowsFurthestOverParInTheCurrentSession) {
     const History history = scratchHistory();
-    const FreeplayResult recorded = history.freeplay("--headless --autopilot --rounds 20");
+    const FreeplayResult recorded = history.freeplay(Args("--headless", "--autopilot", "--rounds", 20));
     ASSERT_EQ(recorded.exitCode, 0) << recorded.all();
     // Ticks over par by row (1 to 10) for its first and its second attempt.
     const int over[10][2] = {{0, 0}, {2, 0}, {50, 40}, {0, 1}, {12, 10}, {0, 0}, {30, 30}, {0, 0}, {4, 4}, {0, 0}};
@@ -287,7 +288,7 @@ TEST(Stats, EndsWithTheRowsFurthestOverParInTheCurrentSession) {
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 
-    const FreeplayResult stats = history.freeplay("--stats");
+    const FreeplayResult stats = history.freeplay(Args("--stats"));
     ASSERT_EQ(stats.exitCode, 0) << stats.all();
     ASSERT_GE(stats.lines.size(), 3u);
     const std::vector<std::string> last(stats.lines.end() - 3, stats.lines.end());

@@ -11,10 +11,11 @@
 
 namespace {
 
+using testing_support::Args;
 using testing_support::runFreeplay;
 using testing_support::scratchFolder;
 
-std::string configArg() { return "--config '" + (scratchFolder() / "c.cfg").string() + "'"; }
+Args configArg() { return Args("--config", scratchFolder() / "c.cfg"); }
 
 // The sandbox in this process, with the real plugin loaded.
 class Limits : public ::testing::Test {
@@ -131,9 +132,9 @@ TEST(FreeplayLimits, FilesThatAreNoRegularFileOrTooLargeAreNotReadAndNothingBloc
     };
     std::string script;
     for (const Case& c : cases) script += c.line + "\n";
-    const auto run =
-        testing_support::runCommand("printf '%s' '" + script + "' | timeout 60 " + testing_support::freeplayPath +
-                                    " --headless --config '" + fifo.string() + "'");
+    const auto run = testing_support::runShell(
+        "printf '%s' " + testing_support::quoted(script) + " | " +
+        Args("timeout", 60, testing_support::freeplayPath, "--headless", "--config", fifo).shellLine());
     ASSERT_EQ(run.exitCode, 0) << run.all();
     EXPECT_TRUE(run.has("Cannot read the configuration file " + fifo.string() + ": it is not a regular file"));
     for (const Case& c : cases) EXPECT_EQ(run.count(c.says), 1) << c.line << "\n" << run.all().substr(0, 2000);
@@ -141,8 +142,8 @@ TEST(FreeplayLimits, FilesThatAreNoRegularFileOrTooLargeAreNotReadAndNothingBloc
 
 TEST(FreeplayLimits, AHugeLineWithoutNewlineIsRefusedWithoutBeingHeld) {
     const auto run =
-        testing_support::runCommand("head -c 300000000 /dev/zero | tr '\\0' 7 | " +
-                                    std::string(testing_support::freeplayPath) + " --headless " + configArg());
+        testing_support::runShell("head -c 300000000 /dev/zero | tr '\\0' 7 | " +
+                                  (Args(testing_support::freeplayPath, "--headless") + configArg()).shellLine());
     ASSERT_EQ(run.exitCode, 0) << run.all();
     EXPECT_TRUE(run.has("Console line of 300000000 bytes refused: a line may hold at most 65536 bytes")) << run.all();
     rusage children{};

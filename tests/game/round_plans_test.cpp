@@ -17,6 +17,7 @@
 
 namespace {
 
+using testing_support::Args;
 using testing_support::scratchFolder;
 
 // Keeps every core busy while it lives, so that a worker thread is late by chance, as on a
@@ -203,9 +204,9 @@ TEST(RoundPlans, TwoRunsOfTwentyAutopilotRoundsUnderLoadPrintTheSameText) {
     const std::filesystem::path folder = scratchFolder();
     // Each run from a first start: best times saved by one would change the other's lines.
     auto run = [&folder](const char* name) {
-        return testing_support::runCommand(std::string(testing_support::freeplayPath) +
-                                           " --headless --autopilot --rounds 20 --no-history --config '" +
-                                           (folder / name).string() + "' < /dev/null");
+        return testing_support::run({.command = Args(testing_support::freeplayPath, "--headless", "--autopilot",
+                                                     "--rounds", 20, "--no-history", "--config", folder / name),
+                                     .input = "/dev/null"});
     };
     const CpuHog hog;
     const testing_support::FreeplayResult first = run("first.cfg");

@@ -6,6 +6,7 @@
 
 namespace {
 
+using testing_support::Args;
 using testing_support::runFreeplay;
 using testing_support::scratchFolder;
 
@@ -18,7 +19,7 @@ constexpr char finishRow0[] =
 TEST(Freeplay, AScriptedRoundEndsShowsItsNoticeAndSavesTheBestTime) {
     const std::string config = (scratchFolder() / "freeplay.cfg").string();
     const auto run = runFreeplay(std::string(finishRow0) + "sandbox_canvas\nsandbox_state\nQLM_best_times\n",
-                                 "--config '" + config + "'");
+                                 Args("--config", config));
     ASSERT_EQ(run.exitCode, 0) << run.all();
     EXPECT_EQ(run.lines.front(), "QLM Plugin loaded!");
     EXPECT_TRUE(run.has("DrawString \"New Personal Best!\" 5 5 0 0")) << run.all();
@@ -37,7 +38,7 @@ TEST(Freeplay, AScriptedRoundEndsShowsItsNoticeAndSavesTheBestTime) {
 }
 
 TEST(Freeplay, BestTimesSurviveARestart) {
-    const std::string config = "--config '" + (scratchFolder() / "freeplay.cfg").string() + "'";
+    const Args config("--config", scratchFolder() / "freeplay.cfg");
     ASSERT_EQ(runFreeplay(finishRow0, config).exitCode, 0);
     const auto second =
         runFreeplay("QLM_best_times\nQLM_enabled 1; quelmara\nsandbox_frames 1\nsandbox_canvas\n", config);
@@ -53,7 +54,7 @@ TEST(Freeplay, ConfigurationLinesItCannotUseAreReportedAndSkipped) {
                           << "plugin unload Quelmara\n"
                           << "\n"
                           << "QLM_round_time_limit \"3\"\n";
-    const auto run = runFreeplay("QLM_difficulty\nQLM_round_time_limit\n", "--config '" + config.string() + "'");
+    const auto run = runFreeplay("QLM_difficulty\nQLM_round_time_limit\n", Args("--config", config));
     EXPECT_TRUE(run.has(config.string() + ":3: no known variable is set here, line skipped: QLM_no_such_thing \"1\""))
         << run.all();
     EXPECT_TRUE(run.has(config.string() + ":4: no known variable is set here, line skipped: plugin unload Quelmara"));
@@ -64,7 +65,7 @@ TEST(Freeplay, ConfigurationLinesItCannotUseAreReportedAndSkipped) {
 
 TEST(Freeplay, WritingTheFileWhileThePluginIsUnloadedKeepsItsSettings) {
     const std::filesystem::path config = scratchFolder() / "freeplay.cfg";
-    const std::string args = "--config '" + config.string() + "'";
+    const Args args("--config", config);
     ASSERT_EQ(runFreeplay(finishRow0, args).exitCode, 0);
     ASSERT_EQ(runFreeplay("plugin unload Quelmara\nwriteconfig\n", args).exitCode, 0);
     const std::string text = testing_support::fileText(config);
@@ -82,7 +83,7 @@ TEST(Freeplay, UnloadAndLoadAgainWithFramesBetween) {
                                      "QLM_enabled 1; quelmara\n"
                                      "sandbox_frames 30\n"
                                      "sandbox_state\n",
-                                 "--config '" + (scratchFolder() / "c.cfg").string() + "'");
+                                 Args("--config", scratchFolder() / "c.cfg"));
     ASSERT_EQ(run.exitCode, 0) << run.all();
     EXPECT_EQ(run.count("QLM Plugin loaded!"), 2);
     EXPECT_EQ(run.count("QLM Plugin stopped!"), 2);
@@ -124,7 +125,7 @@ TEST(Freeplay, BadConsoleLinesGetOneClearLineAndChangeNothing) {
     };
     std::string script;
     for (const Case& c : cases) script += c.line + "\nsandbox_state\n";
-    const auto run = runFreeplay(script + "\"unbalanced quote\n", "--config '" + (folder / "c.cfg").string() + "'");
+    const auto run = runFreeplay(script + "\"unbalanced quote\n", Args("--config", folder / "c.cfg"));
     ASSERT_EQ(run.exitCode, 0) << run.all();
     for (const Case& c : cases) {
         const auto sameMessage =
@@ -144,7 +145,7 @@ TEST(Freeplay, ExecRunsAFilesLinesAndStopsFilesThatRunThemselves) {
     std::ofstream(folder / "loop.txt") << "exec " << (folder / "loop.txt").string() << "\n";
     const auto run = runFreeplay(
         "exec " + (folder / "start.txt").string() + "\nsandbox_state\nexec " + (folder / "loop.txt").string() + "\n",
-        "--config '" + (folder / "c.cfg").string() + "'");
+        Args("--config", folder / "c.cfg"));
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.has("drawables 1"));
     EXPECT_EQ(run.starting("exec: " + (folder / "loop.txt").string() + " not run").size(), 1u) << run.all();
@@ -157,7 +158,7 @@ TEST(Freeplay, AirControlTurnsTheCarTheGamesWayAndCapsItsSpin) {
     };
     for (const Case& c : {Case{"1 0 0", 0}, Case{"0 1 0", 1}, Case{"0 0 1", 2}}) {
         const auto run = runFreeplay(std::string("sandbox_input ") + c.input + "\nsandbox_frames 12\nsandbox_state\n",
-                                     "--config '" + (scratchFolder() / "c.cfg").string() + "'");
+                                     Args("--config", scratchFolder() / "c.cfg"));
         const auto rotation = run.starting("car.rotation ");
         ASSERT_EQ(rotation.size(), 1u);
         int parts[3] = {};
@@ -171,7 +172,7 @@ TEST(Freeplay, AirControlTurnsTheCarTheGamesWayAndCapsItsSpin) {
         }
     }
     const auto spinning = runFreeplay("sandbox_input 1 1 1\nsandbox_frames 600\nsandbox_state\n",
-                                      "--config '" + (scratchFolder() / "c.cfg").string() + "'");
+                                      Args("--config", scratchFolder() / "c.cfg"));
     const auto spin = spinning.starting("car.angular_velocity ");
     ASSERT_EQ(spin.size(), 1u);
     float x = 0, y = 0, z = 0;
@@ -181,9 +182,9 @@ TEST(Freeplay, AirControlTurnsTheCarTheGamesWayAndCapsItsSpin) {
 }
 
 TEST(Freeplay, TheAutopilotPlaysThePackWithinTheTimeLimit) {
-    const auto run = testing_support::runCommand(std::string(testing_support::freeplayPath) +
-                                                 " --headless --autopilot --rounds 10 --config '" +
-                                                 (scratchFolder() / "c.cfg").string() + "' < /dev/null");
+    const auto run = testing_support::run({.command = Args(testing_support::freeplayPath, "--headless", "--autopilot",
+                                                           "--rounds", 10, "--config", scratchFolder() / "c.cfg"),
+                                           .input = "/dev/null"});
     ASSERT_EQ(run.exitCode, 0) << run.all();
     const std::vector<std::string> rounds = run.starting("Round ");
     ASSERT_EQ(rounds.size(), 10u);

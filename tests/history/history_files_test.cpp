@@ -26,11 +26,12 @@
 
 namespace {
 
+using testing_support::Args;
+using testing_support::quoted;
 using testing_support::runCommand;
 using testing_support::scratchFolder;
 namespace fs = std::filesystem;
 
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 const std::string freeplay = testing_support::freeplayPath;
 
 // What a folder holds: each file's permissions and a digest of its bytes. A -shm is only there
@@ -105,12 +106,15 @@ std::int64_t roundsIn(const fs::path& history) {
 }
 
 testing_support::FreeplayResult playRounds(int rounds, const fs::path& history) {
-    return runCommand(freeplay + " --headless --autopilot --rounds " + std::to_string(rounds) + " --history " +
-                      quoted(history) + " --config " + quoted(history.parent_path() / "c.cfg") + " < /dev/null");
+    return testing_support::run(
+        {.command = Args(freeplay, "--headless", "--autopilot", "--rounds", rounds,
+                         testing_support::historyAndConfig(history, history.parent_path() / "c.cfg")),
+         .input = "/dev/null"});
 }
-testing_support::FreeplayResult readOut(const std::string& what, const fs::path& history) {
-    return runCommand(freeplay + " " + what + " --history " + quoted(history) + " --config " +
-                      quoted(fs::temp_directory_path() / "quelmara-tests" / "none.cfg"));
+testing_support::FreeplayResult readOut(const Args& what, const fs::path& history) {
+    return runCommand(
+        Args(freeplay, what,
+             testing_support::historyAndConfig(history, fs::temp_directory_path() / "quelmara-tests" / "none.cfg")));
 }
 
 bool contains(const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; }
@@ -204,7 +208,7 @@ TEST(HistoryFiles, AnotherProgramsOpenDatabaseKeepsItsJournal) {
     ASSERT_TRUE(runSql(theirs.db, "PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1)"));
     const FolderState before = folderState(folder);
     ASSERT_EQ(before.count("theirs.db-wal"), 1u) << names(before);
-    for (const char* what : {"--stats", "--headless --autopilot --rounds 1"}) {
+    for (const Args& what : {Args("--stats"), Args("--headless", "--autopilot", "--rounds", 1)}) {
         const auto run = readOut(what, file);
         EXPECT_EQ(run.starting("History: ").size() + run.starting("freeplay: ").size(), 1u) << what << run.all();
         FolderState after = folderState(folder);
@@ -317,7 +321,7 @@ TEST(HistoryFiles, ReadingTheHistoryChangesNoFile) {
             << c.name << "\n"
             << stats.all();
         const fs::path csv = out / (std::to_string(number) + ".csv");
-        const auto exported = readOut("--export-csv " + quoted(csv), folder / "H");
+        const auto exported = readOut(Args("--export-csv", csv), folder / "H");
         EXPECT_EQ(exported.exitCode, 0) << c.name << "\n" << exported.all();
         const std::string rows = testing_support::fileText(csv);
         EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), c.rounds + 1) << c.name << "\n" << rows;
@@ -350,8 +354,9 @@ TEST(HistoryFiles, ReadingTheHistoryChangesNoFile) {
 // freeplay reading its console lines from a pipe the test writes, its output going to a file.
 class FeedingFreeplay {
 public:
-    FeedingFreeplay(const std::string& args, fs::path output) : output_(std::move(output)) {
-        in_ = ::popen((freeplay + " --headless " + args + " > " + quoted(output_) + " 2>&1").c_str(), "w");
+    FeedingFreeplay(const Args& args, fs::path output) : output_(std::move(output)) {
+        in_ = ::popen(((Args(freeplay, "--headless") + args).shellLine() + " > " + quoted(output_) + " 2>&1").c_str(),
+                      "w");
     }
     ~FeedingFreeplay() {
         if (in_) static_cast<void>(end());
@@ -396,7 +401,7 @@ TEST(HistoryFiles, RoundsWaitWhileAnotherProgramHoldsTheHistoryLocked) {
     const fs::path folder = scratchFolder();
     const fs::path history = folder / "H";
     makeHistory(history, 1);
-    const std::string args = "--history " + quoted(history) + " --config " + quoted(folder / "c.cfg");
+    const Args args = testing_support::historyAndConfig(history, folder / "c.cfg");
 
     // Locked before the program starts and free again before it ends: every round is kept.
     std::int64_t played = 0;
@@ -478,13 +483,18 @@ TEST(HistoryFiles, ARoundTheFileRefusesIsLostAloneAmongRoundsWrittenTogether) {
 
 TEST(HistoryFiles, WithoutAHomeThereIsNoDefaultHistory) {
     const fs::path folder = scratchFolder();
-    const std::string noHome = "cd " + quoted(folder) + " && env -u HOME -u XDG_DATA_HOME " + freeplay;
-    const auto played = runCommand(noHome + " --headless --autopilot --rounds 2 --config c.cfg < /dev/null");
+    const auto noHome = [&folder](const Args& args, const fs::path& input) {
+        return testing_support::run({.command = Args(freeplay) + args,
+                                     .folder = folder,
+                                     .input = input,
+                                     .environment = {"HOME", "XDG_DATA_HOME"}});
+    };
+    const auto played = noHome(Args("--headless", "--autopilot", "--rounds", 2, "--config", "c.cfg"), "/dev/null");
     EXPECT_EQ(played.exitCode, 0) << played.all();
     const auto said = played.starting("History: ");
     ASSERT_EQ(said.size(), 1u) << played.all();
     EXPECT_TRUE(contains(said[0], "no default history")) << said[0];
-    const auto stats = runCommand(noHome + " --stats --config c.cfg");
+    const auto stats = noHome(Args("--stats", "--config", "c.cfg"), "");
     EXPECT_EQ(stats.exitCode, 1);
     ASSERT_EQ(stats.lines.size(), 1u) << stats.all();
     EXPECT_TRUE(contains(stats.lines[0], "no default history")) << stats.lines[0];

@@ -21,24 +21,23 @@
 
 namespace {
 
+using testing_support::Args;
+using testing_support::quoted;
 using testing_support::runCommand;
 using testing_support::runFreeplay;
 using testing_support::scratchFolder;
 
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
 // `freeplay --headless --autopilot --rounds N` recording into the history.
 testing_support::FreeplayResult playRounds(int rounds, const std::filesystem::path& history,
                                            const std::filesystem::path& config) {
-    return runCommand(std::string(testing_support::freeplayPath) + " --headless --autopilot --rounds " +
-                      std::to_string(rounds) + " --history " + quoted(history) + " --config " + quoted(config) +
-                      " < /dev/null");
+    return testing_support::run({.command = Args(testing_support::freeplayPath, "--headless", "--autopilot", "--rounds",
+                                                 rounds, testing_support::historyAndConfig(history, config)),
+                                 .input = "/dev/null"});
 }
 
-testing_support::FreeplayResult readHistory(const std::string& what, const std::filesystem::path& history,
+testing_support::FreeplayResult readHistory(const Args& what, const std::filesystem::path& history,
                                             const std::filesystem::path& config) {
-    return runCommand(std::string(testing_support::freeplayPath) + " " + what + " --history " + quoted(history) +
-                      " --config " + quoted(config));
+    return runCommand(Args(testing_support::freeplayPath, what, testing_support::historyAndConfig(history, config)));
 }
 
 std::int64_t roundsIn(const std::filesystem::path& history) {
@@ -72,7 +71,7 @@ TEST(History, AutopilotRoundsShowInStatsCsvAndReport) {
     EXPECT_NE(sessions[0].find(": 20 rounds, median "), std::string::npos) << sessions[0];
 
     const std::filesystem::path csv = folder / "rounds.csv";
-    ASSERT_EQ(readHistory("--export-csv " + quoted(csv), history, config).exitCode, 0);
+    ASSERT_EQ(readHistory(Args("--export-csv", csv), history, config).exitCode, 0);
     std::istringstream lines(testing_support::fileText(csv));
     std::string line;
     std::getline(lines, line);
@@ -90,7 +89,7 @@ TEST(History, AutopilotRoundsShowInStatsCsvAndReport) {
     EXPECT_EQ(count, 20);
 
     const std::filesystem::path png = folder / "report.png";
-    ASSERT_EQ(readHistory("--report " + quoted(png), history, config).exitCode, 0);
+    ASSERT_EQ(readHistory(Args("--report", png), history, config).exitCode, 0);
     cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
     ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
     const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
@@ -164,12 +163,13 @@ TEST(History, TwoProcessesRecordingIntoOneFileKeepEveryRound) {
             if (startsAsGarbage) std::ofstream(history, std::ios::binary) << garbage;
             std::string command = "(";
             for (const char* name : {"a", "b"}) {
-                command += std::string(testing_support::freeplayPath) +
-                           " --headless --autopilot --rounds 4 --history " + quoted(history) + " --config " +
-                           quoted(folder / name) + ".cfg < /dev/null > /dev/null & ";
+                command += Args(testing_support::freeplayPath, "--headless", "--autopilot", "--rounds", 4,
+                                testing_support::historyAndConfig(history, folder / (std::string(name) + ".cfg")))
+                               .shellLine() +
+                           " < /dev/null > /dev/null & ";
             }
             command += "wait)";
-            ASSERT_EQ(runCommand(command).exitCode, 0);
+            ASSERT_EQ(testing_support::runShell(command).exitCode, 0);
             EXPECT_EQ(roundsIn(history), 8) << (startsAsGarbage ? "garbage" : "new") << ", trial " << trial;
             if (startsAsGarbage) {
                 EXPECT_EQ(testing_support::fileText(folder / "shared.sqlite.corrupt"), garbage) << "trial " << trial;
@@ -204,16 +204,15 @@ TEST(History, AKilledProgramLosesOnlyTheRoundInProgress) {
     // A few rounds and part of one more; the value it then prints shows that all frames have run.
     const std::filesystem::path input = folder / "script.txt";
     std::ofstream(input) << "QLM_enabled 1\nquelmara\nsandbox_autopilot 1\nsandbox_frames 340\nQLM_difficulty\n";
-    const std::string program =
-        std::string(testing_support::freeplayPath) + " --headless --config " + quoted(folder / "c.cfg") + " --history ";
-    ASSERT_EQ(runCommand(program + quoted(folder / "whole.sqlite") + " < " + quoted(input)).exitCode, 0);
+    const Args program(testing_support::freeplayPath, "--headless", "--config", folder / "c.cfg", "--history");
+    ASSERT_EQ(testing_support::run({.command = program + Args(folder / "whole.sqlite"), .input = input}).exitCode, 0);
     // The same, but the input stays open, so the program waits for more until it is killed.
     const std::string output = quoted(folder / "out.txt"), feeder = quoted(folder / "feeder.pid");
-    const auto killed =
-        runCommand("sh -c \"echo \\$$ > " + feeder + "; cat " + quoted(input) + "; exec sleep 120\" 2> /dev/null | " +
-                   program + quoted(folder / "killed.sqlite") + " > " + output + " 2>&1 & program=$!; " +
-                   "for i in $(seq 1 1200); do grep -q '^QLM_difficulty ' " + output + " && break; sleep 0.1; done; " +
-                   "sleep 0.2; kill -KILL $program; kill $(cat " + feeder + "); wait $program");
+    const auto killed = testing_support::runShell(
+        "sh -c \"echo \\$$ > " + feeder + "; cat " + quoted(input) + "; exec sleep 120\" 2> /dev/null | " +
+        (program + Args(folder / "killed.sqlite")).shellLine() + " > " + output + " 2>&1 & program=$!; " +
+        "for i in $(seq 1 1200); do grep -q '^QLM_difficulty ' " + output + " && break; sleep 0.1; done; " +
+        "sleep 0.2; kill -KILL $program; kill $(cat " + feeder + "); wait $program");
     EXPECT_EQ(killed.exitCode, 128 + SIGKILL) << "it was killed while it waited";
     EXPECT_TRUE(testing_support::fileText(folder / "out.txt").find("QLM_difficulty") != std::string::npos)
         << "after all its frames";
@@ -231,7 +230,7 @@ TEST(History, RecordedRoundsPlayBackToTheTickTheyEndedOn) {
     const auto random = runFreeplay(
         "QLM_enabled 1\nQLM_training_mode 1\nquelmara\nsandbox_autopilot 1\nsandbox_frames 400\n"
         "QLM_training_mode 3\nquelmara\nsandbox_frames 300\nQLM_training_mode 2\nquelmara\nsandbox_frames 300\n",
-        "--history " + quoted(history) + " --config " + quoted(config));
+        testing_support::historyAndConfig(history, config));
     ASSERT_EQ(random.exitCode, 0) << random.all();
     const std::int64_t recorded = roundsIn(history);
     ASSERT_GT(recorded, 15);
@@ -241,7 +240,7 @@ TEST(History, RecordedRoundsPlayBackToTheTickTheyEndedOn) {
     std::vector<std::int64_t> ids = {1, 2, 5, 10, 11, 13, 14, recorded - 3, recorded};
     for (std::int64_t id : ids) script += "sandbox_replay " + std::to_string(id) + "\nsandbox_frames 400\n";
     script += "QLM_best_times\nwriteconfig\n";
-    const auto replays = runFreeplay(script, "--history " + quoted(history) + " --config " + quoted(config));
+    const auto replays = runFreeplay(script, testing_support::historyAndConfig(history, config));
     ASSERT_EQ(replays.exitCode, 0) << replays.all();
     const auto ended = replays.starting("Replay of round ");
     int asRecorded = 0;
@@ -256,7 +255,7 @@ TEST(History, RecordedRoundsPlayBackToTheTickTheyEndedOn) {
     EXPECT_NE(testing_support::fileText(config).find(bestTimes), std::string::npos)
         << testing_support::fileText(config);
 
-    const auto missing = runFreeplay("sandbox_replay 99999\nsandbox_replay x\n", "--history " + quoted(history));
+    const auto missing = runFreeplay("sandbox_replay 99999\nsandbox_replay x\n", Args("--history", history));
     EXPECT_TRUE(missing.has("sandbox_replay: no round 99999 in " + history.string())) << missing.all();
     EXPECT_TRUE(missing.has("sandbox_replay: usage: sandbox_replay ID, the number of a recorded round"));
 }
@@ -311,7 +310,7 @@ TEST(History, SessionsSplitAtTheConfiguredGap) {
     }
     // writeconfig keeps the gap.
     const auto saved =
-        runFreeplay("sandbox_session_gap_minutes 45\nwriteconfig\n", "--no-history --config " + quoted(config));
+        runFreeplay("sandbox_session_gap_minutes 45\nwriteconfig\n", Args("--no-history", "--config", config));
     EXPECT_NE(testing_support::fileText(config).find("sandbox_session_gap_minutes \"45\""), std::string::npos)
         << saved.all();
 }

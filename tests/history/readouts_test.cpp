@@ -15,11 +15,11 @@
 
 namespace {
 
+using testing_support::Args;
 using testing_support::fileText;
 using testing_support::FreeplayResult;
+using testing_support::quoted;
 using testing_support::runCommand;
-
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 // Runs SQL on a history as another program would.
 void runSql(const std::filesystem::path& history, const std::string& statements) {
@@ -64,9 +64,10 @@ protected:
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         recorded_ = folder / "recorded.sqlite";
-        const FreeplayResult played =
-            runCommand(std::string(testing_support::freeplayPath) + " --headless --autopilot --rounds 20 --history " +
-                       quoted(recorded_) + " --config " + quoted(folder / "c.cfg") + " < /dev/null");
+        const FreeplayResult played = testing_support::run(
+            {.command = Args(testing_support::freeplayPath, "--headless", "--autopilot", "--rounds", 20,
+                             testing_support::historyAndConfig(recorded_, folder / "c.cfg")),
+             .input = "/dev/null"});
         ASSERT_EQ(played.exitCode, 0) << played.all();
     }
 
@@ -76,9 +77,9 @@ protected:
         std::filesystem::copy_file(recorded_, history_);
     }
 
-    FreeplayResult read(const std::string& args) const {
-        return runCommand(std::string(testing_support::freeplayPath) + " " + args + " --history " + quoted(history_) +
-                          " --config " + quoted(folder_ / "c.cfg"));
+    FreeplayResult read(const Args& args) const {
+        return runCommand(
+            Args(testing_support::freeplayPath, args, testing_support::historyAndConfig(history_, folder_ / "c.cfg")));
     }
 
     // Ten times the rounds (copies of the recorded ones), the history no longer in WAL mode:
@@ -138,7 +139,7 @@ TEST_F(Readouts, AnOutputThatIsTheHistoryOrItsCompanionIsRefused) {
         for (const char* option : fileOptions) {
             const std::filesystem::path output = c.output(folder_, history_);
             const bool existed = std::filesystem::exists(output);
-            const FreeplayResult result = read(std::string(option) + " " + quoted(output));
+            const FreeplayResult result = read(Args(option, output));
             EXPECT_NE(result.exitCode, 0) << c.name << " " << option;
             ASSERT_EQ(result.lines.size(), 1u) << c.name << " " << option << ":\n" << result.all();
             EXPECT_EQ(result.lines[0].rfind("freeplay: will not write " + output.string() + ": it is the history", 0),
@@ -164,10 +165,10 @@ TEST_F(Readouts, AnOutputThatCannotBeWrittenWholeFailsAndKeepsTheOldFile) {
     // Unmounted however the test ends, so that the folder can be removed.
     struct Mount {
         std::filesystem::path at;
-        bool made = runCommand("mount -t tmpfs -o size=8k tmpfs " + quoted(at)).exitCode == 0;
+        bool made = runCommand(Args("mount", "-t", "tmpfs", "-o", "size=8k", "tmpfs", at)).exitCode == 0;
         ~Mount() {
             if (made) {
-                EXPECT_EQ(runCommand("umount " + quoted(at)).exitCode, 0);
+                EXPECT_EQ(runCommand(Args("umount", at)).exitCode, 0);
             }
         }
     } const mounted{full};
@@ -186,7 +187,7 @@ TEST_F(Readouts, AnOutputThatCannotBeWrittenWholeFailsAndKeepsTheOldFile) {
     for (const Case& c : cases) {
         for (const char* option : fileOptions) {
             if (c.holdsOldText) std::ofstream(c.output) << "old text\n";
-            const FreeplayResult result = read(std::string(option) + " " + quoted(c.output));
+            const FreeplayResult result = read(Args(option, c.output));
             EXPECT_NE(result.exitCode, 0) << c.name << " " << option;
             ASSERT_EQ(result.lines.size(), 1u) << c.name << " " << option << ":\n" << result.all();
             EXPECT_EQ(result.lines[0].rfind("freeplay: cannot write ", 0), 0u) << result.lines[0];
@@ -216,8 +217,7 @@ TEST_F(Readouts, ADamagedHistoryIsSaidToBeUnreadableAndWritesNothing) {
         ASSERT_TRUE(file.good());
     }
     const std::filesystem::path output = folder_ / "out";
-    for (const std::string& args :
-         {std::string("--stats"), "--export-csv " + quoted(output), "--report " + quoted(output)}) {
+    for (const Args& args : {Args("--stats"), Args("--export-csv", output), Args("--report", output)}) {
         std::ofstream(output) << "a good file\n";
         const FreeplayResult result = read(args);
         EXPECT_NE(result.exitCode, 0) << args << ":\n" << result.all();
@@ -232,7 +232,7 @@ TEST_F(Readouts, RowsNoRoundCanHoldAreCountedWhenLeftOut) {
     runSql(history_,
            "UPDATE rounds SET mode = 1099511627776 WHERE id = 3; UPDATE rounds SET ticks = 'x' WHERE id = 4;");
     const std::filesystem::path csv = folder_ / "rounds.csv";
-    const FreeplayResult result = read("--export-csv " + quoted(csv));
+    const FreeplayResult result = read(Args("--export-csv", csv));
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(result.has("freeplay: 2 rounds in " + history_.string() + " hold values no round can have: left out"))
         << result.all();
@@ -280,7 +280,7 @@ TEST_F(Readouts, TimesOutsideAnyRealDateAreLeftOutOfSessionsAndHaveNoCsvTime) {
     EXPECT_EQ(inSessions, 16) << stats.all();
 
     const std::filesystem::path csv = folder_ / "rounds.csv";
-    const FreeplayResult exported = read("--export-csv " + quoted(csv));
+    const FreeplayResult exported = read(Args("--export-csv", csv));
     EXPECT_EQ(exported.exitCode, 0) << exported.all();
     const std::vector<std::string> rows = lines(fileText(csv));
     ASSERT_EQ(rows.size(), 21u);
@@ -289,7 +289,7 @@ TEST_F(Readouts, TimesOutsideAnyRealDateAreLeftOutOfSessionsAndHaveNoCsvTime) {
             << rows[static_cast<std::size_t>(c.id)];
     }
 
-    const FreeplayResult report = read("--report " + quoted(folder_ / "r.png"));
+    const FreeplayResult report = read(Args("--report", folder_ / "r.png"));
     EXPECT_EQ(report.exitCode, 0) << report.all();
     EXPECT_EQ(report.count(leftOut), 1) << report.all();
     EXPECT_EQ(fileText(folder_ / "r.png").substr(1, 3), "PNG");

@@ -14,23 +14,24 @@
 
 namespace {
 
+using testing_support::Args;
+using testing_support::quoted;
 using testing_support::runCommand;
 using testing_support::runFreeplay;
 using testing_support::scratchFolder;
 
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
 struct Recorded {
     std::filesystem::path history, config;
-    std::string args() const { return "--history " + quoted(history) + " --config " + quoted(config); }
+    Args args() const { return testing_support::historyAndConfig(history, config); }
 };
 
 // A history of that many autopilot rounds of the pack, and the configuration they left.
 Recorded recordRounds(int rounds) {
     const std::filesystem::path folder = scratchFolder();
     Recorded recorded{folder / "h.sqlite", folder / "c.cfg"};
-    const auto played = runCommand(std::string(testing_support::freeplayPath) + " --headless --autopilot --rounds " +
-                                   std::to_string(rounds) + " " + recorded.args() + " < /dev/null");
+    const auto played = testing_support::run({.command = Args(testing_support::freeplayPath, "--headless",
+                                                              "--autopilot", "--rounds", rounds, recorded.args()),
+                                              .input = "/dev/null"});
     EXPECT_EQ(played.exitCode, 0) << played.all();
     return recorded;
 }

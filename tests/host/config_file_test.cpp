@@ -18,18 +18,19 @@ extern char** environ;
 
 namespace {
 
+using testing_support::Args;
 using testing_support::runFreeplay;
 using testing_support::scratchFolder;
 
-std::string configArg(const std::filesystem::path& path) { return "--config '" + path.string() + "'"; }
+Args configArg(const std::filesystem::path& path) { return Args("--config", path); }
 
 // freeplay with a time limit, so that a hang fails the test instead of stalling it.
-testing_support::FreeplayResult runFreeplayWithin(const std::string& script, const std::string& args) {
+testing_support::FreeplayResult runFreeplayWithin(const std::string& script, const Args& args) {
     const std::filesystem::path input =
         std::filesystem::temp_directory_path() / ("quelmara-in-" + std::to_string(::getpid()));
     std::ofstream(input) << script;
-    auto result = testing_support::runCommand("timeout 60 " + std::string(testing_support::freeplayPath) +
-                                              " --headless " + args + " < '" + input.string() + "'");
+    auto result = testing_support::run(
+        {.command = Args("timeout", 60, testing_support::freeplayPath, "--headless") + args, .input = input});
     std::filesystem::remove(input);
     return result;
 }
@@ -126,11 +127,12 @@ TEST(ConfigFile, TwoProgramsWritingOneFileLoseNoLineAndNeverShowATornFile) {
     std::thread reader([&] {
         while (writing) tornReads += whole(testing_support::fileText(config)) ? 0 : 1;
     });
-    const std::string command = std::string(testing_support::freeplayPath) + " --headless " + configArg(config) +
-                                " < '" + (folder / "script.txt").string() + "' 2>&1 | grep -c 'not written'";
+    const std::string command = (Args(testing_support::freeplayPath, "--headless") + configArg(config)).shellLine() +
+                                " < " + testing_support::quoted(folder / "script.txt") +
+                                " 2>&1 | grep -c 'not written'";
     testing_support::FreeplayResult results[2];
-    std::thread second([&] { results[1] = testing_support::runCommand(command); });
-    results[0] = testing_support::runCommand(command);
+    std::thread second([&] { results[1] = testing_support::runShell(command); });
+    results[0] = testing_support::runShell(command);
     second.join();
     writing = false;
     reader.join();

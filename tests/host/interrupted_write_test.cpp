@@ -15,6 +15,7 @@ extern char** environ;
 
 namespace {
 
+using testing_support::Args;
 using testing_support::scratchFolder;
 
 // The file as written by one complete writeconfig with this difficulty: the sandbox's own
@@ -42,7 +43,7 @@ TEST(InterruptedWrite, KillingTheSandboxMidWriteLeavesTheOldOrTheNewFile) {
         std::ofstream out(script);
         for (int i = 0; i < 4000; ++i) out << "QLM_difficulty " << (5 + i % 21) << "\nwriteconfig\n";
     }
-    ASSERT_EQ(testing_support::runFreeplay("writeconfig\n", "--config '" + config.string() + "'").exitCode, 0);
+    ASSERT_EQ(testing_support::runFreeplay("writeconfig\n", Args("--config", config)).exitCode, 0);
     // The window's settings come first, the same in every write.
     const std::string first = testing_support::fileText(config);
     const std::string sandboxLines = first.substr(0, first.find("QLM_"));
@@ -87,7 +88,7 @@ TEST(InterruptedWrite, KillingTheSandboxMidWriteLeavesTheOldOrTheNewFile) {
 TEST(InterruptedWrite, AMegabyteLineOnStandardInputIsRefused) {
     const auto run = testing_support::runFreeplay(
         "QLM_difficulty " + std::string(std::size_t{1024} * 1024, '9') + "\nQLM_difficulty\n",
-        "--config '" + (scratchFolder() / "c.cfg").string() + "'");
+        Args("--config", scratchFolder() / "c.cfg"));
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.has("Console line of 1048591 bytes refused: a line may hold at most 65536 bytes"))
         << run.lines.size();

@@ -1,12 +1,12 @@
 // Par: the stored data against its generator, and the stored inputs played through the plugin.
-#include "freeplay_run.h"
-
+// freeplay's --par and --play-par are tested with its command line (tests/app/par_options_test.cpp).
+#include "par.h"
 #include "background_job.h"
 #include "entropy_tap.h"
-#include "par.h"
 #include "sandbox.h"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
@@ -16,9 +16,6 @@
 #include <vector>
 
 namespace {
-
-using testing_support::freeplayPath;
-using testing_support::runCommand;
 
 std::vector<std::string> dataRows(const std::string& text) {
     std::vector<std::string> rows;
@@ -36,45 +33,6 @@ TEST(Par, TheStoredDataIsWhatTheSearchFinds) {
     for (int row = 0; row < 10; ++row) {
         EXPECT_EQ(sandbox::computeParLine(row), stored[static_cast<std::size_t>(row)]) << "pack round " << row + 1;
     }
-}
-
-TEST(Par, EveryRowsBoundIsBelowItsParAndBothStandInTheParLines) {
-    const auto run = runCommand(std::string(freeplayPath) + " --par");
-    ASSERT_EQ(run.exitCode, 0) << run.all();
-    ASSERT_EQ(run.lines.size(), 10u) << run.all();
-    for (int row = 0; row < 10; ++row) {
-        const sandbox::ParInfo par = sandbox::packParInfo(row);
-        ASSERT_TRUE(par.lowerBoundTicks.has_value());
-        EXPECT_LT(*par.lowerBoundTicks, par.ticks) << "pack round " << row + 1;
-        EXPECT_EQ(run.lines[static_cast<std::size_t>(row)],
-                  fmt::format("pack round {}: par {} ticks ({} s), at least {} ticks ({} s)", row + 1, par.ticks,
-                              tickSecondsText(par.ticks), *par.lowerBoundTicks, tickSecondsText(*par.lowerBoundTicks)));
-    }
-}
-
-TEST(Par, ThePluginEndsEveryPackRoundOnItsParTick) {
-    const auto run = runCommand(std::string(freeplayPath) + " --headless --play-par 10 < /dev/null");
-    ASSERT_EQ(run.exitCode, 0) << run.all();
-    const std::vector<std::string> rounds = run.starting("Round ");
-    ASSERT_EQ(rounds.size(), 10u) << run.all();
-    for (int row = 0; row < 10; ++row) {
-        const std::string seconds = tickSecondsText(sandbox::packPars()[static_cast<std::size_t>(row)].ticks);
-        EXPECT_EQ(rounds[static_cast<std::size_t>(row)],
-                  fmt::format("Round {}: pack round {}, {} s, new best, par {} s", row + 1, row + 1, seconds, seconds));
-    }
-}
-
-TEST(Par, PlayParRefusesRoundsOutsideThePack) {
-    for (const char* bad : {"0", "11", "-3", "two", "5x"}) {
-        const auto run = runCommand(std::string(freeplayPath) + " --headless --play-par " + bad + " < /dev/null");
-        EXPECT_EQ(run.exitCode, 2) << bad;
-        EXPECT_EQ(run.lines, std::vector<std::string>{fmt::format(
-                                 "freeplay: --play-par takes a pack round from 1 to 10, not \"{}\"", bad)})
-            << run.all();
-    }
-    const auto windowed = runCommand(std::string(freeplayPath) + " --play-par 3 < /dev/null");
-    EXPECT_EQ(windowed.exitCode, 2);
-    EXPECT_TRUE(windowed.has("freeplay: --play-par needs --headless and goes without --autopilot")) << windowed.all();
 }
 
 }  // namespace

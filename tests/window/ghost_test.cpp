@@ -15,6 +15,7 @@
 
 namespace {
 
+using testing_support::Args;
 using testing_support::FreeplayResult;
 using testing_support::runCommand;
 using testing_support::runWindowed;
@@ -43,13 +44,13 @@ std::map<int, int> ghostEnds(const FreeplayResult& run, const std::string& mode)
     return ends;
 }
 
-std::string files(const std::filesystem::path& folder) {
-    return " --history '" + (folder / "h.sqlite").string() + "' --config '" + (folder / "c.cfg").string() + "'";
+Args files(const std::filesystem::path& folder) {
+    return testing_support::historyAndConfig(folder / "h.sqlite", folder / "c.cfg");
 }
 
 TEST(WindowGhost, OnParItEndsOnEachPackRowsParTickAsPlayParDoes) {
-    const auto played =
-        runCommand(std::string(testing_support::freeplayPath) + " --headless --play-par 10 < /dev/null");
+    const auto played = testing_support::run(
+        {.command = Args(testing_support::freeplayPath, "--headless", "--play-par", 10), .input = "/dev/null"});
     ASSERT_EQ(played.exitCode, 0) << played.all();
     const std::vector<std::string> parRounds = played.starting("Round ");
     ASSERT_EQ(parRounds.size(), 10u) << played.all();
@@ -57,7 +58,7 @@ TEST(WindowGhost, OnParItEndsOnEachPackRowsParTickAsPlayParDoes) {
     const std::filesystem::path folder = scratchFolder();
     std::ofstream(folder / "script.txt") << "sandbox_ghost par\n";
     const auto run =
-        runWindowed("--frames 720 --autopilot --script '" + (folder / "script.txt").string() + "'" + files(folder));
+        runWindowed(Args("--frames", 720, "--autopilot", "--script", folder / "script.txt", files(folder)));
     ASSERT_EQ(run.exitCode, 0) << run.all();
     const std::map<int, int> ends = ghostEnds(run, "par");
     ASSERT_EQ(ends.size(), 10u) << run.all();
@@ -75,11 +76,15 @@ TEST(WindowGhost, OnParItEndsOnEachPackRowsParTickAsPlayParDoes) {
 TEST(WindowGhost, OnBestItEndsOnTheRecordedTickOfTheRowsFastestRound) {
     const std::filesystem::path folder = scratchFolder();
     const std::string freeplay(testing_support::freeplayPath);
-    ASSERT_EQ(runCommand(freeplay + " --headless --autopilot --rounds 3" + files(folder) + " < /dev/null").exitCode, 0);
+    ASSERT_EQ(
+        testing_support::run({.command = Args(freeplay, "--headless", "--autopilot", "--rounds", 3, files(folder)),
+                              .input = "/dev/null"})
+            .exitCode,
+        0);
     // The recorded ticks of rounds 1 to 3, which are pack rounds 1 to 3, as --coach says them.
     std::map<int, int> recorded;
     for (int id = 1; id <= 3; ++id) {
-        const auto coached = runCommand(freeplay + fmt::format(" --coach {}", id) + files(folder));
+        const auto coached = runCommand(Args(freeplay, "--coach", id, files(folder)));
         ASSERT_EQ(coached.exitCode, 0) << coached.all();
         int row = 0, ticks = 0;
         ASSERT_EQ(std::sscanf(coached.lines.at(0).c_str(), "Round %*d: pack round %d, %d ticks", &row, &ticks), 2)
@@ -90,7 +95,7 @@ TEST(WindowGhost, OnBestItEndsOnTheRecordedTickOfTheRowsFastestRound) {
 
     std::ofstream(folder / "script.txt") << "sandbox_ghost best\n";
     const auto run =
-        runWindowed("--frames 150 --autopilot --script '" + (folder / "script.txt").string() + "'" + files(folder));
+        runWindowed(Args("--frames", 150, "--autopilot", "--script", folder / "script.txt", files(folder)));
     ASSERT_EQ(run.exitCode, 0) << run.all();
     const std::map<int, int> ends = ghostEnds(run, "best");
     ASSERT_GE(ends.size(), 2u) << run.all();
@@ -118,7 +123,7 @@ TEST(WindowGhost, GAndThePadButtonCycleTheModeWhichWriteconfigSaves) {
         for (int press = 0; press < 4; ++press) script << c.press << "sandbox_wait 1\nsandbox_ghost\n";
         script << "sandbox_ghost fast\nsandbox_wait 1\nsandbox_ghost\nwriteconfig\n";
         script.close();
-        const auto run = runWindowed("--frames 30 --script '" + (folder / "script.txt").string() + "'" + files(folder));
+        const auto run = runWindowed(Args("--frames", 30, "--script", folder / "script.txt", files(folder)));
         ASSERT_EQ(run.exitCode, 0) << run.all();
         std::vector<std::string> shown = run.starting("sandbox_ghost \"");
         EXPECT_EQ(shown,
@@ -154,7 +159,7 @@ TEST(WindowGhost, TheGhostAndThePlayersCarBothShowWhereTheyOverlap) {
                                          << "sandbox_screenshot \"" << (folder / "ghost.png").string() << "\"\n"
                                          << "sandbox_wait 1\nsandbox_ghost off\nsandbox_wait 2\n"
                                          << "sandbox_screenshot \"" << (folder / "plain.png").string() << "\"\n";
-    const auto run = runWindowed("--frames 70 --script '" + (folder / "script.txt").string() + "'" + files(folder));
+    const auto run = runWindowed(Args("--frames", 70, "--script", folder / "script.txt", files(folder)));
     ASSERT_EQ(run.exitCode, 0) << run.all();
     EXPECT_TRUE(run.has(fmt::format("ghost par: pack round 1 accepted on tick {} ({} s)", sandbox::packPars()[0].ticks,
                                     tickSecondsText(sandbox::packPars()[0].ticks))))

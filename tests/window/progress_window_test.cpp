@@ -19,6 +19,7 @@
 
 namespace {
 
+using testing_support::Args;
 using testing_support::runCommand;
 using testing_support::scratchFolder;
 
@@ -30,17 +31,16 @@ constexpr char watchFirstRowClick[] = "sandbox_click 68 253";
 
 TEST(ProgressWindow, WatchBestRunPlaysTheRowsBestRoundBack) {
     const std::filesystem::path folder = scratchFolder();
-    const std::string files =
-        " --history '" + (folder / "h.sqlite").string() + "' --config '" + (folder / "c.cfg").string() + "'";
-    ASSERT_EQ(runCommand(std::string(testing_support::freeplayPath) + " --headless --autopilot --rounds 10" + files +
-                         " < /dev/null")
+    const Args files = testing_support::historyAndConfig(folder / "h.sqlite", folder / "c.cfg");
+    ASSERT_EQ(testing_support::run(
+                  {.command = Args(testing_support::freeplayPath, "--headless", "--autopilot", "--rounds", 10, files),
+                   .input = "/dev/null"})
                   .exitCode,
               0);
     std::ofstream(folder / "script.txt") << "sandbox_tool_windows 1\nsandbox_wait 5\n"
                                          << unfoldClick << "\nsandbox_wait 10\n"
                                          << watchFirstRowClick << "\nsandbox_wait 100\n";
-    const auto run =
-        testing_support::runWindowed("--frames 130 --script '" + (folder / "script.txt").string() + "'" + files);
+    const auto run = testing_support::runWindowed(Args("--frames", 130, "--script", folder / "script.txt", files));
     ASSERT_EQ(run.exitCode, 0) << run.all();
     // Row 1 has one attempt, round 1: that is its best.
     const auto ended = run.starting("Replay of round 1: ended on tick ");
@@ -216,17 +216,19 @@ TEST(ProgressWindow, FramesGoOnWhileAnotherProgramHoldsTheHistoryLocked) {
 TEST(ProgressWindow, CoachesTheNewestRoundOrAPickedOneAsCoachDoesAndMarksTheRowsToPractise) {
     const std::filesystem::path folder = scratchFolder();
     const std::filesystem::path path = folder / "h.sqlite";
-    const std::string freeplay = std::string(testing_support::freeplayPath) + " --history '" + path.string() +
-                                 "' --config '" + (folder / "c.cfg").string() + "'";
-    ASSERT_EQ(runCommand(freeplay + " --headless --autopilot --rounds 4 < /dev/null").exitCode, 0);
-    auto says = [&freeplay](const std::string& option) {
-        auto run = runCommand(freeplay + " " + option);
+    const Args freeplay(testing_support::freeplayPath, testing_support::historyAndConfig(path, folder / "c.cfg"));
+    ASSERT_EQ(testing_support::run(
+                  {.command = freeplay + Args("--headless", "--autopilot", "--rounds", 4), .input = "/dev/null"})
+                  .exitCode,
+              0);
+    auto says = [&freeplay](const Args& option) {
+        auto run = runCommand(freeplay + option);
         EXPECT_EQ(run.exitCode, 0) << run.all();
         return run;
     };
-    const auto newest = says("--coach 4");
-    const auto picked = says("--coach 2");
-    const std::vector<std::string> practise = says("--stats").starting("practise next: ");
+    const auto newest = says(Args("--coach", 4));
+    const auto picked = says(Args("--coach", 2));
+    const std::vector<std::string> practise = says(Args("--stats")).starting("practise next: ");
     ASSERT_GE(newest.lines.size(), 3u);
     ASSERT_GE(picked.lines.size(), 3u);
     ASSERT_FALSE(practise.empty());
@@ -264,8 +266,7 @@ TEST(ProgressWindow, CoachesTheNewestRoundOrAPickedOneAsCoachDoesAndMarksTheRows
 
 TEST(FrameTiming, PrintsTheMedianTheP99AndTheWorstFrame) {
     const std::filesystem::path folder = scratchFolder();
-    const auto run =
-        testing_support::runWindowed("--frames 20 --timing --config '" + (folder / "c.cfg").string() + "'");
+    const auto run = testing_support::runWindowed(Args("--frames", 20, "--timing", "--config", folder / "c.cfg"));
     ASSERT_EQ(run.exitCode, 0) << run.all();
     const auto timing = run.starting("frame ms: ");
     ASSERT_EQ(timing.size(), 1u) << run.all();

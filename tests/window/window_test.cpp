@@ -18,6 +18,7 @@
 
 namespace {
 
+using testing_support::Args;
 using testing_support::scratchFolder;
 
 using testing_support::Picture;
@@ -52,8 +53,8 @@ using testing_support::runWindowed;
 
 TEST(Window, AScreenshotShowsTheSceneWithTheArrowsYellowAndOrange) {
     const std::filesystem::path folder = scratchFolder();
-    const auto run = runWindowed("--frames 240 --autopilot --screenshot '" + (folder / "shot.png").string() +
-                                 "' --config '" + (folder / "c.cfg").string() + "'");
+    const auto run = runWindowed(
+        Args("--frames", 240, "--autopilot", "--screenshot", folder / "shot.png", "--config", folder / "c.cfg"));
     ASSERT_EQ(run.exitCode, 0) << run.all();
     Picture shot;
     ASSERT_TRUE(shot.load(folder / "shot.png"));
@@ -87,8 +88,8 @@ TEST(Window, ClickingEnablePluginInTheSettingsWindowStartsTheTraining) {
                                          << "sandbox_wait 10\n"
                                          << "QLM_enabled\n"
                                          << "sandbox_state\n";
-    const auto run = runWindowed("--frames 60 --script '" + (folder / "script.txt").string() + "' --screenshot '" +
-                                 (folder / "shot.png").string() + "' --config '" + (folder / "c.cfg").string() + "'");
+    const auto run = runWindowed(Args("--frames", 60, "--script", folder / "script.txt", "--screenshot",
+                                      folder / "shot.png", "--config", folder / "c.cfg"));
     ASSERT_EQ(run.exitCode, 0) << run.all();
     EXPECT_TRUE(run.has("QLM_enabled \"1\"")) << run.all();
     EXPECT_TRUE(run.has("drawables 1"));
@@ -114,8 +115,7 @@ TEST(Window, APadPluggedInWhileRunningSteersAndUnpluggingItLetsGo) {
                                          << "sandbox_pad shoulders 0 1   # the right one rolls right\n"
                                          << "sandbox_wait 10\n"
                                          << "sandbox_state\n";
-    const auto run = runWindowed("--frames 90 --script '" + (folder / "script.txt").string() + "' --config '" +
-                                 (folder / "c.cfg").string() + "'");
+    const auto run = runWindowed(Args("--frames", 90, "--script", folder / "script.txt", "--config", folder / "c.cfg"));
     ASSERT_EQ(run.exitCode, 0) << run.all();
     const auto rotations = run.starting("car.rotation ");
     const auto spins = run.starting("car.angular_velocity ");
@@ -179,8 +179,7 @@ TEST(Window, TheCarShowsItsRoofNoseAndDepthAsItIsTurnedAndPlaced) {
                << "sandbox_screenshot \"" << (folder / shot.name).string() << ".png\"\nsandbox_wait 1\n";
     }
     script.close();
-    const auto run = runWindowed("--frames 30 --script '" + (folder / "script.txt").string() + "' --config '" +
-                                 (folder / "c.cfg").string() + "'");
+    const auto run = runWindowed(Args("--frames", 30, "--script", folder / "script.txt", "--config", folder / "c.cfg"));
     ASSERT_EQ(run.exitCode, 0) << run.all();
     std::map<std::string, Picture> pictures;
     for (const Shot& shot : shots)
@@ -218,8 +217,7 @@ Spin spinAfterStickRight(const std::filesystem::path& folder, const std::string&
                          const std::filesystem::path& config) {
     std::ofstream(folder / "script.txt") << "sandbox_pad attach\nsandbox_wait 3\n"
                                          << press << "sandbox_pad stick 1 0\nsandbox_wait 15\nsandbox_state\n";
-    const auto run = runWindowed("--frames 40 --script '" + (folder / "script.txt").string() + "' --config '" +
-                                 config.string() + "'");
+    const auto run = runWindowed(Args("--frames", 40, "--script", folder / "script.txt", "--config", config));
     EXPECT_EQ(run.exitCode, 0) << run.all();
     const auto spins = run.starting("car.angular_velocity ");
     Spin spin;
@@ -252,7 +250,7 @@ TEST(Window, ABindingWrittenByWriteconfigIsInForceAfterARestart) {
     const std::filesystem::path folder = scratchFolder();
     const std::filesystem::path config = folder / "c.cfg";
     const auto first =
-        testing_support::runFreeplay("sandbox_button_air_roll a\nwriteconfig\n", "--config '" + config.string() + "'");
+        testing_support::runFreeplay("sandbox_button_air_roll a\nwriteconfig\n", Args("--config", config));
     ASSERT_EQ(first.exitCode, 0) << first.all();
     const Spin spin = spinAfterStickRight(folder, "sandbox_pad button a 1\n", config);
     EXPECT_GT(std::fabs(spin.x), 1.0f) << "A now holds air roll";
@@ -263,7 +261,7 @@ TEST(Window, ABindingWrittenByWriteconfigIsInForceAfterARestart) {
 
 TEST(Window, AScreenshotThatCannotBeWrittenFailsWithAClearLine) {
     const auto run =
-        runWindowed("--frames 2 --screenshot /dev/full --config '" + (scratchFolder() / "c.cfg").string() + "'");
+        runWindowed(Args("--frames", 2, "--screenshot", "/dev/full", "--config", scratchFolder() / "c.cfg"));
     EXPECT_EQ(run.exitCode, 1) << run.all();
     EXPECT_TRUE(run.has("freeplay: cannot write /dev/full: it is not a regular file")) << run.all();
 }
@@ -271,8 +269,7 @@ TEST(Window, AScreenshotThatCannotBeWrittenFailsWithAClearLine) {
 TEST(Window, ClosingTheWindowSavesChangedSettings) {
     const std::filesystem::path folder = scratchFolder();
     std::ofstream(folder / "script.txt") << "QLM_difficulty 21\n";
-    const auto run = runWindowed("--frames 3 --script '" + (folder / "script.txt").string() + "' --config '" +
-                                 (folder / "c.cfg").string() + "'");
+    const auto run = runWindowed(Args("--frames", 3, "--script", folder / "script.txt", "--config", folder / "c.cfg"));
     ASSERT_EQ(run.exitCode, 0) << run.all();
     const std::string text = testing_support::fileText(folder / "c.cfg");
     EXPECT_NE(text.find("QLM_difficulty \"21\"\n"), std::string::npos) << text;
@@ -294,8 +291,7 @@ TEST(Window, AScriptIsReadOnlyFromARegularFileOfAtMostTheSizeExecTakes) {
                             host::maxReadFileBytes)},
     };
     for (const Case& c : cases) {
-        const auto run = runWindowed("--frames 30 --script '" + c.script.string() + "' --config '" +
-                                     (folder / "c.cfg").string() + "'");
+        const auto run = runWindowed(Args("--frames", 30, "--script", c.script, "--config", folder / "c.cfg"));
         EXPECT_EQ(run.exitCode, 1) << run.all();
         EXPECT_TRUE(run.has("freeplay: cannot read the script " + c.script.string() + ": " + c.reason)) << run.all();
     }
@@ -303,21 +299,21 @@ TEST(Window, AScriptIsReadOnlyFromARegularFileOfAtMostTheSizeExecTakes) {
 
 TEST(Window, EscStopsAPlaybackAndTheExitDuringOneSavesTheSettingsOfBeforeIt) {
     const std::filesystem::path folder = scratchFolder();
-    const std::string files =
-        " --history '" + (folder / "h.sqlite").string() + "' --config '" + (folder / "c.cfg").string() + "'";
-    const auto recorded = testing_support::runCommand(std::string(testing_support::freeplayPath) +
-                                                      " --headless --autopilot --rounds 6" + files + " < /dev/null");
+    const Args files = testing_support::historyAndConfig(folder / "h.sqlite", folder / "c.cfg");
+    const auto recorded = testing_support::run(
+        {.command = Args(testing_support::freeplayPath, "--headless", "--autopilot", "--rounds", 6, files),
+         .input = "/dev/null"});
     ASSERT_EQ(recorded.exitCode, 0) << recorded.all();
 
     std::ofstream(folder / "esc.txt") << "sandbox_replay 5\nsandbox_wait 3\nsandbox_key Escape\nsandbox_wait 1\n"
                                          "sandbox_replay stop\n";
-    const auto esc = runWindowed("--frames 20 --script '" + (folder / "esc.txt").string() + "'" + files);
+    const auto esc = runWindowed(Args("--frames", 20, "--script", folder / "esc.txt", files));
     ASSERT_EQ(esc.exitCode, 0) << esc.all();
     EXPECT_TRUE(esc.has("Replay of round 5: stopped")) << esc.all();
     EXPECT_TRUE(esc.has("sandbox_replay: no round is being played back")) << "Esc stopped it\n" << esc.all();
 
     std::ofstream(folder / "exit.txt") << "QLM_difficulty 9\nsandbox_replay 5\n";
-    const auto exited = runWindowed("--frames 5 --script '" + (folder / "exit.txt").string() + "'" + files);
+    const auto exited = runWindowed(Args("--frames", 5, "--script", folder / "exit.txt", files));
     ASSERT_EQ(exited.exitCode, 0) << exited.all();
     const std::string text = testing_support::fileText(folder / "c.cfg");
     EXPECT_NE(text.find("QLM_difficulty \"9\"\n"), std::string::npos) << text;
