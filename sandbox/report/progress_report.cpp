@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace sandbox {
@@ -122,21 +124,20 @@ Read<std::vector<CoachedRound>> bestRuns(HistoryDb& history) {
 
 }  // namespace
 
-ReportOutcome writeReport(HistoryDb& history, std::int64_t sessionGapMs, const std::filesystem::path& path,
-                          std::string& error) {
+host::Expected<> writeReport(HistoryDb& history, std::int64_t sessionGapMs, const std::filesystem::path& path) {
+    const auto unread = [&history](const std::string& reason) {
+        return host::failure(fmt::format("cannot read {}: {}", history.path().string(), reason));
+    };
+    const auto unwritten = [&path](const std::string& reason) {
+        return host::failure(fmt::format("cannot write the report {}: {}", path.string(), reason));
+    };
     Read<std::vector<RoundTime>> times = packTimes(history);
     Read<std::vector<RoundTime>> lastSession = recentSessionsTimeline(history, sessionGapMs, 1);
     for (Read<std::vector<RoundTime>>* read : {&times, &lastSession}) {
-        if (!read->ok()) {
-            error = std::move(read->error);
-            return ReportOutcome::HistoryUnread;
-        }
+        if (!read->ok()) return unread(read->error);
     }
     Read<std::vector<CoachedRound>> best = bestRuns(history);
-    if (!best.ok()) {
-        error = std::move(best.error);
-        return ReportOutcome::HistoryUnread;
-    }
+    if (!best.ok()) return unread(best.error);
     const std::vector<ChartModel> charts = buildCharts(times.value);
     const SessionSummary summary = summarise(splitSessions(lastSession.value, sessionGapMs));
     const int rows = std::max(1, (static_cast<int>(charts.size()) + chartColumns - 1) / chartColumns);
@@ -203,15 +204,9 @@ ReportOutcome writeReport(HistoryDb& history, std::int64_t sessionGapMs, const s
         return CAIRO_STATUS_SUCCESS;
     };
     const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), append, &png);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        error = cairo_status_to_string(status);
-        return ReportOutcome::NotWritten;
-    }
-    if (auto failed = host::replaceFile(path, png)) {
-        error = std::move(*failed);
-        return ReportOutcome::NotWritten;
-    }
-    return ReportOutcome::Written;
+    if (status != CAIRO_STATUS_SUCCESS) return unwritten(cairo_status_to_string(status));
+    if (const std::optional<std::string> failed = host::replaceFile(path, png)) return unwritten(*failed);
+    return {};
 }
 
 }  // namespace sandbox
