@@ -1,5 +1,6 @@
 #include "progress_report.h"
 
+#include "chart_palette.h"
 #include "coach_chart.h"
 #include "playable_round.h"
 #include "progress_chart.h"
@@ -30,7 +31,8 @@ constexpr int coachPageHeight = 300;
 constexpr double coachTitleHeight = 22.0;
 
 void colour(cairo_t* cr, std::uint32_t rgb) {
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0);
+    const ChartRgb channels = chartRgb(rgb);
+    cairo_set_source_rgb(cr, channels.red / 255.0, channels.green / 255.0, channels.blue / 255.0);
 }
 
 // cairo takes double precision; the chart's layout is in floats.
@@ -147,7 +149,7 @@ host::Expected<ReportContents> readContents(HistoryDb& history, std::int64_t ses
 
 // The title, the session's summary and the legend of the progress charts' lines.
 void drawHeader(cairo_t* cr, const SessionSummary& summary) {
-    colour(cr, 0x12161e);
+    colour(cr, reportPageColour);
     cairo_paint(cr);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, titleFontSize);
@@ -164,8 +166,7 @@ void drawHeader(cairo_t* cr, const SessionSummary& summary) {
     // The legend: each line's colour and what it shows.
     double x = marginPixels;
     const double legendY = headerHeight - 26.0;
-    for (const auto& [rgb, name] : {std::pair{chartAttemptColour, "time per attempt"},
-                                    std::pair{chartBestColour, "best so far"}, std::pair{chartParColour, "par"}}) {
+    for (const auto& [name, rgb] : progressLegend) {
         polyline(cr,
                  {{static_cast<float>(x), static_cast<float>(legendY + 7.0)},
                   {static_cast<float>(x + 24.0), static_cast<float>(legendY + 7.0)}},
