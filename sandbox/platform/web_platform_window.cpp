@@ -1,7 +1,7 @@
 // The browser's platform: emscripten's GLFW with a WebGL 2 context on the page's canvas, Dear
 // ImGui's GLFW back end, the pads through html5.h (the browsers' standard mapping), and the frame
 // loop owned by the browser (requestAnimationFrame). The user's files live in an IndexedDB-backed
-// folder that the page mounts (web/pre.js); persistFiles() writes them through to it.
+// folder that the page mounts (sandbox/page/pre.js); persistFiles() writes them through to it.
 #include "platform_window.h"
 
 #include <GLFW/glfw3.h>
