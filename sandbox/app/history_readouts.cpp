@@ -97,12 +97,12 @@ int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
         sayLeftOut(undated.value, path, "ended at no real date (before 1970 or after 9999)");
     }
     if (options.coach) {
-        const auto coached = sandbox::coachRound(*history, *options.coach);
-        if (const std::string* why = std::get_if<std::string>(&coached)) {
-            sayError(*why);
+        const host::Expected<sandbox::CoachedRound> coached = sandbox::coachRound(*history, *options.coach);
+        if (!coached) {
+            sayError(coached.error().message);
             return 1;
         }
-        for (const std::string& line : sandbox::coachLines(std::get<sandbox::CoachedRound>(coached))) printLine(line);
+        for (const std::string& line : sandbox::coachLines(*coached)) printLine(line);
     }
     if (!options.exportCsv.empty()) {
         host::ReplacingFile out;
@@ -120,9 +120,8 @@ int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
         }
     }
     if (!options.report.empty()) {
-        if (const std::optional<ReportFailure> failed = drawReport(*history, gapMs, options.report)) {
-            if (failed->historyUnread) return cannotRead(failed->reason);
-            sayError(fmt::format("cannot write the report {}: {}", options.report.string(), failed->reason));
+        if (const host::Expected<> drawn = drawReport(*history, gapMs, options.report); !drawn) {
+            sayError(drawn.error().message);
             return 1;
         }
     }

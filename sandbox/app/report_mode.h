@@ -2,10 +2,10 @@
 // the same names from report_mode_absent.cpp.
 #pragma once
 
+#include "failure.h"
+
 #include <cstdint>
 #include <filesystem>
-#include <optional>
-#include <string>
 
 namespace sandbox {
 class HistoryDb;
@@ -17,15 +17,10 @@ namespace freeplay {
 // or written.
 bool reportBuilt();
 
-// Why the report was not drawn.
-struct ReportFailure {
-    bool historyUnread = false;  // the history could not be read; else the file could not be written
-    std::string reason;
-};
-
-// Draws the history's charts into the PNG file at `path`, put in place whole. Call only where
+// Draws the history's charts into the PNG file at `path`, put in place whole, or fails with the
+// line to show: the history cannot be read, or the file cannot be written. Call only where
 // reportBuilt().
-[[nodiscard]] std::optional<ReportFailure> drawReport(sandbox::HistoryDb& history, std::int64_t sessionGapMs,
-                                                      const std::filesystem::path& path);
+[[nodiscard]] host::Expected<> drawReport(sandbox::HistoryDb& history, std::int64_t sessionGapMs,
+                                          const std::filesystem::path& path);
 
 }  // namespace freeplay

@@ -1,12 +1,14 @@
 // The report's names in a build without cairo (the browser, Windows): --report is refused.
 #include "report_mode.h"
 
+#include <fmt/format.h>
+
 namespace freeplay {
 
 bool reportBuilt() { return false; }
 
-std::optional<ReportFailure> drawReport(sandbox::HistoryDb&, std::int64_t, const std::filesystem::path&) {
-    return ReportFailure{false, "this build draws no report"};
+host::Expected<> drawReport(sandbox::HistoryDb&, std::int64_t, const std::filesystem::path& path) {
+    return host::failure(fmt::format("cannot write the report {}: this build draws no report", path.string()));
 }
 
 }  // namespace freeplay

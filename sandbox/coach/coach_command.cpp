@@ -21,11 +21,9 @@ CoachCommand::CoachCommand(Sandbox& sandbox, HistoryDb& history)
             if (!end || std::from_chars(words[1].data(), end, id).ptr != end || id < 1) {
                 return console.log("sandbox_coach: usage: sandbox_coach ID, the number of a recorded round");
             }
-            const auto coached = coachRound(history_, id);
-            if (const std::string* why = std::get_if<std::string>(&coached)) {
-                return console.log(fmt::format("sandbox_coach: {}", *why));
-            }
-            for (const std::string& line : coachLines(std::get<CoachedRound>(coached))) {
+            const host::Expected<CoachedRound> coached = coachRound(history_, id);
+            if (!coached) return console.log(fmt::format("sandbox_coach: {}", coached.error().message));
+            for (const std::string& line : coachLines(*coached)) {
                 console.log(line);
             }
         });

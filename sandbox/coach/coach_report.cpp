@@ -27,16 +27,16 @@ std::optional<CoachedRound> coachRecord(RoundRecord record) {
     return CoachedRound{std::move(record), *par, std::move(round), std::move(parred), std::move(findings)};
 }
 
-std::variant<CoachedRound, std::string> coachRound(HistoryDb& history, std::int64_t id) {
+host::Expected<CoachedRound> coachRound(HistoryDb& history, std::int64_t id) {
     PlayableRound read = readPlayableRound(history, id);
-    if (read.missing) return fmt::format("no round {} in {}", id, history.path().string());
-    if (!read.round) return fmt::format("round {} cannot be coached: {}", id, read.refusal);
+    if (read.missing) return host::failure(fmt::format("no round {} in {}", id, history.path().string()));
+    if (!read.round) return host::failure(fmt::format("round {} cannot be coached: {}", id, read.refusal));
     std::optional<CoachedRound> coached = coachRecord(std::move(*read.round));
     if (!coached) {
-        return fmt::format(
-            "round {} has no par to be coached against: the search finds no plan from its start to its "
-            "target",
-            id);
+        return host::failure(
+            fmt::format("round {} has no par to be coached against: the search finds no plan from its start to its "
+                        "target",
+                        id));
     }
     return std::move(*coached);
 }

@@ -3,13 +3,14 @@
 // findings (findings.h).
 #pragma once
 
+#include "failure.h"
 #include "findings.h"
 #include "history_db.h"
 #include "round_run.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace sandbox {
@@ -23,10 +24,10 @@ struct CoachedRound {
     std::vector<Finding> findings;
 };
 
-// Reads round `id` and plays both runs, or says in a phrase why it cannot (no such round, a
-// damaged row, a round with no par plan); the caller puts its own name before it. Takes a few
+// Reads round `id` and plays both runs, or fails with a phrase saying why it cannot (no such
+// round, a damaged row, a round with no par plan); the caller puts its own name before it. Takes a few
 // milliseconds; a round not of the pack adds the quick search's.
-std::variant<CoachedRound, std::string> coachRound(HistoryDb& history, std::int64_t id);
+[[nodiscard]] host::Expected<CoachedRound> coachRound(HistoryDb& history, std::int64_t id);
 // Coaches a round already read (its inputs with it); nothing when it has no par plan.
 std::optional<CoachedRound> coachRecord(RoundRecord record);
 

@@ -8,13 +8,12 @@
 // PadDevice (a pad made up in software); runFrameLoop; displayAvailable; platformWritesThrough.
 #pragma once
 
+#include "failure.h"
 #include "input_event.h"
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace sandbox {
@@ -37,8 +36,7 @@ struct DrawableSize {
 class PlatformWindow {
 public:
     // Opens the window with its GL context made current, or says why it cannot.
-    [[nodiscard]] static std::variant<std::unique_ptr<PlatformWindow>, std::string> open(
-        const PlatformOptions& options);
+    [[nodiscard]] static host::Expected<std::unique_ptr<PlatformWindow>> open(const PlatformOptions& options);
     ~PlatformWindow();
     PlatformWindow(const PlatformWindow&) = delete;
     PlatformWindow& operator=(const PlatformWindow&) = delete;
@@ -94,8 +92,8 @@ public:
     PadDevice(const PadDevice&) = delete;
     PadDevice& operator=(const PadDevice&) = delete;
 
-    // Plugs it in; why not, when it cannot be.
-    [[nodiscard]] std::optional<std::string> attach();
+    // Plugs it in, or says why it cannot be.
+    [[nodiscard]] host::Expected<> attach();
     void detach();
     bool attached() const;
     // The stick and buttons it reports from now on.

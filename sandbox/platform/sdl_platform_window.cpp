@@ -125,13 +125,15 @@ PlatformWindow::PlatformWindow(std::unique_ptr<State> state) : state_(std::move(
 
 PlatformWindow::~PlatformWindow() = default;
 
-std::variant<std::unique_ptr<PlatformWindow>, std::string> PlatformWindow::open(const PlatformOptions& options) {
+host::Expected<std::unique_ptr<PlatformWindow>> PlatformWindow::open(const PlatformOptions& options) {
     auto state = std::make_unique<State>();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-        return std::string("cannot open a window: ") + SDL_GetError();
+        return host::failure(std::string("cannot open a window: ") + SDL_GetError());
     }
     state->sdlStarted = true;
-    if (!state->open(options)) return std::string("cannot open an OpenGL 3.3 window: ") + SDL_GetError();
+    if (!state->open(options)) {
+        return host::failure(std::string("cannot open an OpenGL 3.3 window: ") + SDL_GetError());
+    }
     SDL_GL_MakeCurrent(state->window, state->context);
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     for (int i = 0; i < SDL_NumJoysticks(); ++i) state->openController(i);
@@ -272,8 +274,8 @@ PadDevice::PadDevice() : state_(std::make_unique<State>()) {}
 
 PadDevice::~PadDevice() { detach(); }
 
-std::optional<std::string> PadDevice::attach() {
-    if (state_->joystick) return std::nullopt;
+host::Expected<> PadDevice::attach() {
+    if (state_->joystick) return {};
     SDL_VirtualJoystickDesc description{};
     description.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     description.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -282,9 +284,9 @@ std::optional<std::string> PadDevice::attach() {
     description.name = "Quelmara sandbox pad";
     const int index = SDL_JoystickAttachVirtualEx(&description);
     state_->joystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
-    if (!state_->joystick) return std::string(SDL_GetError());
+    if (!state_->joystick) return host::failure(SDL_GetError());
     state_->deviceIndex = index;
-    return std::nullopt;
+    return {};
 }
 
 void PadDevice::detach() {

@@ -1,7 +1,7 @@
 // The browser's platform: emscripten's GLFW with a WebGL 2 context on the page's canvas, Dear
 // ImGui's GLFW back end, the pads through html5.h (the browsers' standard mapping), and the frame
 // loop owned by the browser (requestAnimationFrame). The user's files live in an IndexedDB-backed
-// folder that the page mounts (web/pre.js); persistFiles() writes them through to it.
+// folder that the page mounts (sandbox/page/pre.js); persistFiles() writes them through to it.
 #include "platform_window.h"
 
 #include <GLFW/glfw3.h>
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <optional>
 #include <utility>
 
 namespace sandbox {
@@ -268,8 +269,8 @@ PlatformWindow::PlatformWindow(std::unique_ptr<State> state) : state_(std::move(
 
 PlatformWindow::~PlatformWindow() = default;
 
-std::variant<std::unique_ptr<PlatformWindow>, std::string> PlatformWindow::open(const PlatformOptions& options) {
-    if (!glfwInit()) return std::string("cannot start the page's window");
+host::Expected<std::unique_ptr<PlatformWindow>> PlatformWindow::open(const PlatformOptions& options) {
+    if (!glfwInit()) return host::failure("cannot start the page's window");
     auto state = std::make_unique<State>();
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -280,7 +281,7 @@ std::variant<std::unique_ptr<PlatformWindow>, std::string> PlatformWindow::open(
     glfwWindowHint(GLFW_ALPHA_BITS, 0);
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
     state->window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
-    if (!state->window) return std::string("this browser gives no WebGL 2 context");
+    if (!state->window) return host::failure("this browser gives no WebGL 2 context");
     glfwMakeContextCurrent(state->window);
     glfwSetKeyCallback(state->window, onKey);
     glfwSetMouseButtonCallback(state->window, onMouseButton);
@@ -384,10 +385,10 @@ PadDevice::PadDevice() : state_(std::make_unique<State>()) {}
 
 PadDevice::~PadDevice() { detach(); }
 
-std::optional<std::string> PadDevice::attach() {
+host::Expected<> PadDevice::attach() {
     if (!state_->attached) madeUpPads().push_back(&state_->pad);
     state_->attached = true;
-    return std::nullopt;
+    return {};
 }
 
 void PadDevice::detach() {

@@ -1,5 +1,7 @@
 #include "coach_chart.h"
 
+#include "chart_palette.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>

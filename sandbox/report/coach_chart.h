@@ -15,7 +15,7 @@ namespace sandbox {
 // One line of the chart: the round's (solid) or par's (drawn dashed or fainter).
 struct CoachSeries {
     std::vector<ChartPoint> points;
-    std::uint32_t colour = 0;
+    std::uint32_t colour = 0;  // 0xRRGGBB (chart_palette.h)
     bool par = false;
 };
 
@@ -31,13 +31,5 @@ struct CoachChartLayout {
 
 // Lays the round's chart out in an area (about 7 pixels a character for the labels).
 CoachChartLayout layoutCoachChart(const CoachedRound& coached, ChartArea area);
-
-// Colours as 0xRRGGBB: one per input axis, one per angle; par's lines take the same colours.
-inline constexpr std::uint32_t coachPitchColour = 0xff6b6b;
-inline constexpr std::uint32_t coachYawColour = 0x7ddf64;
-inline constexpr std::uint32_t coachRollColour = 0x6fb7ff;
-inline constexpr std::uint32_t coachNoseColour = 0xffb347;
-inline constexpr std::uint32_t coachRoofColour = 0xc39bff;
-inline constexpr std::uint32_t coachMarginColour = 0xe6e6e6;
 
 }  // namespace sandbox

@@ -64,15 +64,6 @@ struct ChartLayout {
 // Lays a chart out; about 7 pixels a character are assumed for the labels.
 ChartLayout layoutChart(const ChartModel& chart, ChartArea area);
 
-// Colours shared by both drawings, as 0xRRGGBB.
-inline constexpr std::uint32_t chartBackgroundColour = 0x1e2430;
-inline constexpr std::uint32_t chartGridColour = 0x3a4458;
-inline constexpr std::uint32_t chartAttemptColour = 0x6fb7ff;
-inline constexpr std::uint32_t chartBestColour = 0xffb347;
-inline constexpr std::uint32_t chartParColour = 0x7ddf64;
-inline constexpr std::uint32_t chartTextColour = 0xe6e6e6;
-inline constexpr std::uint32_t chartNoticeColour = 0xff6b6b;
-
 // The summary of a practice session, as both drawings show it: its lines, and whether it is
 // falling off (the notice line is then the last one).
 struct SessionSummary {

@@ -1,5 +1,6 @@
 #include "progress_report.h"
 
+#include "chart_palette.h"
 #include "coach_chart.h"
 #include "playable_round.h"
 #include "progress_chart.h"
@@ -10,6 +11,8 @@
 #include <fmt/format.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace sandbox {
@@ -28,7 +31,8 @@ constexpr int coachPageHeight = 300;
 constexpr double coachTitleHeight = 22.0;
 
 void colour(cairo_t* cr, std::uint32_t rgb) {
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0);
+    const ChartRgb channels = chartRgb(rgb);
+    cairo_set_source_rgb(cr, channels.red / 255.0, channels.green / 255.0, channels.blue / 255.0);
 }
 
 // cairo takes double precision; the chart's layout is in floats.
@@ -120,34 +124,32 @@ Read<std::vector<CoachedRound>> bestRuns(HistoryDb& history) {
     return read;
 }
 
-}  // namespace
+// What the report shows, read from the history.
+struct ReportContents {
+    std::vector<ChartModel> charts;
+    SessionSummary summary;
+    std::vector<CoachedRound> best;
+};
 
-ReportOutcome writeReport(HistoryDb& history, std::int64_t sessionGapMs, const std::filesystem::path& path,
-                          std::string& error) {
+// The report's contents, or the line that says the history cannot be read.
+host::Expected<ReportContents> readContents(HistoryDb& history, std::int64_t sessionGapMs) {
+    const auto unread = [&history](const std::string& reason) {
+        return host::failure(fmt::format("cannot read {}: {}", history.path().string(), reason));
+    };
     Read<std::vector<RoundTime>> times = packTimes(history);
     Read<std::vector<RoundTime>> lastSession = recentSessionsTimeline(history, sessionGapMs, 1);
     for (Read<std::vector<RoundTime>>* read : {&times, &lastSession}) {
-        if (!read->ok()) {
-            error = std::move(read->error);
-            return ReportOutcome::HistoryUnread;
-        }
+        if (!read->ok()) return unread(read->error);
     }
     Read<std::vector<CoachedRound>> best = bestRuns(history);
-    if (!best.ok()) {
-        error = std::move(best.error);
-        return ReportOutcome::HistoryUnread;
-    }
-    const std::vector<ChartModel> charts = buildCharts(times.value);
-    const SessionSummary summary = summarise(splitSessions(lastSession.value, sessionGapMs));
-    const int rows = std::max(1, (static_cast<int>(charts.size()) + chartColumns - 1) / chartColumns);
-    const int chartsBottom = headerHeight + rows * chartHeight;
-    const int height = chartsBottom + static_cast<int>(best.value.size()) * coachPageHeight + marginPixels;
+    if (!best.ok()) return unread(best.error);
+    return ReportContents{buildCharts(times.value), summarise(splitSessions(lastSession.value, sessionGapMs)),
+                          std::move(best.value)};
+}
 
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, reportWidth, height), cairo_surface_destroy);
-    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), cairo_destroy);
-    cairo_t* cr = context.get();
-    colour(cr, 0x12161e);
+// The title, the session's summary and the legend of the progress charts' lines.
+void drawHeader(cairo_t* cr, const SessionSummary& summary) {
+    colour(cr, reportPageColour);
     cairo_paint(cr);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, titleFontSize);
@@ -164,8 +166,7 @@ ReportOutcome writeReport(HistoryDb& history, std::int64_t sessionGapMs, const s
     // The legend: each line's colour and what it shows.
     double x = marginPixels;
     const double legendY = headerHeight - 26.0;
-    for (const auto& [rgb, name] : {std::pair{chartAttemptColour, "time per attempt"},
-                                    std::pair{chartBestColour, "best so far"}, std::pair{chartParColour, "par"}}) {
+    for (const auto& [name, rgb] : progressLegend) {
         polyline(cr,
                  {{static_cast<float>(x), static_cast<float>(legendY + 7.0)},
                   {static_cast<float>(x + 24.0), static_cast<float>(legendY + 7.0)}},
@@ -176,6 +177,10 @@ ReportOutcome writeReport(HistoryDb& history, std::int64_t sessionGapMs, const s
         cairo_text_extents(cr, name, &extents);
         x += 30.0 + extents.x_advance + 24.0;
     }
+}
+
+// The progress charts, `chartColumns` to a row below the header.
+void drawCharts(cairo_t* cr, const std::vector<ChartModel>& charts) {
     const double columnWidth = (reportWidth - marginPixels) / static_cast<double>(chartColumns);
     for (std::size_t i = 0; i < charts.size(); ++i) {
         const ChartArea area{static_cast<float>(marginPixels + columnWidth * static_cast<double>(i % chartColumns)),
@@ -183,35 +188,59 @@ ReportOutcome writeReport(HistoryDb& history, std::int64_t sessionGapMs, const s
                              static_cast<float>(columnWidth - marginPixels), static_cast<float>(chartHeight - 14)};
         drawChart(cr, charts[i], area);
     }
-    for (std::size_t i = 0; i < best.value.size(); ++i) {
-        const CoachedRound& coached = best.value[i];
-        const double top = chartsBottom + static_cast<double>(i) * coachPageHeight;
+}
+
+// Each pack row's best run against par, one page of its own from `top` down.
+void drawBestRuns(cairo_t* cr, const std::vector<CoachedRound>& best, int top) {
+    for (std::size_t i = 0; i < best.size(); ++i) {
+        const CoachedRound& coached = best[i];
+        const double pageTop = top + static_cast<double>(i) * coachPageHeight;
         colour(cr, chartTextColour);
-        text(cr, marginPixels, top,
+        text(cr, marginPixels, pageTop,
              fmt::format("pack round {}: best run (round {}, {} ticks) against par ({} ticks)",
                          coached.record.packRound, coached.record.id, coached.record.ticks, coached.par.ticks));
-        const ChartArea area{static_cast<float>(marginPixels), static_cast<float>(top + coachTitleHeight),
+        const ChartArea area{static_cast<float>(marginPixels), static_cast<float>(pageTop + coachTitleHeight),
                              static_cast<float>(reportWidth - 2 * marginPixels),
                              static_cast<float>(coachPageHeight - coachTitleHeight - marginPixels)};
         drawCoachChart(cr, coached, area);
     }
+}
+
+// The report drawn and encoded as a PNG in memory, or cairo's reason it cannot be.
+host::Expected<std::string> drawReportPng(const ReportContents& contents) {
+    const int rows = std::max(1, (static_cast<int>(contents.charts.size()) + chartColumns - 1) / chartColumns);
+    const int chartsBottom = headerHeight + rows * chartHeight;
+    const int height = chartsBottom + static_cast<int>(contents.best.size()) * coachPageHeight + marginPixels;
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, reportWidth, height), cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()), cairo_destroy);
+    drawHeader(context.get(), contents.summary);
+    drawCharts(context.get(), contents.charts);
+    drawBestRuns(context.get(), contents.best, chartsBottom);
     cairo_surface_flush(surface.get());
-    // Encoded in memory, then put in place whole.
     std::string png;
     auto append = [](void* target, const unsigned char* data, unsigned int size) {
         static_cast<std::string*>(target)->append(reinterpret_cast<const char*>(data), size);
         return CAIRO_STATUS_SUCCESS;
     };
     const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), append, &png);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        error = cairo_status_to_string(status);
-        return ReportOutcome::NotWritten;
-    }
-    if (auto failed = host::replaceFile(path, png)) {
-        error = std::move(*failed);
-        return ReportOutcome::NotWritten;
-    }
-    return ReportOutcome::Written;
+    if (status != CAIRO_STATUS_SUCCESS) return host::failure(cairo_status_to_string(status));
+    return png;
+}
+
+}  // namespace
+
+host::Expected<> writeReport(HistoryDb& history, std::int64_t sessionGapMs, const std::filesystem::path& path) {
+    const auto unwritten = [&path](const std::string& reason) {
+        return host::failure(fmt::format("cannot write the report {}: {}", path.string(), reason));
+    };
+    host::Expected<ReportContents> contents = readContents(history, sessionGapMs);
+    if (!contents) return host::failure(std::move(contents.error().message));
+    // Encoded in memory, then put in place whole.
+    const host::Expected<std::string> png = drawReportPng(*contents);
+    if (!png) return unwritten(png.error().message);
+    if (const std::optional<std::string> failed = host::replaceFile(path, *png)) return unwritten(*failed);
+    return {};
 }
 
 }  // namespace sandbox

@@ -2,23 +2,18 @@
 // headless into a PNG, with cairo.
 #pragma once
 
+#include "failure.h"
 #include "history_db.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <string>
 
 namespace sandbox {
 
-enum class ReportOutcome {
-    Written,
-    HistoryUnread,  // the history could not be read (a damaged file): nothing was written
-    NotWritten      // the file could not be written: an old one is left whole
-};
-
-// Draws the report and puts it in place of the file at `path` whole (host::replaceFile); the
-// reason goes to `error` unless it was written.
-[[nodiscard]] ReportOutcome writeReport(HistoryDb& history, std::int64_t sessionGapMs,
-                                        const std::filesystem::path& path, std::string& error);
+// Draws the report and puts it in place of the file at `path` whole (host::replaceFile). Fails,
+// with the line to show, when the history cannot be read (a damaged file: nothing is written) or
+// the file cannot be written (an old one is left whole).
+[[nodiscard]] host::Expected<> writeReport(HistoryDb& history, std::int64_t sessionGapMs,
+                                           const std::filesystem::path& path);
 
 }  // namespace sandbox

@@ -1,5 +1,6 @@
 #include "progress_window.h"
 
+#include "chart_palette.h"
 #include "history_stats.h"
 #include "seconds_text.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -23,7 +25,10 @@ const ImVec2 firstUseSize = {560.0f, 640.0f};
 const ImVec2 firstUsePosition = {8.0f, 8.0f};
 constexpr float windowOpacity = 0.96f;
 
-ImU32 imguiColour(std::uint32_t rgb) { return IM_COL32((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff, 255); }
+ImU32 imguiColour(std::uint32_t rgb) {
+    const ChartRgb channels = chartRgb(rgb);
+    return IM_COL32(channels.red, channels.green, channels.blue, 255);
+}
 
 // A line through the points; `dashed`: every other piece left out (par's lines in the coaching
 // chart, one piece a tick).
@@ -46,7 +51,7 @@ std::string roundText(const RoundTime& round) {
 }
 
 // Words in the colours of the lines they name, on one line.
-void legend(std::initializer_list<std::pair<const char*, std::uint32_t>> words) {
+void legend(std::span<const LegendEntry> words) {
     bool first = true;
     for (const auto& [word, colour] : words) {
         if (!first) ImGui::SameLine();
@@ -125,12 +130,7 @@ void ProgressWindow::drawCoaching(float width) {
     }
     if (coaching_.coached()) {
         ImGui::Separator();
-        legend({{"pitch", coachPitchColour},
-                {"yaw", coachYawColour},
-                {"roll", coachRollColour},
-                {"nose error", coachNoseColour},
-                {"roof error", coachRoofColour},
-                {"margin", coachMarginColour}});
+        legend(coachLegend);
         const ImVec2 origin = ImGui::GetCursorScreenPos();
         ImGui::Dummy(ImVec2(width, coachChartHeightPixels));
         if (ImGui::IsItemVisible()) drawCoachChart(coaching_.layout(width, coachChartHeightPixels), origin);
@@ -208,11 +208,7 @@ void ProgressWindow::draw() {
         ImGui::TextUnformatted(summary.lines[i].c_str());
         if (notice) ImGui::PopStyleColor();
     }
-    ImGui::TextColored(ImColor(imguiColour(chartAttemptColour)), "time per attempt");
-    ImGui::SameLine();
-    ImGui::TextColored(ImColor(imguiColour(chartBestColour)), "best so far");
-    ImGui::SameLine();
-    ImGui::TextColored(ImColor(imguiColour(chartParColour)), "par");
+    legend(progressLegend);
     ImGui::Separator();
     const float width = std::max(120.0f, ImGui::GetContentRegionAvail().x);
     for (const ChartModel& chart : model_.charts()) {

@@ -29,7 +29,8 @@ void RoundCoaching::update() {
             work->history =
                 HistoryDb::openForReading(path, [&unreadable](const std::string& line) { unreadable = line; });
             if (!work->history) {
-                work->outcome = unreadable.empty() ? fmt::format("History: cannot read {}", path.string()) : unreadable;
+                work->outcome = host::failure(unreadable.empty() ? fmt::format("History: cannot read {}", path.string())
+                                                                 : unreadable);
                 return;
             }
         }
@@ -48,16 +49,16 @@ void RoundCoaching::take() {
     job_.finish();
     shown_ = work_->id;
     laidOut_ = false;
-    if (CoachedRound* coached = std::get_if<CoachedRound>(&work_->outcome)) {
-        coached_ = std::move(*coached);
+    if (work_->outcome) {
+        coached_ = std::move(*work_->outcome);
         lines_ = coachLines(*coached_);
         problem_.clear();
     } else {
         coached_.reset();
         lines_.clear();
-        problem_ = std::get<std::string>(work_->outcome);
+        problem_ = std::move(work_->outcome.error().message);
     }
-    work_->outcome = std::string();
+    work_->outcome = host::failure("");
 }
 
 const CoachChartLayout& RoundCoaching::layout(float width, float height) {

@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace sandbox {
@@ -53,7 +52,7 @@ private:
     struct Work {
         std::unique_ptr<HistoryDb> history;
         std::int64_t id = 0;
-        std::variant<CoachedRound, std::string> outcome = std::string();
+        host::Expected<CoachedRound> outcome = host::failure("");  // until the worker says
     };
     void take();
 

@@ -10,11 +10,13 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace sandbox {
 
-std::optional<std::string> writeBackBufferPng(const std::filesystem::path& path, int width, int height) {
+host::Expected<> writeBackBufferPng(const std::filesystem::path& path, int width, int height) {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
@@ -33,9 +35,10 @@ std::optional<std::string> writeBackBufferPng(const std::filesystem::path& path,
         static_cast<std::string*>(target)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
     };
     if (stbi_write_png_to_func(append, &png, width, height, 4, flipped.data(), static_cast<int>(row)) == 0) {
-        return std::string("the picture cannot be encoded");
+        return host::failure("the picture cannot be encoded");
     }
-    return host::replaceFile(path, png);
+    if (const std::optional<std::string> failed = host::replaceFile(path, png)) return host::failure(*failed);
+    return {};
 }
 
 ScreenCapture::ScreenCapture(Sandbox& sandbox) : sandbox_(sandbox), commands_(sandbox.host()) {
@@ -52,9 +55,9 @@ ScreenCapture::ScreenCapture(Sandbox& sandbox) : sandbox_(sandbox), commands_(sa
 bool ScreenCapture::takeRequested(int width, int height) {
     bool ok = true;
     for (const std::filesystem::path& path : requested_) {
-        if (const auto failed = writeBackBufferPng(path, width, height)) {
+        if (const host::Expected<> written = writeBackBufferPng(path, width, height); !written) {
             sandbox_.host().console().log(
-                fmt::format("sandbox_screenshot: cannot write {}: {}", path.string(), *failed));
+                fmt::format("sandbox_screenshot: cannot write {}: {}", path.string(), written.error().message));
             ok = false;
         }
     }

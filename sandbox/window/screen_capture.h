@@ -3,10 +3,9 @@
 #pragma once
 
 #include "command_owner.h"
+#include "failure.h"
 
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace sandbox {
@@ -14,9 +13,9 @@ namespace sandbox {
 class Sandbox;
 
 // Writes what the current OpenGL context has drawn into its back buffer, `width` × `height`
-// pixels, as a PNG. Call after drawing and before swapping. Nothing on success, else the reason the
-// file could not be written (a full disk included).
-[[nodiscard]] std::optional<std::string> writeBackBufferPng(const std::filesystem::path& path, int width, int height);
+// pixels, as a PNG. Call after drawing and before swapping. Fails with the reason the file could not
+// be written (a full disk included).
+[[nodiscard]] host::Expected<> writeBackBufferPng(const std::filesystem::path& path, int width, int height);
 
 class ScreenCapture {
 public:

@@ -18,9 +18,9 @@ Script::Script(Sandbox& sandbox, PlatformWindow* window)
                          [this](const std::vector<std::string>& words) { key(words); });
 }
 
-std::optional<std::string> Script::load(const std::filesystem::path& path) {
+host::Expected<> Script::load(const std::filesystem::path& path) {
     auto opened = host::openRegularFile(path);
-    if (const auto* failed = std::get_if<host::OpenFailure>(&opened)) return failed->reason;
+    if (const auto* failed = std::get_if<host::OpenFailure>(&opened)) return host::failure(failed->reason);
     host::LineReader reader(std::get<host::OpenedFile>(opened).get(), host::Console::maxLineBytes,
                             host::maxReadFileBytes);
     while (const auto line = reader.next()) {
@@ -30,7 +30,7 @@ std::optional<std::string> Script::load(const std::filesystem::path& path) {
             lines_.push_back(line->text);
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 void Script::step() {

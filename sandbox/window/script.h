@@ -4,11 +4,11 @@
 #pragma once
 
 #include "command_owner.h"
+#include "failure.h"
 
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +24,9 @@ public:
     Script(Sandbox& sandbox, PlatformWindow* window);
 
     // Reads the script's lines with the limits exec reads a file with: a regular file of at most
-    // host::maxReadFileBytes, a line longer than a console line refused with one line. Why the
-    // file cannot be read, when it cannot (nothing is read then).
-    [[nodiscard]] std::optional<std::string> load(const std::filesystem::path& path);
+    // host::maxReadFileBytes, a line longer than a console line refused with one line. Fails with
+    // why the file cannot be read, when it cannot (nothing is read then).
+    [[nodiscard]] host::Expected<> load(const std::filesystem::path& path);
     // Call once a frame, before the frame's events: runs lines until one asks to wait, or takes
     // the next step of a made-up click or key press.
     void step();

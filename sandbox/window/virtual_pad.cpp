@@ -62,7 +62,9 @@ void VirtualPad::command(const std::vector<std::string>& words) {
 
 void VirtualPad::attach() {
     if (device_.attached()) return say("sandbox_pad: a pad is attached already");
-    if (const auto failed = device_.attach()) return say("sandbox_pad: cannot attach a pad: " + *failed);
+    if (const host::Expected<> attached = device_.attach(); !attached) {
+        return say("sandbox_pad: cannot attach a pad: " + attached.error().message);
+    }
     state_ = PadState{};
     device_.set(state_);
 }

@@ -83,9 +83,12 @@ public:
     [[nodiscard]] std::optional<int> start() {
         scene_.emplace(PlatformWindow::shaderPrelude());
         placeCarForFirstView();
-        if (scene_->error()) std::fprintf(stderr, "freeplay: %s\n", scene_->error()->c_str());
-        if (const auto failed = options_.script.empty() ? std::nullopt : script_.load(options_.script)) {
-            std::fprintf(stderr, "freeplay: cannot read the script %s: %s\n", options_.script.c_str(), failed->c_str());
+        if (!scene_->shaders()) std::fprintf(stderr, "freeplay: %s\n", scene_->shaders().error().message.c_str());
+        if (const host::Expected<> loaded =
+                options_.script.empty() ? host::Expected<>() : script_.load(options_.script);
+            !loaded) {
+            std::fprintf(stderr, "freeplay: cannot read the script %s: %s\n", options_.script.c_str(),
+                         loaded.error().message.c_str());
             return 1;
         }
         if (options_.autopilot) startTraining(true);
@@ -255,11 +258,12 @@ private:
         platform_->drawGui();
 
         bool ok = capture_.takeRequested(size.width, size.height);
-        const auto failed = lastFrame && !options_.screenshot.empty()
-                                ? writeBackBufferPng(options_.screenshot, size.width, size.height)
-                                : std::nullopt;
-        if (failed) {
-            std::fprintf(stderr, "freeplay: cannot write %s: %s\n", options_.screenshot.c_str(), failed->c_str());
+        const host::Expected<> written = lastFrame && !options_.screenshot.empty()
+                                             ? writeBackBufferPng(options_.screenshot, size.width, size.height)
+                                             : host::Expected<>();
+        if (!written) {
+            std::fprintf(stderr, "freeplay: cannot write %s: %s\n", options_.screenshot.c_str(),
+                         written.error().message.c_str());
             ok = false;
         }
         platform_->present();
@@ -299,12 +303,12 @@ int runWindow(Sandbox& sandbox, const WindowOptions& options) {
     const host::Variable* multisampling = sandbox.host().console().variable(multisampleVariable);
     platformOptions.multisampling = multisampling ? multisampling->value : multisampleAuto;
     platformOptions.vsync = !options.frames;
-    auto opened = PlatformWindow::open(platformOptions);
-    if (const std::string* failed = std::get_if<std::string>(&opened)) {
-        std::fprintf(stderr, "freeplay: %s\n", failed->c_str());
+    host::Expected<std::unique_ptr<PlatformWindow>> opened = PlatformWindow::open(platformOptions);
+    if (!opened) {
+        std::fprintf(stderr, "freeplay: %s\n", opened.error().message.c_str());
         return 1;
     }
-    auto app = std::make_shared<WindowApp>(sandbox, options, std::move(std::get<0>(opened)));
+    auto app = std::make_shared<WindowApp>(sandbox, options, std::move(*opened));
     if (const std::optional<int> failed = app->start()) return *failed;
     // The desktop returns once the window is done; the browser at once, with the loop running on.
     runFrameLoop([app] { return app->frame(); });

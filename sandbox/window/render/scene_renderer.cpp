@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace sandbox {
@@ -105,7 +106,7 @@ SceneRenderer::SceneRenderer(const char* shaderPrelude) {
     GLint linked = GL_FALSE;
     glGetProgramiv(program_, GL_LINK_STATUS, &linked);
     if (!linked || !log.empty()) {
-        error_ = "cannot build the 3D view's shaders: " + log;
+        shaders_ = host::failure("cannot build the 3D view's shaders: " + log);
         return;
     }
     clipLocation_ = glGetUniformLocation(program_, "clip");
@@ -194,7 +195,7 @@ void SceneRenderer::draw(const host::Camera& camera, const host::GameWorld& worl
     glClearDepthf(1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (error_) return;
+    if (!shaders_) return;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);

@@ -3,12 +3,12 @@
 // static vertex buffers made once; a frame is four draw calls, and two more for a ghost car.
 #pragma once
 
+#include "failure.h"
 #include "game_world.h"
 #include "recording_canvas.h"
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace sandbox {
 
@@ -17,14 +17,15 @@ struct Mesh;
 class SceneRenderer {
 public:
     // Needs the window's OpenGL context current; `shaderPrelude` begins each shader (the platform's
-    // GLSL version line). Failing to build the shaders is a message in `error()` and a view that
+    // GLSL version line). Shaders that fail to build leave `shaders()` failed and a view that
     // draws only its background.
     explicit SceneRenderer(const char* shaderPrelude);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    const std::optional<std::string>& error() const { return error_; }
+    // Whether the shaders were built, or why not.
+    const host::Expected<>& shaders() const { return shaders_; }
 
     // Clears the drawable and draws the world as seen through the camera (whose width and
     // height are the drawable's). Missing objects (no car, no ball) are left out. A ghost, if
@@ -46,7 +47,7 @@ private:
 
     int clipLocation_ = -1, modelLocation_ = -1, tintLocation_ = -1, opacityLocation_ = -1;
     Buffer pitch_, car_, ball_, ghost_;
-    std::optional<std::string> error_;
+    host::Expected<> shaders_;
 };
 
 }  // namespace sandbox
