@@ -307,12 +307,12 @@ TEST(Coach, EveryIdTheTableCanHoldIsTaken) {
     ASSERT_EQ(sqlite3_open(history.file.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "UPDATE rounds SET id = 3000000001", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-    const FreeplayResult option = history.freeplay("--coach 3000000001");
+    const FreeplayResult option = history.freeplay(Args("--coach", "3000000001"));
     ASSERT_EQ(option.exitCode, 0) << option.all();
     ASSERT_FALSE(option.lines.empty());
     const FreeplayResult console = runFreeplay("sandbox_coach 3000000001\n", history.args());
     for (const std::string& line : option.lines) EXPECT_EQ(console.count(line), 1) << line << "\n" << console.all();
-    const FreeplayResult tooLarge = history.freeplay("--coach 9223372036854775808");
+    const FreeplayResult tooLarge = history.freeplay(Args("--coach", "9223372036854775808"));
     EXPECT_EQ(tooLarge.exitCode, 2) << tooLarge.all();
 }
 
