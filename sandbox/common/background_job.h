@@ -4,17 +4,10 @@
 // differs, so a caller that takes results at fixed points sees the same results in both builds.
 #pragma once
 
-#include "build_threads.h"
+#include "worker.h"
 #include "worker_priority.h"
 
 #include <functional>
-
-#if QUELMARA_THREADS
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-#endif
 
 namespace sandbox {
 
@@ -54,21 +47,15 @@ public:
     static bool givenUp();
 
 private:
-    bool pending_ = false;
-#if QUELMARA_THREADS
-    void work();
+    // Whether the worker has a job to take; with its lock.
+    bool jobHandedOver() const { return static_cast<bool>(job_); }
+    // Takes the job handed over and runs it, without the worker's lock while it runs.
+    void runJob(Worker::Lock& lock);
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
+    bool pending_ = false;
     std::function<void()> job_;  // handed over, not yet taken by the worker
     bool running_ = false;       // the worker has taken a job and not yet ended it
-    bool stopping_ = false;
-    std::atomic<bool> givenUp_{false};                   // set as the owner goes; see givenUp()
-    WorkerPriority priority_ = WorkerPriority::Lowered;  // to take on before the next job
-    std::thread worker_;                                 // last: starts once the rest is set up
-#else
-    std::function<void()> job_;
-#endif
+    Worker worker_;              // last: its thread starts once the rest is set up
 };
 
 }  // namespace sandbox

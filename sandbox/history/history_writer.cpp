@@ -1,6 +1,5 @@
 #include "history_writer.h"
 
-#include "build_threads.h"
 #include "console_names.h"
 #include "entropy_tap.h"
 #include "worker_priority.h"
@@ -10,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <utility>
 
 namespace sandbox {
@@ -44,52 +44,39 @@ HistoryWriter::HistoryWriter(Sandbox& sandbox, const HistoryDb& history)
     : HistoryWriter(sandbox, history.path(), nullptr) {}
 
 HistoryWriter::HistoryWriter(Sandbox& sandbox, std::filesystem::path path, std::unique_ptr<HistoryDb> recorder)
-    : sandbox_(sandbox), path_(std::move(path)), history_(std::move(recorder)) {
-    if constexpr (buildHasThreads) writer_ = std::thread([this] { writeRounds(); });
+    : sandbox_(sandbox),
+      path_(std::move(path)),
+      history_(std::move(recorder)),
+      // Not idle: at exit the rounds still waiting must be written within one busy timeout.
+      worker_([this] { return roundReady(); }, [this](Worker::Lock& lock) { writeNext(lock); },
+              WorkerPriority::Lowered) {
     sandbox_.addRoundListener(this);
 }
 
+// What still waits is written before the worker ends (its destructor waits for that).
 HistoryWriter::~HistoryWriter() {
     sandbox_.removeRoundListener(this);
     {
-        std::lock_guard lock(mutex_);
-        if (!finishing_) {
-            finishing_ = true;
-            finishBy_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(HistoryDb::busyTimeoutMs);
-            limitWaits();
-        }
-        stopping_ = true;
+        const Worker::Lock lock = worker_.lock();
+        startFinishing();
     }
-    roundsChanged();
-    if (writer_.joinable()) writer_.join();
+    worker_.wake();
+    worker_.stop();
 }
 
 bool HistoryWriter::roundReady() const {
     // A round kept out by a lock is tried again when the next is handed over, and at the end.
-    return !waiting_.empty() && (stopping_ || finishing_ || !lockedOut_ || handedOver_ != lockedOutAt_);
+    return !waiting_.empty() && (finishing_ || !lockedOut_ || handedOver_ != lockedOutAt_);
 }
 
-void HistoryWriter::roundsChanged() {
-    if constexpr (buildHasThreads) {
-        changed_.notify_all();
-    } else {
-        std::unique_lock lock(mutex_);
-        while (roundReady()) writeNext(lock);
-    }
+void HistoryWriter::startFinishing() {
+    if (finishing_) return;
+    finishing_ = true;
+    finishBy_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(HistoryDb::busyTimeoutMs);
+    limitWaits();
 }
 
-void HistoryWriter::writeRounds() {
-    // Not idle: at exit the rounds still waiting must be written within one busy timeout.
-    lowerThisThreadsPriority(WorkerPriority::Lowered);
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || roundReady(); });
-        if (waiting_.empty()) return;
-        writeNext(lock);
-    }
-}
-
-void HistoryWriter::writeNext(std::unique_lock<std::mutex>& lock) {
+void HistoryWriter::writeNext(Worker::Lock& lock) {
     // What waits goes in one transaction; after a failure that a lock did not cause, the rounds
     // go one at a time, so that only a round that cannot be stored is lost.
     const bool alone = singly_ > 0;
@@ -133,14 +120,13 @@ void HistoryWriter::writeNext(std::unique_lock<std::mutex>& lock) {
         lose(reason, 1);
     }
     batch.clear();
-    changed_.notify_all();
 }
 
 int HistoryWriter::write(std::span<const RoundRecord> rounds, std::string& reason) {
     HistoryDb* history = nullptr;
     std::chrono::steady_clock::time_point giveUpBy;
     {
-        std::lock_guard lock(mutex_);
+        const Worker::Lock lock = worker_.lock();
         history = history_.get();
         giveUpBy = finishBy_;
         if (refused_) {
@@ -152,7 +138,7 @@ int HistoryWriter::write(std::span<const RoundRecord> rounds, std::string& reaso
         std::vector<std::string> said;
         HistoryDb::Recorder opened = HistoryDb::openForRecording(
             path_, [&said](const std::string& line) { said.push_back(line); }, giveUpBy);
-        std::lock_guard lock(mutex_);
+        const Worker::Lock lock = worker_.lock();
         lines_.insert(lines_.end(), said.begin(), said.end());
         if (opened.locked) {
             reason = sqlite3_errstr(SQLITE_BUSY);
@@ -186,16 +172,12 @@ void HistoryWriter::limitWaits() {
 }
 
 bool HistoryWriter::finish() {
-    std::unique_lock lock(mutex_);
-    if (!finishing_) {
-        finishing_ = true;
-        finishBy_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(HistoryDb::busyTimeoutMs);
-        limitWaits();
-    }
+    Worker::Lock lock = worker_.lock();
+    startFinishing();
     lock.unlock();
-    roundsChanged();
+    worker_.wake();
     lock.lock();
-    changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
+    worker_.waitUntil(lock, [this] { return waiting_.empty() && !writing_; });
     const bool allRecorded = lostInRun_ == 0;
     lock.unlock();
     sayWhatHappened();
@@ -211,7 +193,7 @@ void HistoryWriter::sayWhatHappened() {
     std::vector<Lost> lost;
     std::vector<std::string> lines;
     {
-        std::lock_guard lock(mutex_);
+        const Worker::Lock lock = worker_.lock();
         lost.swap(lost_);
         lines.swap(lines_);
     }
@@ -252,11 +234,11 @@ void HistoryWriter::roundEnded(const RoundReport& report, std::optional<Rotator>
     round_.newBest = report.newBest;
     round_.target = target.value_or(Rotator{});
     {
-        std::lock_guard lock(mutex_);
+        const Worker::Lock lock = worker_.lock();
         waiting_.push_back(std::move(round_));
         ++handedOver_;
     }
-    roundsChanged();
+    worker_.wake();
     round_ = RoundRecord{};
 }
 

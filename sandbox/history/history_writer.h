@@ -11,16 +11,15 @@
 
 #include "history_db.h"
 #include "sandbox.h"
+#include "worker.h"
 
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace sandbox {
@@ -59,22 +58,21 @@ private:
         int rounds = 0;
     };
 
-    // The writer thread's loop.
-    void writeRounds();
-    // Whether a round waits that can be tried now; call with the mutex held.
+    // Whether a round waits that can be tried now; call with the worker's lock held.
     bool roundReady() const;
-    // Takes the rounds that wait (the first alone while singly_ counts) and writes them in one
-    // transaction, with the mutex held by `lock` before and after (not while writing).
-    void writeNext(std::unique_lock<std::mutex>& lock);
-    // Lets the writer know rounds are handed over or the end is near: wakes its thread, or, in a
-    // build without threads, writes what can be written now on the calling thread. Call without
-    // the mutex held.
-    void roundsChanged();
+    // The worker's step: takes the rounds that wait (the first alone while singly_ counts) and
+    // writes them in one transaction, with the lock held by `lock` before and after (not while
+    // writing).
+    void writeNext(Worker::Lock& lock);
+    // Starts finishing, if not yet started: what waits is written until one busy timeout from
+    // now. Call with the worker's lock held.
+    void startFinishing();
     // Writes rounds on the writer's thread, all or none: SQLITE_DONE, or why not.
     [[nodiscard]] int write(std::span<const RoundRecord> rounds, std::string& reason);
-    // Counts the round as lost; call with the mutex held.
+    // Counts the round as lost; call with the worker's lock held.
     void lose(const std::string& reason, int rounds);
-    // Lets the waits in progress end by the time finishing allows; call with the mutex held.
+    // Lets the waits in progress end by the time finishing allows; call with the worker's lock
+    // held.
     void limitWaits();
     // Says, on the game thread, what the writer's thread has to say.
     void sayWhatHappened();
@@ -85,8 +83,7 @@ private:
     bool inRound_ = false;
     bool paused_ = false;
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
+    // Guarded by the worker's lock from here on, but for batch_.
     std::unique_ptr<HistoryDb> history_;  // the writer's connection; null until it is opened
     bool refused_ = false;                // the file could not be opened, for good
     std::deque<RoundRecord> waiting_;     // handed over, not written yet
@@ -98,11 +95,12 @@ private:
     std::uint64_t lockedOutAt_ = 0;       // ... when this many rounds had been handed over
     bool finishing_ = false;              // writing what waits, until finishBy_
     std::chrono::steady_clock::time_point finishBy_ = std::chrono::steady_clock::time_point::max();
-    bool stopping_ = false;
     std::vector<Lost> lost_;          // not said yet
     std::vector<std::string> lines_;  // from opening the file, not said yet
     int lostInRun_ = 0;
-    std::thread writer_;  // last: it starts once the rest is made (none without threads)
+    // Writes what is handed over, on a thread of its own (on the game thread as rounds are handed
+    // over, without threads). Last: its thread starts once the rest is made.
+    Worker worker_;
 };
 
 }  // namespace sandbox
