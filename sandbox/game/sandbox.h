@@ -146,6 +146,20 @@ public:
 
 private:
     void registerCommands();
+    // The console commands (sandbox_commands.cpp), one each; `say` puts a line on the console.
+    using Words = std::vector<std::string>;
+    void say(const std::string& line);
+    void pluginCommand(const Words& words);
+    void execCommand(const Words& words);
+    void framesCommand(const Words& words);
+    // sandbox_freeplay, sandbox_server, sandbox_car and sandbox_ball: `apply` sets the switch.
+    void switchCommand(const char* name, void (*apply)(host::GameWorld&, bool), const Words& words);
+    void rotationCommand(const Words& words);
+    void placeCommand(const Words& words);
+    void inputCommand(const Words& words);
+    void autopilotCommand(const Words& words);
+    void canvasCommand(const Words& words);
+    void stateCommand(const Words& words);
     void loadConfigLine(std::string_view line, int number, std::string_view name);
     // Whether the line being run may run one more command or frame; false, with a console line
     // the first time, once it has run its limit.
