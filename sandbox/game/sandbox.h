@@ -4,6 +4,7 @@
 
 #include "air_control.h"
 #include "autopilot.h"
+#include "display_reader.h"
 #include "par.h"
 #include "round_plans.h"
 #include "round_record.h"
@@ -182,10 +183,10 @@ private:
     Autopilot pilot_;
     AirInput held_;
     AirInput applied_;
+    DisplayReader display_;
     std::optional<ArrowView> arrow_;
-    std::vector<Vector> projected_;  // the last frame's projected points, kept for its room
-    std::string gravityText_;        // the gravity variable's text as last read ...
-    float gravity_ = 0.0f;           // ... and its value
+    std::string gravityText_;  // the gravity variable's text as last read ...
+    float gravity_ = 0.0f;     // ... and its value
     int roundTicks_ = 0;
     int markedRow_ = 0;
     Rotator roundStart_ = {};          // the rotation the current round was set up with
