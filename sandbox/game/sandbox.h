@@ -73,7 +73,7 @@ public:
     // The owner of what lives as long as the sandbox: its own commands, the window's variables,
     // and whatever a mode registers for the whole run (the history's session gap). Objects that
     // may go before the sandbox hold a CommandOwner of their own instead.
-    host::CommandOwner& commands() { return commands_; }
+    host::CommandOwner& commandOwner() { return commands_; }
 
     // Loads a plugin library; false (the host has said why) when it cannot.
     [[nodiscard]] bool loadPlugin(const std::filesystem::path& path);
