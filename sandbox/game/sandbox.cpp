@@ -25,9 +25,6 @@ namespace sandbox {
 
 namespace {
 
-// Heights at which car and ball rest on the floor, in world units.
-constexpr float carRestHeight = 17.0f;
-constexpr float ballRestHeight = 93.0f;
 // exec may run files that run files, up to this depth.
 constexpr int maxExecDepth = 8;
 
@@ -296,9 +293,9 @@ void Sandbox::stepGame() {
     if (game.carId()) {
         air_.angularVelocity = toVec3(game.car.angularVelocity);
         turnCar(air_, game.car.angularVelocity, game.car.rotation, input);
-        fall(game.car.location, game.car.velocity, pull, carRestHeight);
+        fall(game.car.location, game.car.velocity, pull, host::carRestHeight);
     }
-    if (game.ballId()) fall(game.ball.location, game.ball.velocity, pull, ballRestHeight);
+    if (game.ballId()) fall(game.ball.location, game.ball.velocity, pull, host::ballRestHeight);
 }
 
 void Sandbox::runFrame() {

@@ -11,6 +11,7 @@
 #include "seconds_text.h"
 
 #include "command_owner.h"
+#include "game_values.h"
 #include "host.h"
 
 #include <cstdint>
@@ -55,7 +56,7 @@ public:
 // with a console line, and the rest of it is skipped.
 struct LineLimits {
     long long commands = 100000;
-    long long frames = 120LL * 60 * 60 * 24;  // a day of game time
+    long long frames = host::framesPerDay;  // a day of game time
 };
 
 // What the line being run has used of its limits.

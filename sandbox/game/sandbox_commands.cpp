@@ -5,6 +5,7 @@
 
 #include "command_owner.h"
 #include "console.h"
+#include "game_values.h"
 
 #include <fmt/format.h>
 
@@ -23,7 +24,7 @@ namespace {
 using Words = std::vector<std::string>;
 
 // The most frames one command may ask for: a day of game time.
-constexpr long long maxFramesPerCommand = 120LL * 60 * 60 * 24;
+constexpr long long maxFramesPerCommand = host::framesPerDay;
 
 // The switches that put a part of the game there or take it away, 0 or 1 each.
 struct Toggle {
