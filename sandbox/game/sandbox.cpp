@@ -260,7 +260,9 @@ void Sandbox::stepGame() {
     host::GameWorld& game = host_.game();
     float pull = host::normalGravity;
     if (const host::Variable* variable = host_.console().variable(host::gravityVariable)) {
-        // Read again only when its text changes: most frames see the same value.
+        // Read again only when its text changes: most frames see the same value. The variable has
+        // no bounds and keeps any text: strtof reads its leading number (after white space, in
+        // decimal or hexadecimal, or an infinity or NaN), and 0 when it starts with none.
         if (variable->value != gravityText_) {
             gravityText_ = variable->value;
             gravity_ = std::strtof(gravityText_.c_str(), nullptr);
