@@ -1,7 +1,7 @@
 #include "display.h"
 
 #include "display_output.h"
-#include "round_setup.h"
+#include "scene_values.h"
 #include "seconds_text.h"
 #include "training_state.h"
 

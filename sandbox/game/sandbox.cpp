@@ -7,7 +7,7 @@
 #include "entropy_tap.h"
 #include "game_values.h"
 #include "line_reader.h"
-#include "round_setup.h"
+#include "scene_values.h"
 #include "text_lines.h"
 
 #include <fmt/format.h>
