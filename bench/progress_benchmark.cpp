@@ -57,7 +57,7 @@ void addRound(benchmark::State& state) {
 struct LoadedWindow {
     explicit LoadedWindow(const std::filesystem::path& path)
         : history(sandbox::HistoryDb::open(path, bench::say)), window(box, path, nullptr) {
-        sandbox::registerSessionGap(box.commands());
+        sandbox::registerSessionGap(box.commandOwner());
         gui.makeCurrent();
         window.waitForHistory();
         frame();

@@ -2,7 +2,7 @@
 
 #include "log.h"
 
-#include "console_names.h"
+#include "scene_values.h"
 
 extern const char quelmaraSourceFile[];
 const char quelmaraSourceFile[] = __FILE__;
@@ -19,7 +19,7 @@ void Quelmara::onUnload() {
     ServerWrapper gameState = gameWrapper->GetCurrentGameState();
     if (!gameState) return;
     // A host without the gravity variable has nothing to put back.
-    CVarWrapper gravity = cvarManager->getCvar(console_names::gravity);
+    CVarWrapper gravity = cvarManager->getCvar(game_gravity::variable);
     if (!gravity) return;
-    gravity.setValue(console_names::normalGravity);
+    gravity.setValue(game_gravity::normalValue);
 }

@@ -42,39 +42,36 @@ void tooltipWithFormat(const std::string& format) {
 #pragma GCC diagnostic pop
 }
 
-}  // namespace
+// The widgets, each on its variable as RenderSettings looked it up: the wrappers live to the end
+// of the page, and go in the reverse order of their lookups.
 
-void Quelmara::RenderSettings() {
-    ImGui::TextUnformatted(helpText);
-
-    CVarWrapper enabledVariable = cvarManager->getCvar(console_names::enabled);
-    if (!enabledVariable) return;
+// The enable checkbox and its tooltip: ticking it starts the training, clearing it stops it.
+// Returns the box's value, as the rest of the page goes on with it.
+bool drawEnableCheckbox(Quelmara* plugin, CVarWrapper& enabledVariable) {
     bool enabled = enabledVariable.getBoolValue();
     if (ImGui::Checkbox("Enable plugin", &enabled)) {
         enabledVariable.setValue(enabled ? 1 : 0);
         if (enabled) {
-            queueCommand<console_names::startCommand>(this);
+            queueCommand<console_names::startCommand>(plugin);
         } else {
-            queueCommand<console_names::stopCommand>(this);
+            queueCommand<console_names::stopCommand>(plugin);
         }
     }
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Toggle Quelmara");
+    return enabled;
+}
 
-    ImGui::Separator();
-    ImGui::TextUnformatted("");
-
-    ImGui::SetNextItemWidth(150);
-    CVarWrapper modeVariable = cvarManager->getCvar(console_names::trainingMode);
-    if (!modeVariable) return;
+// The training-mode combo box: a pick sets the mode and, while enabled, starts the training again.
+void drawTrainingModeCombo(Quelmara* plugin, CVarWrapper& modeVariable, bool enabled) {
     if (ImGui::Combo("Training Mode", &settingsModeSelection, trainingModeItems)) {
         modeVariable.setValue(settingsModeSelection);
-        if (enabled) queueCommand<console_names::startCommand>(this);
+        if (enabled) queueCommand<console_names::startCommand>(plugin);
     }
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Select training mode");
+}
 
-    ImGui::SetNextItemWidth(300);
-    CVarWrapper difficultyVariable = cvarManager->getCvar(console_names::difficulty);
-    if (!difficultyVariable) return;
+// The difficulty slider and its tooltip.
+void drawDifficultySlider(CVarWrapper& difficultyVariable) {
     int difficulty = difficultyVariable.getIntValue();
     if (ImGui::SliderInt("Difficulty: % error margin, lower is harder", &difficulty, difficultyBounds.lowest,
                          difficultyBounds.highest, "%d")) {
@@ -83,12 +80,10 @@ void Quelmara::RenderSettings() {
     if (ImGui::IsItemHovered()) {
         tooltipWithFormat("Error margin is " + std::to_string(difficulty) + "%%");
     }
+}
 
-    ImGui::TextUnformatted("\nThe following options decide when rounds are replayed");
-
-    ImGui::SetNextItemWidth(200);
-    CVarWrapper limitVariable = cvarManager->getCvar(console_names::roundTimeLimit);
-    if (!limitVariable) return;
+// The round time limit's slider and its tooltip.
+void drawRoundTimeLimitSlider(CVarWrapper& limitVariable) {
     int limit = limitVariable.getIntValue();
     if (ImGui::SliderInt("Replay round untill it's done faster than this", &limit, roundTimeLimitBounds.lowest,
                          roundTimeLimitBounds.highest, "%d")) {
@@ -97,13 +92,48 @@ void Quelmara::RenderSettings() {
     if (ImGui::IsItemHovered()) {
         tooltipWithFormat("Round limit is " + std::to_string(limit) + "s");
     }
+}
 
-    CVarWrapper lockVariable = cvarManager->getCvar(console_names::lockTraining);
-    if (!lockVariable) return;
+// The checkbox that keeps the training on its current round.
+void drawLockCheckbox(CVarWrapper& lockVariable) {
     bool locked = lockVariable.getBoolValue();
     if (ImGui::Checkbox("Endlessly replay current round", &locked)) {
         lockVariable.setValue(locked ? 1 : 0);
     }
+}
+
+}  // namespace
+
+void Quelmara::RenderSettings() {
+    ImGui::TextUnformatted(helpText);
+
+    CVarWrapper enabledVariable = cvarManager->getCvar(console_names::enabled);
+    if (!enabledVariable) return;
+    const bool enabled = drawEnableCheckbox(this, enabledVariable);
+
+    ImGui::Separator();
+    ImGui::TextUnformatted("");
+
+    ImGui::SetNextItemWidth(150);
+    CVarWrapper modeVariable = cvarManager->getCvar(console_names::trainingMode);
+    if (!modeVariable) return;
+    drawTrainingModeCombo(this, modeVariable, enabled);
+
+    ImGui::SetNextItemWidth(300);
+    CVarWrapper difficultyVariable = cvarManager->getCvar(console_names::difficulty);
+    if (!difficultyVariable) return;
+    drawDifficultySlider(difficultyVariable);
+
+    ImGui::TextUnformatted("\nThe following options decide when rounds are replayed");
+
+    ImGui::SetNextItemWidth(200);
+    CVarWrapper limitVariable = cvarManager->getCvar(console_names::roundTimeLimit);
+    if (!limitVariable) return;
+    drawRoundTimeLimitSlider(limitVariable);
+
+    CVarWrapper lockVariable = cvarManager->getCvar(console_names::lockTraining);
+    if (!lockVariable) return;
+    drawLockCheckbox(lockVariable);
 
     ImGui::Separator();
     ImGui::TextUnformatted("To reset high scores, open plugin manager, toggle this plugin off and on again");

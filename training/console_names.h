@@ -1,7 +1,7 @@
 // The plugin's console commands and variables: their names, default values and bounds, shared by
 // the registration (plugin/console_options.cpp), the training that reads them and the settings
-// page. Also the game's own variable the training sets. Programs that drive the plugin through
-// the console (the sandbox, the benchmark) may use these names too.
+// page. Programs that drive the plugin through the console (the sandbox, the benchmark) may use
+// these names too. The game's gravity variable, which the training sets, is in scene_values.h.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +19,6 @@ inline constexpr char difficulty[] = "QLM_difficulty";
 inline constexpr char bestTimes[] = "QLM_best_times";
 inline constexpr char roundTimeLimit[] = "QLM_round_time_limit";
 inline constexpr char lockTraining[] = "QLM_lock_training";
-
-// The game's gravity variable, in world units per second squared, and its value in a normal
-// match. A round sets a tiny downward pull rather than none; stopping puts the normal value back.
-inline constexpr char gravity[] = "sv_soccar_gravity";
-inline constexpr char normalGravity[] = "-650";
-inline constexpr char nearZeroGravity[] = "-0.0000001";
 
 }  // namespace console_names
 

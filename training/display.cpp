@@ -1,7 +1,7 @@
 #include "display.h"
 
 #include "display_output.h"
-#include "round_setup.h"
+#include "scene_values.h"
 #include "seconds_text.h"
 #include "training_state.h"
 
@@ -48,6 +48,81 @@ void drawText(const CanvasWrapper& canvas, float x, float y, const std::string& 
     canvas.DrawString(text, scale, scale, false, false);
 }
 
+// Projects the arrow's points, in the order of ArrowProjection (display_output.h), which readers
+// of the frame rely on, then draws the yellow dart and the green wedge.
+void drawArrow(const CanvasWrapper& canvas, const ArrowPoints& arrow) {
+    const Vector2 h = canvas.Project(arrow.H);
+    const Vector2 t = canvas.Project(arrow.T);
+    const Vector2 r1 = canvas.Project(arrow.R1);
+    const Vector2 r2 = canvas.Project(arrow.R2);
+    const Vector2 w = canvas.Project(arrow.W);
+    const Vector2 s1 = canvas.Project(arrow.S1);
+    const Vector2 s2 = canvas.Project(arrow.S2);
+
+    setColour(canvas, yellow);
+    canvas.DrawLine(t, h);
+    canvas.DrawLine(t, r1);
+    canvas.DrawLine(t, r2);
+
+    const bool wheelsTowardMinusY = (arrow.W.Y - arrow.T.Y) < 0.0f;
+    canvas.SetColor(255, wheelsTowardMinusY ? wedgeGreenTowardMinusY : wedgeGreenOtherwise, 0, 255);
+    canvas.DrawLine(w, t);
+    canvas.DrawLine(w, s1);
+    canvas.DrawLine(w, s2);
+}
+
+// The help line, until one of the first three rounds has a best time within its limit.
+void drawHelpLine(const CanvasWrapper& canvas, const BestTimes& best) {
+    if (best[0] > helpLineTicks && best[1] > helpLineTicks && best[2] > helpLineTicks) {
+        // Made once: the line never changes, and the canvas takes a string.
+        static const std::string help = helpLine;
+        setColour(canvas, yellow);
+        drawText(canvas, 150.0f, 220.0f, help, 2.0f);
+    }
+}
+
+// Hides each notice once the new round is old enough.
+void runNoticeTimers() {
+    if (trainingState.roundTicks > newBestNoticeTicks) trainingState.showNewBest = false;
+    if (trainingState.roundTicks > replayNoticeTicks) trainingState.showReplayNotice = false;
+}
+
+// The replay notice, with the last round's time, while it shows.
+void drawReplayNotice(const CanvasWrapper& canvas) {
+    if (trainingState.showReplayNotice) {
+        setColour(canvas, replayOrange);
+        drawText(canvas, 500.0f, 50.0f,
+                 replayNoticeText + secondsText(static_cast<double>(trainingState.lastRoundSeconds)) + "s", 3.0f);
+    }
+}
+
+// The best-times table under its heading, the current round's row marked.
+void drawBestTimesTable(const CanvasWrapper& canvas, const BestTimes& best) {
+    setColour(canvas, headingOrange);
+    drawText(canvas, 1.0f, 260.0f, tableHeading, 2.0f);
+
+    setColour(canvas, yellow);
+    // One buffer for all rows: it keeps its room from row to row.
+    std::string row;
+    for (std::size_t i = 0; i < best.size(); ++i) {
+        const bool current = static_cast<std::int32_t>(i) == trainingState.packIndex;
+        row = current ? currentRowMarker : "";
+        row += rowLabel;
+        row += std::to_string(i + 1);
+        row += ": ";
+        row += secondsText(bestTimeSeconds(best[i]));
+        drawText(canvas, 1.0f, 300.0f + 20.0f * static_cast<float>(i), row, 1.0f);
+    }
+}
+
+// The new-best notice while it shows.
+void drawNewBestNotice(const CanvasWrapper& canvas) {
+    if (trainingState.showNewBest) {
+        setColour(canvas, newBestGreen);
+        drawText(canvas, 1.0f, 490.0f, newBestText, 5.0f);
+    }
+}
+
 }  // namespace
 
 ArrowPoints computeArrowPoints(const Quaternion& target) {
@@ -71,63 +146,12 @@ double bestTimeSeconds(std::int32_t ticks) {
 }
 
 void drawDisplay(const CanvasWrapper& canvas, const ArrowPoints& arrow) {
-    // In the order of ArrowProjection (display_output.h), which readers of the frame rely on.
-    const Vector2 h = canvas.Project(arrow.H);
-    const Vector2 t = canvas.Project(arrow.T);
-    const Vector2 r1 = canvas.Project(arrow.R1);
-    const Vector2 r2 = canvas.Project(arrow.R2);
-    const Vector2 w = canvas.Project(arrow.W);
-    const Vector2 s1 = canvas.Project(arrow.S1);
-    const Vector2 s2 = canvas.Project(arrow.S2);
-
-    setColour(canvas, yellow);
-    canvas.DrawLine(t, h);
-    canvas.DrawLine(t, r1);
-    canvas.DrawLine(t, r2);
-
-    const bool wheelsTowardMinusY = (arrow.W.Y - arrow.T.Y) < 0.0f;
-    canvas.SetColor(255, wheelsTowardMinusY ? wedgeGreenTowardMinusY : wedgeGreenOtherwise, 0, 255);
-    canvas.DrawLine(w, t);
-    canvas.DrawLine(w, s1);
-    canvas.DrawLine(w, s2);
-
+    drawArrow(canvas, arrow);
     const BestTimes& best = trainingState.bestTimes;
-    if (best[0] > helpLineTicks && best[1] > helpLineTicks && best[2] > helpLineTicks) {
-        // Made once: the line never changes, and the canvas takes a string.
-        static const std::string help = helpLine;
-        setColour(canvas, yellow);
-        drawText(canvas, 150.0f, 220.0f, help, 2.0f);
-    }
-
-    if (trainingState.roundTicks > newBestNoticeTicks) trainingState.showNewBest = false;
-    if (trainingState.roundTicks > replayNoticeTicks) {
-        trainingState.showReplayNotice = false;
-    } else if (trainingState.showReplayNotice) {
-        setColour(canvas, replayOrange);
-        drawText(canvas, 500.0f, 50.0f,
-                 replayNoticeText + secondsText(static_cast<double>(trainingState.lastRoundSeconds)) + "s", 3.0f);
-    }
-
+    drawHelpLine(canvas, best);
+    runNoticeTimers();
+    drawReplayNotice(canvas);
     if (trainingState.trainingMode != DefaultPack) return;
-
-    setColour(canvas, headingOrange);
-    drawText(canvas, 1.0f, 260.0f, tableHeading, 2.0f);
-
-    setColour(canvas, yellow);
-    // One buffer for all rows: it keeps its room from row to row.
-    std::string row;
-    for (std::size_t i = 0; i < best.size(); ++i) {
-        const bool current = static_cast<std::int32_t>(i) == trainingState.packIndex;
-        row = current ? currentRowMarker : "";
-        row += rowLabel;
-        row += std::to_string(i + 1);
-        row += ": ";
-        row += secondsText(bestTimeSeconds(best[i]));
-        drawText(canvas, 1.0f, 300.0f + 20.0f * static_cast<float>(i), row, 1.0f);
-    }
-
-    if (trainingState.showNewBest) {
-        setColour(canvas, newBestGreen);
-        drawText(canvas, 1.0f, 490.0f, newBestText, 5.0f);
-    }
+    drawBestTimesTable(canvas, best);
+    drawNewBestNotice(canvas);
 }

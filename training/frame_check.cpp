@@ -4,7 +4,7 @@
 #include "display.h"
 #include "orientation_check.h"
 #include "rotation_math.h"
-#include "round_setup.h"
+#include "scene_values.h"
 #include "training_scene.h"
 #include "training_state.h"
 

@@ -3,6 +3,7 @@
 #include "best_times_text.h"
 #include "console_names.h"
 #include "default_pack.h"
+#include "scene_values.h"
 #include "training_scene.h"
 #include "training_state.h"
 
@@ -103,8 +104,8 @@ void Quelmara::reset() {
     car.SetbDoubleJumped(1);
 
     // A host without the gravity variable keeps its own gravity.
-    if (CVarWrapper gravity = cvarManager->getCvar(console_names::gravity)) {
-        gravity.setValue(console_names::nearZeroGravity);
+    if (CVarWrapper gravity = cvarManager->getCvar(game_gravity::variable)) {
+        gravity.setValue(game_gravity::nearZeroValue);
     }
 
     trainingState.showReplayNotice = !endedInTime;

@@ -49,7 +49,7 @@ void sayLeftOut(std::int64_t count, const std::filesystem::path& history, const 
 
 }  // namespace
 
-void registerHistoryVariables(sandbox::Sandbox& sandbox) { sandbox::registerSessionGap(sandbox.commands()); }
+void registerHistoryVariables(sandbox::Sandbox& sandbox) { sandbox::registerSessionGap(sandbox.commandOwner()); }
 
 int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
     if (!options.report.empty() && !reportBuilt()) {

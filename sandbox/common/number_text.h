@@ -1,4 +1,7 @@
-// The one way the sandbox reads numbers out of text: the whole word, nothing before or after.
+// How the sandbox reads a number out of a word it is given (a command's word, an option, a
+// script's or a setting's value): the whole word, nothing before or after. The game's gravity
+// variable is not read this way: it keeps any text it is given, and the sandbox takes its leading
+// number, as strtof reads it (sandbox.cpp).
 #pragma once
 
 #include <charconv>

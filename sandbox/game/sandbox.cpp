@@ -4,11 +4,10 @@
 #include "config_file.h"
 #include "console.h"
 #include "console_names.h"
-#include "display_output.h"
 #include "entropy_tap.h"
 #include "game_values.h"
 #include "line_reader.h"
-#include "round_setup.h"
+#include "scene_values.h"
 #include "text_lines.h"
 
 #include <fmt/format.h>
@@ -26,14 +25,8 @@ namespace sandbox {
 
 namespace {
 
-// Heights at which car and ball rest on the floor, in world units.
-constexpr float carRestHeight = 17.0f;
-constexpr float ballRestHeight = 93.0f;
 // exec may run files that run files, up to this depth.
 constexpr int maxExecDepth = 8;
-
-// The best-times row of the pack round being played; its number follows.
-const std::string markedRowStart = std::string(currentRowMarker) + rowLabel;
 
 // The part of a line before a '#' that stands outside quotes.
 std::string_view withoutComment(std::string_view line) {
@@ -267,7 +260,9 @@ void Sandbox::stepGame() {
     host::GameWorld& game = host_.game();
     float pull = host::normalGravity;
     if (const host::Variable* variable = host_.console().variable(host::gravityVariable)) {
-        // Read again only when its text changes: most frames see the same value.
+        // Read again only when its text changes: most frames see the same value. The variable has
+        // no bounds and keeps any text: strtof reads its leading number (after white space, in
+        // decimal or hexadecimal, or an infinity or NaN), and 0 when it starts with none.
         if (variable->value != gravityText_) {
             gravityText_ = variable->value;
             gravity_ = std::strtof(gravityText_.c_str(), nullptr);
@@ -300,9 +295,9 @@ void Sandbox::stepGame() {
     if (game.carId()) {
         air_.angularVelocity = toVec3(game.car.angularVelocity);
         turnCar(air_, game.car.angularVelocity, game.car.rotation, input);
-        fall(game.car.location, game.car.velocity, pull, carRestHeight);
+        fall(game.car.location, game.car.velocity, pull, host::carRestHeight);
     }
-    if (game.ballId()) fall(game.ball.location, game.ball.velocity, pull, ballRestHeight);
+    if (game.ballId()) fall(game.ball.location, game.ball.velocity, pull, host::ballRestHeight);
 }
 
 void Sandbox::runFrame() {
@@ -326,30 +321,19 @@ void Sandbox::frame() {
 }
 
 void Sandbox::observeFrame(bool roundEnded) {
-    bool newBest = false;
-    bool replay = false;
-    int marked = 0;
-    std::vector<Vector>& projected = projected_;
-    projected.clear();
-    for (const host::CanvasCall& call : host_.canvas().calls()) {
-        if (call.kind == host::CanvasCall::Kind::Project) projected.push_back(call.world);
-        if (call.kind != host::CanvasCall::Kind::DrawString) continue;
-        newBest = newBest || call.text == newBestText;
-        replay = replay || call.text.rfind(replayNoticeText, 0) == 0;
-        if (call.text.rfind(markedRowStart, 0) == 0) marked = host::leadingInt(call.text.substr(markedRowStart.size()));
-    }
-    const std::optional<ArrowView> arrow = arrowFromProjections(projected);
+    const DrawnDisplay drawn = display_.read(host_.canvas());
+    const std::optional<ArrowView>& arrow = drawn.arrow;
     if (roundEnded) {
         RoundReport report;
         if (rounds_ < INT_MAX) ++rounds_;
         report.number = rounds_;
         report.packRound = markedRow_;
         report.ticks = roundTicks_;
-        report.newBest = newBest;
-        report.replay = replay;
+        report.newBest = drawn.newBest;
+        report.replay = drawn.replay;
         if (const auto estimate = plans_.estimateNow()) estimate_ = *estimate;
         report.par = currentPar();
-        if (!report.par && !estimated_ && markedRow_ == 0 && marked == 0 && arrow && plans_.waits()) {
+        if (!report.par && !estimated_ && markedRow_ == 0 && drawn.markedRow == 0 && arrow && plans_.waits()) {
             // A random start can already meet its target: the round then ends on its first check,
             // before its arrow was current. Its estimate comes from the arrow this frame still draws.
             // A window does not make it on the frame: the round goes without, as one whose
@@ -362,7 +346,7 @@ void Sandbox::observeFrame(bool roundEnded) {
         adoptGivenRotation();
         if (onRoundEnd) onRoundEnd(report);
     }
-    markedRow_ = marked;
+    markedRow_ = drawn.markedRow;
     arrow_ = arrow;
     // The frame that ends a round still draws the arrow of the round that ended.
     arrowIsCurrent_ = arrow_.has_value() && !roundEnded;

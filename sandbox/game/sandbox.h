@@ -4,12 +4,14 @@
 
 #include "air_control.h"
 #include "autopilot.h"
+#include "display_reader.h"
 #include "par.h"
 #include "round_plans.h"
 #include "round_record.h"
 #include "seconds_text.h"
 
 #include "command_owner.h"
+#include "game_values.h"
 #include "host.h"
 
 #include <cstdint>
@@ -54,7 +56,7 @@ public:
 // with a console line, and the rest of it is skipped.
 struct LineLimits {
     long long commands = 100000;
-    long long frames = 120LL * 60 * 60 * 24;  // a day of game time
+    long long frames = host::framesPerDay;  // a day of game time
 };
 
 // What the line being run has used of its limits.
@@ -72,7 +74,7 @@ public:
     // The owner of what lives as long as the sandbox: its own commands, the window's variables,
     // and whatever a mode registers for the whole run (the history's session gap). Objects that
     // may go before the sandbox hold a CommandOwner of their own instead.
-    host::CommandOwner& commands() { return commands_; }
+    host::CommandOwner& commandOwner() { return commands_; }
 
     // Loads a plugin library; false (the host has said why) when it cannot.
     [[nodiscard]] bool loadPlugin(const std::filesystem::path& path);
@@ -146,6 +148,20 @@ public:
 
 private:
     void registerCommands();
+    // The console commands (sandbox_commands.cpp), one each; `say` puts a line on the console.
+    using Words = std::vector<std::string>;
+    void say(const std::string& line);
+    void pluginCommand(const Words& words);
+    void execCommand(const Words& words);
+    void framesCommand(const Words& words);
+    // sandbox_freeplay, sandbox_server, sandbox_car and sandbox_ball: `apply` sets the switch.
+    void switchCommand(const char* name, void (*apply)(host::GameWorld&, bool), const Words& words);
+    void rotationCommand(const Words& words);
+    void placeCommand(const Words& words);
+    void inputCommand(const Words& words);
+    void autopilotCommand(const Words& words);
+    void canvasCommand(const Words& words);
+    void stateCommand(const Words& words);
     void loadConfigLine(std::string_view line, int number, std::string_view name);
     // Whether the line being run may run one more command or frame; false, with a console line
     // the first time, once it has run its limit.
@@ -168,10 +184,10 @@ private:
     Autopilot pilot_;
     AirInput held_;
     AirInput applied_;
+    DisplayReader display_;
     std::optional<ArrowView> arrow_;
-    std::vector<Vector> projected_;  // the last frame's projected points, kept for its room
-    std::string gravityText_;        // the gravity variable's text as last read ...
-    float gravity_ = 0.0f;           // ... and its value
+    std::string gravityText_;  // the gravity variable's text as last read ...
+    float gravity_ = 0.0f;     // ... and its value
     int roundTicks_ = 0;
     int markedRow_ = 0;
     Rotator roundStart_ = {};          // the rotation the current round was set up with

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "recording_canvas.h"
-#include "round_setup.h"
+#include "scene_values.h"
 
 #include <pluginsdk.h>
 #include <vector_arithmetic.h>

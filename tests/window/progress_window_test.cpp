@@ -191,7 +191,7 @@ TEST(ProgressWindow, FramesGoOnWhileAnotherProgramHoldsTheHistoryLocked) {
         for (const Played& round : modelCases[1].rounds) ASSERT_NE(history->add(played(round)), 0);
     }
     sandbox::Sandbox box("");
-    sandbox::registerSessionGap(box.commands());
+    sandbox::registerSessionGap(box.commandOwner());
     host::GuiContext gui;
     gui.makeCurrent();
     auto lock = std::make_unique<OutsideLock>(path);
@@ -234,7 +234,7 @@ TEST(ProgressWindow, CoachesTheNewestRoundOrAPickedOneAsCoachDoesAndMarksTheRows
     ASSERT_FALSE(practise.empty());
 
     sandbox::Sandbox box("");
-    sandbox::registerSessionGap(box.commands());
+    sandbox::registerSessionGap(box.commandOwner());
     host::GuiContext gui;
     gui.makeCurrent();
     sandbox::ProgressWindow window(box, path, nullptr);
