@@ -19,13 +19,13 @@ set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
 # Link options of a program of the browser build:
 #   ALLOW_MEMORY_GROWTH   the history and its read-outs grow with the rounds played
 #   ENVIRONMENT=web,node  the page, and node for the headless runs of the tests
-#   FORCE_FILESYSTEM      the history and the configuration live in emscripten's files, and
-#   -lidbfs.js            the page keeps them in IndexedDB
+#   FORCE_FILESYSTEM      the history and the configuration live in emscripten's files, which
+#                         the page keeps in IndexedDB itself (pre.js)
 #   --pre-js              node reads the wasm file itself (compat/emscripten/node_wasm.js)
 #   callMain              runs main again in the same runtime (the tests' node runs: rounds, then
 #                         --stats over the same in-memory files)
 #   ccall                 the page's console lines (quelmara.run in sandbox/page/page.js)
-#   --pre-js pre.js       the page's IndexedDB-backed files (sandbox/page/pre.js)
+#   --pre-js pre.js       the page's files kept in IndexedDB (sandbox/page/pre.js)
 # The runtime stays after main returns (EXIT_RUNTIME off, emscripten's default), as the page's
 # frame loop needs; node still ends with main's status once nothing is left to run.
 # emcc writes only freeplay.js and freeplay.wasm, never HTML: the page is a file of our own.
@@ -34,7 +34,6 @@ function(quelmara_web_program target)
     -sALLOW_MEMORY_GROWTH=1
     -sENVIRONMENT=web,node
     -sFORCE_FILESYSTEM=1
-    -lidbfs.js
     -sEXPORTED_RUNTIME_METHODS=callMain,ccall
     "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/compat/emscripten/node_wasm.js"
     "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/sandbox/page/pre.js")

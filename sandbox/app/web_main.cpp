@@ -4,6 +4,7 @@
 // the options) is made once here and lasts as long as the page. The page never tells the program
 // that it ends: the settings and the history are written as they change instead (the window
 // writes them through).
+#include "console.h"
 #include "options.h"
 #include "print_line.h"
 #include "program.h"
@@ -11,6 +12,9 @@
 #include "sandbox.h"
 #include "window_mode.h"
 
+#include <emscripten.h>
+
+#include <cstddef>
 #include <memory>
 #include <variant>
 
@@ -41,8 +45,12 @@ int start(int argc, char** argv) {
     sandbox.loadConfig();
     // The page has no terminal: each round's line goes to the console (the console window, and the
     // browser's console through the log sink), as --rounds prints it on the desktop.
+    // The page keeps the files at once, so that a reload right after a round keeps it (pre.js).
     sandbox.onRoundEnd = [&sandbox](const sandbox::RoundReport& report) {
         sandbox.host().console().log(sandbox::describe(report));
+        EM_ASM({
+            if (Module.quelmaraRoundEnded) Module.quelmaraRoundEnded();
+        });
     };
     page->recording = std::make_unique<freeplay::Recording>(sandbox, page->options);
     return freeplay::runWindowIfWanted(sandbox, page->options, *page->recording).value_or(1);
@@ -51,3 +59,7 @@ int start(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) { return freeplay::runGuarded(start, argc, argv); }
+
+// The longest console line the page hands in: it refuses a longer one before copying it into the
+// program's memory (sandbox/page/page.js).
+extern "C" EMSCRIPTEN_KEEPALIVE std::size_t quelmara_console_line_limit() { return host::Console::maxLineBytes; }

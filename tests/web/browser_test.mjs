@@ -8,6 +8,7 @@ import { chromium } from 'playwright-core';
 import { promises as fs } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { spawnSync } from 'node:child_process';
 import { servePage } from '../../scripts/lib/serve-page.mjs';
 
 const folder = process.argv[2];
@@ -92,6 +93,144 @@ function carRotation(stateLines) {
   return line ? line.split(' ').slice(1).map(Number) : null;
 }
 
+const roundLine = /^Round (\d+): (?:pack round \d+, )?([\d.]+) s/;
+
+// Lets the autopilot play until `count` more rounds have ended, then stops it; gives the lines of
+// every round that ended meanwhile (one more may end before it stops).
+async function playRounds(page, count, timeoutMs = 60000) {
+  const from = lines.length;
+  await runLines(page, ['QLM_enabled 1', 'quelmara', 'sandbox_autopilot 1'],
+    (since) => since.filter((text) => roundLine.test(text)).length >= count, timeoutMs);
+  await runLines(page, ['sandbox_autopilot 0', 'sandbox_state'], (since) => carRotation(since) !== null);
+  return lines.slice(from).filter((text) => roundLine.test(text));
+}
+
+// How many rounds the history holds as the page has stored it in IndexedDB now: the stored files
+// copied out and counted by the sqlite3 shell.
+async function storedRounds(page) {
+  const files = await page.evaluate(() => new Promise((done, fail) => {
+    const request = indexedDB.open('/home/web_user');
+    request.onerror = () => fail(request.error);
+    request.onsuccess = () => {
+      const found = {};
+      const transaction = request.result.transaction(['FILE_DATA'], 'readonly');
+      transaction.objectStore('FILE_DATA').openCursor().onsuccess = (event) => {
+        const cursor = event.target.result;
+        if (!cursor) return;
+        if (/history\.sqlite(-wal|-journal)?$/.test(cursor.key) && cursor.value.contents) {
+          let text = '';
+          for (const byte of cursor.value.contents) text += String.fromCharCode(byte);
+          found[cursor.key.split('/').pop()] = btoa(text);
+        }
+        cursor.continue();
+      };
+      transaction.oncomplete = () => { request.result.close(); done(found); };
+    };
+  }));
+  const place = await fs.mkdtemp(path.join(os.tmpdir(), 'quelmara-stored-'));
+  try {
+    for (const [name, data] of Object.entries(files)) await fs.writeFile(path.join(place, name), Buffer.from(data, 'base64'));
+    if (!files['history.sqlite']) return 0;
+    const counted = spawnSync('sqlite3', [path.join(place, 'history.sqlite'), 'SELECT count(*) FROM rounds'],
+      { encoding: 'utf8' });
+    return counted.status === 0 ? Number(counted.stdout.trim()) : -1;
+  } finally {
+    await fs.rm(place, { recursive: true, force: true });
+  }
+}
+
+// The stored count once the page's writes have settled (they come within a quarter second).
+async function settledRounds(page) {
+  await page.waitForTimeout(600);
+  return storedRounds(page);
+}
+
+// A line longer than the console takes is refused with one line, and the program goes on.
+async function checkLongLine(page) {
+  const said = await runLines(page, ['x'.repeat(1320000), 'QLM_difficulty'],
+    (since) => since.some((t) => t.startsWith('QLM_difficulty ')));
+  check(said.includes('Console line of 1320000 bytes refused: a line may hold at most 65536 bytes'),
+    'a console line of 1.3 MB is refused with one line', said.slice(0, 4).join('\n  '));
+  check(said.some((t) => t.startsWith('QLM_difficulty ')), 'the console still runs lines after it', said.join('\n  '));
+}
+
+// A reload at once after a round's line keeps that round: no explicit write is asked for.
+async function checkRoundKeptThroughAReloadRightAfterIt(page) {
+  const before = await settledRounds(page);
+  const from = lines.length;
+  await runLines(page, ['QLM_enabled 1', 'quelmara', 'sandbox_autopilot 1'],
+    (since) => since.some((text) => roundLine.test(text)));
+  await page.reload();
+  const played = lines.slice(from).filter((text) => roundLine.test(text)).length;
+  await page.waitForFunction(() => window.quelmara && window.quelmara.frames === true, null, { timeout: 60000 });
+  const after = await storedRounds(page);
+  check(played >= 1 && after === before + played, 'a round is kept by a reload right after it',
+    `${before} stored, ${played} played, ${after} stored after the reload`);
+}
+
+// Storage the browser refuses: said on the page at once; once it is back, every round is kept.
+async function checkRefusedStorage(page) {
+  const before = await settledRounds(page);
+  const cdp = await page.context().newCDPSession(page);
+  const origin = new URL(server.url).origin;
+  const usage = await page.evaluate(async () => (await navigator.storage.estimate()).usage);
+  await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: usage + 16384 });
+  let played = 0, refused = false;
+  for (let round = 0; round < 30 && !refused; ++round) {
+    const ended = (await playRounds(page, 1)).length;
+    if (ended === 0) break;
+    played += ended;
+    await page.waitForTimeout(400);
+    refused = await page.evaluate(() => !document.getElementById('notice').hidden);
+  }
+  const notice = await page.evaluate(() => document.getElementById('notice').textContent);
+  check(refused && notice === 'rounds are not being kept: the browser refused the storage',
+    'refused storage is said on the page', `after ${played} rounds: "${notice}"`);
+  await cdp.send('Storage.overrideQuotaForOrigin', { origin });
+  played += (await playRounds(page, 2)).length;
+  const cleared = await page.waitForFunction(() => document.getElementById('notice').hidden, null, { timeout: 10000 })
+    .then(() => true, () => false);
+  check(cleared, 'the notice goes once the storage is back');
+  const after = await settledRounds(page);
+  check(after === before + played, 'every round played while the storage was refused is kept',
+    `${before} stored before, ${played} played, ${after} stored after`);
+}
+
+// A second tab waits, saying why, and starts once the first is gone, with the first one's rounds;
+// what either records is kept.
+async function checkTwoTabs(page) {
+  const before = await settledRounds(page);
+  const first = (await playRounds(page, 1)).length;
+  const second = await browser.newPage();
+  watch(second);
+  await second.goto(server.url);
+  await second.waitForTimeout(1500);
+  const waiting = await second.evaluate(() => ({
+    frames: window.quelmara.frames, what: document.getElementById('what').textContent }));
+  check(!waiting.frames && waiting.what === 'The trainer is open in another tab',
+    'a second tab says the trainer is open in another tab and does not start', JSON.stringify(waiting));
+  await page.goto('about:blank');
+  await second.waitForFunction(() => window.quelmara && window.quelmara.frames === true, null, { timeout: 60000 });
+  const then = (await playRounds(second, 1)).length;
+  const after = await settledRounds(second);
+  check(after === before + first + then, "both tabs' rounds are kept",
+    `${before} stored, ${first} played in the first tab, ${then} in the second, ${after} stored`);
+  await second.close();
+  await loadPage(page);
+}
+
+// A fault in the program's code ends it with "The trainer stopped" and the reason on the page.
+async function checkTrapIsShown(page) {
+  await page.evaluate(() => window.dispatchEvent(new ErrorEvent('error', {
+    error: new WebAssembly.RuntimeError('memory access out of bounds') })));
+  const shown = await page.evaluate(() => ({
+    hidden: document.getElementById('loading').hidden,
+    what: document.getElementById('what').textContent,
+    problem: document.getElementById('problem').textContent }));
+  check(!shown.hidden && shown.what === 'The trainer stopped' && /memory access out of bounds/.test(shown.problem),
+    'a trap in the program is shown as "The trainer stopped" with its reason', JSON.stringify(shown));
+}
+
 try {
   const page = browser.pages()[0] || (await browser.newPage());
   watch(page);
@@ -147,12 +286,6 @@ try {
   // The best times and the rounds are kept across a reload.
   const best = await runLines(page, ['QLM_best_times'], (since) => since.some((t) => t.startsWith('QLM_best_times')));
   const bestLine = best.find((t) => t.startsWith('QLM_best_times'));
-  await page.evaluate(() => new Promise((done) => {
-    const kept = window.Module.quelmaraWrites;
-    window.Module.quelmaraPersist();
-    const wait = () => (window.Module.quelmaraWrites > kept ? done() : setTimeout(wait, 20));
-    wait();
-  }));
   await loadPage(page);
   const bestAfter = (await runLines(page, ['QLM_best_times'], (since) => since.some((t) => t.startsWith('QLM_best_times'))))
     .find((t) => t.startsWith('QLM_best_times'));
@@ -168,7 +301,12 @@ try {
     'the rounds are in the history after a reload', replay.join('\n  '));
   await runLines(page, ['sandbox_replay stop'], () => true);
 
+  await checkLongLine(page);
+  await checkRoundKeptThroughAReloadRightAfterIt(page);
+  await checkRefusedStorage(page);
+  await checkTwoTabs(page);
   check(errors.length === 0, "the page's console shows no error", errors.join('\n  '));
+  await checkTrapIsShown(page);
 } catch (failure) {
   check(false, 'the browser test runs', String(failure && failure.stack ? failure.stack : failure));
 } finally {
