@@ -10,7 +10,7 @@
 #include "report_mode.h"
 #include "sandbox.h"
 
-#include "config_file.h"
+#include "replacing_file.h"
 
 #include <fmt/format.h>
 

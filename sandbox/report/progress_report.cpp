@@ -4,7 +4,7 @@
 #include "playable_round.h"
 #include "progress_chart.h"
 
-#include "config_file.h"
+#include "replacing_file.h"
 
 #include <cairo.h>
 #include <fmt/format.h>

@@ -3,7 +3,7 @@
 // OpenGL drawing share.
 #pragma once
 
-#include "recording_canvas.h"
+#include "camera.h"
 #include "round_setup.h"
 
 #include <pluginsdk.h>

@@ -2,7 +2,7 @@
 
 #include "sandbox.h"
 
-#include "config_file.h"
+#include "replacing_file.h"
 
 #include "gl_api.h"
 
