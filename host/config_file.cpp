@@ -45,41 +45,41 @@ private:
     int fd_;
 };
 
-[[nodiscard]] std::optional<std::string> readAll(int fd, std::string& text) {
+[[nodiscard]] Expected<> readAll(int fd, std::string& text) {
     char buffer[8192];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return systemError();
-        if (got == 0) return std::nullopt;
+        if (got < 0) return failure(systemError());
+        if (got == 0) return {};
         text.append(buffer, static_cast<std::size_t>(got));
         if (text.size() > maxReadFileBytes) {
-            return fmt::format("it holds more than the {} bytes a configuration file may hold", maxReadFileBytes);
+            return failure(
+                fmt::format("it holds more than the {} bytes a configuration file may hold", maxReadFileBytes));
         }
     }
 }
 
 // Opens and locks the real file, creating it when missing; retries when another writer replaced
 // the file between the open and the lock, so that the lock is always on the file now at the path.
-[[nodiscard]] std::optional<std::string> openLocked(const std::filesystem::path& real, Descriptor& locked,
-                                                    struct stat& info) {
+[[nodiscard]] Expected<> openLocked(const std::filesystem::path& real, Descriptor& locked, struct stat& info) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int fd = ::open(real.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (fd < 0) return errno == EISDIR ? "it is not a regular file" : systemError();
+        if (fd < 0) return failure(errno == EISDIR ? "it is not a regular file" : systemError());
         locked.reset(fd);
-        if (::fstat(fd, &info) != 0) return systemError();
-        if (!S_ISREG(info.st_mode)) return std::string("it is not a regular file");
-        if ((info.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0) return std::string("it is read-only");
+        if (::fstat(fd, &info) != 0) return failure(systemError());
+        if (!S_ISREG(info.st_mode)) return failure("it is not a regular file");
+        if ((info.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0) return failure("it is read-only");
         while (::flock(fd, LOCK_EX) != 0) {
-            if (errno != EINTR) return systemError();
+            if (errno != EINTR) return failure(systemError());
         }
         struct stat now {};
         if (::stat(real.c_str(), &now) == 0 && now.st_dev == info.st_dev && now.st_ino == info.st_ino) {
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-            return std::nullopt;
+            return {};
         }
     }
-    return std::string("other writers keep replacing it");
+    return failure("other writers keep replacing it");
 }
 
 #endif
@@ -97,34 +97,34 @@ std::optional<std::pair<std::string, std::string>> configSetting(std::string_vie
 
 #if defined(_WIN32)
 
-std::optional<std::string> rewriteFile(const std::filesystem::path& path,
-                                       const std::function<std::string(const std::string& current)>& merge) {
+Expected<> rewriteFile(const std::filesystem::path& path,
+                       const std::function<std::string(const std::string& current)>& merge) {
     std::error_code error;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     std::string current;
     if (std::filesystem::exists(status)) {
-        if (!std::filesystem::is_regular_file(status)) return std::string("it is not a regular file");
+        if (!std::filesystem::is_regular_file(status)) return failure("it is not a regular file");
         if ((status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
-            return std::string("it is read-only");
+            return failure("it is read-only");
         }
-        auto opened = openRegularFile(path);
-        if (auto* failed = std::get_if<OpenFailure>(&opened)) return failed->reason;
-        LineReader reader(std::get<OpenedFile>(opened).get(), Console::maxLineBytes);
+        Expected<OpenedFile> opened = openRegularFile(path);
+        if (!opened) return tl::unexpected(std::move(opened.error()));
+        LineReader reader(opened->get(), Console::maxLineBytes);
         while (const auto line = reader.next()) {
             if (!line->tooLong) current += line->text + "\n";
         }
     }
     ReplacingFile replacement;
-    if (auto failed = replacement.openReal(path, std::nullopt)) return failed;
+    if (auto opened = replacement.openReal(path, std::nullopt); !opened) return opened;
     replacement.write(merge(current));
     return replacement.commit();
 }
 
 #else
 
-std::optional<std::string> rewriteFile(const std::filesystem::path& path,
-                                       const std::function<std::string(const std::string& current)>& merge) {
+Expected<> rewriteFile(const std::filesystem::path& path,
+                       const std::function<std::string(const std::string& current)>& merge) {
     const std::filesystem::path real = realFile(path);
     std::error_code error;
     if (real.has_parent_path()) std::filesystem::create_directories(real.parent_path(), error);
@@ -134,13 +134,13 @@ std::optional<std::string> rewriteFile(const std::filesystem::path& path,
     const FolderLock folder(real.parent_path());
     Descriptor locked;
     struct stat info {};
-    if (auto failed = openLocked(real, locked, info)) return failed;
+    if (auto opened = openLocked(real, locked, info); !opened) return opened;
     std::string current;
-    if (auto failed = readAll(locked.get(), current)) return failed;
+    if (auto read = readAll(locked.get(), current); !read) return read;
     const std::string text = merge(current);
 
     ReplacingFile replacement;
-    if (auto failed = replacement.openReal(real, info.st_mode & 07777)) return failed;
+    if (auto opened = replacement.openReal(real, info.st_mode & 07777); !opened) return opened;
     replacement.write(text);
     return replacement.commit();
 }

@@ -5,6 +5,8 @@
 //   rewriteFile     read, merge and replace a file under a lock, atomically
 #pragma once
 
+#include "failure.h"
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -27,8 +29,8 @@ namespace host {
 //     two processes merging into one file lose no line;
 //   - the new text goes to a temporary file of an unpredictable name (mkstemp) beside the real
 //     one, is synced to disk, and then renamed over it: a reader sees the old text or the new.
-// A missing file is created (and its folder). Returns nothing on success, else the reason.
-[[nodiscard]] std::optional<std::string> rewriteFile(
-    const std::filesystem::path& path, const std::function<std::string(const std::string& current)>& merge);
+// A missing file is created (and its folder). Fails with the reason the file was not replaced.
+[[nodiscard]] Expected<> rewriteFile(const std::filesystem::path& path,
+                                     const std::function<std::string(const std::string& current)>& merge);
 
 }  // namespace host

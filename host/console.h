@@ -143,8 +143,6 @@ private:
     };
 
     void runWords(const std::vector<std::string>& words);
-    // The text to store for a value, or nothing (with a console line) when it is refused.
-    [[nodiscard]] std::optional<std::string> admitted(const Variable& variable, const std::string& value);
     void runHandlers(pluginsdk::ObjectId id, const std::string& old);
 
     pluginsdk::ObjectId nextId_ = 1;

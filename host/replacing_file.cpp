@@ -48,44 +48,44 @@ std::filesystem::path realFile(const std::filesystem::path& path) {
 
 #if defined(_WIN32)
 
-std::optional<std::string> ReplacingFile::open(const std::filesystem::path& path) {
+Expected<> ReplacingFile::open(const std::filesystem::path& path) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        return std::string("it is not a regular file");
+        return failure("it is not a regular file");
     }
     return openReal(path, std::nullopt);
 }
 
-std::optional<std::string> ReplacingFile::openReal(const std::filesystem::path& real, std::optional<unsigned>) {
+Expected<> ReplacingFile::openReal(const std::filesystem::path& real, std::optional<unsigned>) {
     real_ = real;
     temporary_ = real;
     temporary_ += fmt::format(".{}.new", _getpid());
     file_ = _wfopen(temporary_.c_str(), L"wb");
-    if (!file_) return fmt::format("cannot make a temporary file beside it: {}", systemError());
-    return std::nullopt;
+    if (!file_) return failure(fmt::format("cannot make a temporary file beside it: {}", systemError()));
+    return {};
 }
 
 void ReplacingFile::write(std::string_view bytes) {
     if (failure_ || !file_) return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failure_ = systemError();
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failure_ = Failure{systemError()};
 }
 
-std::optional<std::string> ReplacingFile::commit() {
-    if (!file_ && !failure_) failure_ = std::string("nothing was opened");
-    if (!failure_ && (std::fflush(file_) != 0 || _commit(_fileno(file_)) != 0)) failure_ = systemError();
-    if (file_ && std::fclose(std::exchange(file_, nullptr)) != 0 && !failure_) failure_ = systemError();
+Expected<> ReplacingFile::commit() {
+    if (!file_ && !failure_) failure_ = Failure{"nothing was opened"};
+    if (!failure_ && (std::fflush(file_) != 0 || _commit(_fileno(file_)) != 0)) failure_ = Failure{systemError()};
+    if (file_ && std::fclose(std::exchange(file_, nullptr)) != 0 && !failure_) failure_ = Failure{systemError()};
     if (!failure_) {
         std::error_code error;
         std::filesystem::rename(temporary_, real_, error);
-        if (error) failure_ = error.message();
+        if (error) failure_ = Failure{error.message()};
     }
     if (failure_) {
         discard();
-        return failure_;
+        return tl::unexpected(*failure_);
     }
     temporary_.clear();
-    return std::nullopt;
+    return {};
 }
 
 void ReplacingFile::discard() {
@@ -96,18 +96,18 @@ void ReplacingFile::discard() {
 
 #else
 
-std::optional<std::string> ReplacingFile::open(const std::filesystem::path& path) {
+Expected<> ReplacingFile::open(const std::filesystem::path& path) {
     const std::filesystem::path real = realFile(path);
     struct stat info {};
     if (::stat(real.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode)) return std::string("it is not a regular file");
+        if (!S_ISREG(info.st_mode)) return failure("it is not a regular file");
         return openReal(real, info.st_mode & 07777);
     }
-    if (errno != ENOENT) return systemError();
+    if (errno != ENOENT) return failure(systemError());
     return openReal(real, std::nullopt);
 }
 
-std::optional<std::string> ReplacingFile::openReal(const std::filesystem::path& real, std::optional<unsigned> mode) {
+Expected<> ReplacingFile::openReal(const std::filesystem::path& real, std::optional<unsigned> mode) {
     real_ = real;
     // A name nobody can guess, made only where none is (O_EXCL); a new file's mode is 0666 less
     // the umask, as the file would have had if written in place.
@@ -119,24 +119,24 @@ std::optional<std::string> ReplacingFile::openReal(const std::filesystem::path& 
         if (fd_ >= 0) temporary_ = std::move(candidate);
         if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd_ < 0) return fmt::format("cannot make a temporary file beside it: {}", systemError());
-    if (mode && ::fchmod(fd_, static_cast<mode_t>(*mode)) != 0) failure_ = systemError();
-    return std::nullopt;
+    if (fd_ < 0) return failure(fmt::format("cannot make a temporary file beside it: {}", systemError()));
+    if (mode && ::fchmod(fd_, static_cast<mode_t>(*mode)) != 0) failure_ = Failure{systemError()};
+    return {};
 }
 
 void ReplacingFile::write(std::string_view bytes) {
     if (failure_ || fd_ < 0) return;
-    if (!writeAll(fd_, bytes)) failure_ = systemError();
+    if (!writeAll(fd_, bytes)) failure_ = Failure{systemError()};
 }
 
-std::optional<std::string> ReplacingFile::commit() {
-    if (fd_ < 0 && !failure_) failure_ = std::string("nothing was opened");
-    if (!failure_ && ::fsync(fd_) != 0) failure_ = systemError();
-    if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0 && !failure_) failure_ = systemError();
-    if (!failure_ && ::rename(temporary_.c_str(), real_.c_str()) != 0) failure_ = systemError();
+Expected<> ReplacingFile::commit() {
+    if (fd_ < 0 && !failure_) failure_ = Failure{"nothing was opened"};
+    if (!failure_ && ::fsync(fd_) != 0) failure_ = Failure{systemError()};
+    if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0 && !failure_) failure_ = Failure{systemError()};
+    if (!failure_ && ::rename(temporary_.c_str(), real_.c_str()) != 0) failure_ = Failure{systemError()};
     if (failure_) {
         discard();
-        return failure_;
+        return tl::unexpected(*failure_);
     }
     temporary_.clear();
     // The rename itself on disk: sync the folder (best effort; some file systems refuse it).
@@ -146,7 +146,7 @@ std::optional<std::string> ReplacingFile::commit() {
         ::fsync(folder);
         ::close(folder);
     }
-    return std::nullopt;
+    return {};
 }
 
 void ReplacingFile::discard() {
@@ -158,9 +158,9 @@ void ReplacingFile::discard() {
 
 ReplacingFile::~ReplacingFile() { discard(); }
 
-std::optional<std::string> replaceFile(const std::filesystem::path& path, std::string_view bytes) {
+Expected<> replaceFile(const std::filesystem::path& path, std::string_view bytes) {
     ReplacingFile replacement;
-    if (auto failed = replacement.open(path)) return failed;
+    if (auto opened = replacement.open(path); !opened) return opened;
     replacement.write(bytes);
     return replacement.commit();
 }

@@ -7,6 +7,8 @@
 //   replaceFile     a whole file's bytes put in place that way
 #pragma once
 
+#include "failure.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,23 +36,23 @@ public:
 
     // Starts replacing the file at `path` (made when missing, keeping its mode when not); call
     // once, before writing. Anything but a regular file there (a device, a FIFO, a folder) is
-    // refused. Returns nothing when started, else the reason.
-    [[nodiscard]] std::optional<std::string> open(const std::filesystem::path& path);
+    // refused. Fails with the reason it cannot start.
+    [[nodiscard]] Expected<> open(const std::filesystem::path& path);
     // The same for the real file already found and checked (rewriteFile's), given the mode the
     // new file takes (nothing: a new file's, 0666 less the umask).
-    [[nodiscard]] std::optional<std::string> openReal(const std::filesystem::path& real, std::optional<unsigned> mode);
+    [[nodiscard]] Expected<> openReal(const std::filesystem::path& real, std::optional<unsigned> mode);
     // Appends the bytes. After the first failure nothing more is written: commit() says why.
     void write(std::string_view bytes);
-    // Syncs the new file and renames it over the real one. Returns nothing when the new file is
-    // in place, else the reason of the first step that failed (the old file then stays).
-    [[nodiscard]] std::optional<std::string> commit();
+    // Syncs the new file and renames it over the real one. Fails, when the new file is not in
+    // place, with the reason of the first step that failed (the old file then stays).
+    [[nodiscard]] Expected<> commit();
 
 private:
     void discard();
 
     std::filesystem::path real_;
     std::filesystem::path temporary_;
-    std::optional<std::string> failure_;
+    std::optional<Failure> failure_;
 #if defined(_WIN32)
     std::FILE* file_ = nullptr;
 #else
@@ -59,7 +61,7 @@ private:
 };
 
 // Replaces the file at `path` with `bytes` through a ReplacingFile: for pictures, exports and
-// other outputs a user names. Returns nothing on success, else the reason.
-[[nodiscard]] std::optional<std::string> replaceFile(const std::filesystem::path& path, std::string_view bytes);
+// other outputs a user names. Fails with the reason the file was not replaced.
+[[nodiscard]] Expected<> replaceFile(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace host

@@ -207,8 +207,8 @@ ReportOutcome writeReport(HistoryDb& history, std::int64_t sessionGapMs, const s
         error = cairo_status_to_string(status);
         return ReportOutcome::NotWritten;
     }
-    if (auto failed = host::replaceFile(path, png)) {
-        error = std::move(*failed);
+    if (host::Expected<> written = host::replaceFile(path, png); !written) {
+        error = std::move(written.error().message);
         return ReportOutcome::NotWritten;
     }
     return ReportOutcome::Written;

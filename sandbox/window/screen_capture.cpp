@@ -35,7 +35,8 @@ std::optional<std::string> writeBackBufferPng(const std::filesystem::path& path,
     if (stbi_write_png_to_func(append, &png, width, height, 4, flipped.data(), static_cast<int>(row)) == 0) {
         return std::string("the picture cannot be encoded");
     }
-    return host::replaceFile(path, png);
+    if (host::Expected<> written = host::replaceFile(path, png); !written) return written.error().message;
+    return std::nullopt;
 }
 
 ScreenCapture::ScreenCapture(Sandbox& sandbox) : sandbox_(sandbox), commands_(sandbox.host()) {
