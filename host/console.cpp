@@ -106,7 +106,7 @@ Expected<std::string> storedText(const Variable& variable, const std::string& va
     // number too; what still reads as a whole number past a bound (4.9999999 as a float is 5,
     // as a whole number 4) is stored as that bound.
     std::string stored = plain ? value : boundText(*number);
-    const float whole = static_cast<float>(leadingInt(stored));
+    const float whole = static_cast<float>(clampedLeadingIntOrZero(stored));
     if (definition.hasMin && whole < definition.min) return boundText(definition.min);
     if (definition.hasMax && whole > definition.max) return boundText(definition.max);
     return stored;
@@ -114,8 +114,8 @@ Expected<std::string> storedText(const Variable& variable, const std::string& va
 
 }  // namespace
 
-int leadingInt(std::string_view text) {
-    const std::optional<std::int64_t> value = pluginsdk::leadingInteger(text);
+int clampedLeadingIntOrZero(std::string_view text) {
+    const std::optional<std::int64_t> value = pluginsdk::leadingInt64OrNone(text);
     return value ? static_cast<int>(std::clamp<std::int64_t>(*value, INT_MIN, INT_MAX)) : 0;
 }
 
@@ -227,7 +227,7 @@ std::string Console::stringValue(pluginsdk::ObjectId id) const {
 
 int Console::intValue(pluginsdk::ObjectId id) const {
     const Variable* found = variable(id);
-    return found ? leadingInt(found->value) : 0;
+    return found ? clampedLeadingIntOrZero(found->value) : 0;
 }
 
 bool Console::boolValue(pluginsdk::ObjectId id) const { return intValue(id) != 0; }

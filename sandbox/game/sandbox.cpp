@@ -334,7 +334,8 @@ void Sandbox::observeFrame(bool roundEnded) {
         if (call.kind != host::CanvasCall::Kind::DrawString) continue;
         newBest = newBest || call.text == newBestText;
         replay = replay || call.text.rfind(replayNoticeText, 0) == 0;
-        if (call.text.rfind(markedRowStart, 0) == 0) marked = host::leadingInt(call.text.substr(markedRowStart.size()));
+        if (call.text.rfind(markedRowStart, 0) == 0)
+            marked = host::clampedLeadingIntOrZero(call.text.substr(markedRowStart.size()));
     }
     const std::optional<ArrowView> arrow = arrowFromProjections(projected);
     if (roundEnded) {
