@@ -84,7 +84,7 @@ void frameMode1(benchmark::State& state) { trainingFrame(state, "1"); }
 
 void settingsPage(benchmark::State& state) {
     host::Host host;
-    if (host.loadPlugin(pluginPath)) {
+    if (!host.loadPlugin(pluginPath)) {
         state.SkipWithError("the plugin library did not load");
         return;
     }

@@ -38,7 +38,7 @@ std::string seconds(double value) {
 std::size_t allocationsSoFar() { return allocations; }
 
 bool startTraining(host::Host& host, const char* mode) {
-    if (host.loadPlugin(QUELMARA_PLUGIN_PATH)) return false;
+    if (!host.loadPlugin(QUELMARA_PLUGIN_PATH)) return false;
     host.executeCommand(std::string("QLM_training_mode ") + mode + "; QLM_enabled 1; quelmara");
     return true;
 }

@@ -3,20 +3,17 @@
 #include "console.h"
 #include "folder_lock.h"
 #include "line_reader.h"
+#include "replacing_file.h"
 
 #include <fmt/format.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <system_error>
 #include <utility>
 
-#if defined(_WIN32)
-#include <io.h>
-#include <process.h>
-#else
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -39,7 +36,6 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor() { reset(); }
     int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
     void reset(int fd = -1) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
@@ -49,58 +45,41 @@ private:
     int fd_;
 };
 
-[[nodiscard]] bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-[[nodiscard]] std::optional<std::string> readAll(int fd, std::string& text) {
+[[nodiscard]] Expected<> readAll(int fd, std::string& text) {
     char buffer[8192];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return systemError();
-        if (got == 0) return std::nullopt;
+        if (got < 0) return failure(systemError());
+        if (got == 0) return {};
         text.append(buffer, static_cast<std::size_t>(got));
         if (text.size() > maxReadFileBytes) {
-            return fmt::format("it holds more than the {} bytes a configuration file may hold", maxReadFileBytes);
+            return failure(
+                fmt::format("it holds more than the {} bytes a configuration file may hold", maxReadFileBytes));
         }
     }
-}
-
-// The real file behind a path: symbolic links followed, when the path exists.
-std::filesystem::path realFile(const std::filesystem::path& path) {
-    std::error_code error;
-    const std::filesystem::path canonical = std::filesystem::canonical(path, error);
-    return error ? path : canonical;
 }
 
 // Opens and locks the real file, creating it when missing; retries when another writer replaced
 // the file between the open and the lock, so that the lock is always on the file now at the path.
-[[nodiscard]] std::optional<std::string> openLocked(const std::filesystem::path& real, Descriptor& locked,
-                                                    struct stat& info) {
+[[nodiscard]] Expected<> openLocked(const std::filesystem::path& real, Descriptor& locked, struct stat& info) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int fd = ::open(real.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (fd < 0) return errno == EISDIR ? "it is not a regular file" : systemError();
+        if (fd < 0) return failure(errno == EISDIR ? "it is not a regular file" : systemError());
         locked.reset(fd);
-        if (::fstat(fd, &info) != 0) return systemError();
-        if (!S_ISREG(info.st_mode)) return std::string("it is not a regular file");
-        if ((info.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0) return std::string("it is read-only");
+        if (::fstat(fd, &info) != 0) return failure(systemError());
+        if (!S_ISREG(info.st_mode)) return failure("it is not a regular file");
+        if ((info.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0) return failure("it is read-only");
         while (::flock(fd, LOCK_EX) != 0) {
-            if (errno != EINTR) return systemError();
+            if (errno != EINTR) return failure(systemError());
         }
         struct stat now {};
         if (::stat(real.c_str(), &now) == 0 && now.st_dev == info.st_dev && now.st_ino == info.st_ino) {
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-            return std::nullopt;
+            return {};
         }
     }
-    return std::string("other writers keep replacing it");
+    return failure("other writers keep replacing it");
 }
 
 #endif
@@ -118,80 +97,34 @@ std::optional<std::pair<std::string, std::string>> configSetting(std::string_vie
 
 #if defined(_WIN32)
 
-std::optional<std::string> rewriteFile(const std::filesystem::path& path,
-                                       const std::function<std::string(const std::string& current)>& merge) {
+Expected<> rewriteFile(const std::filesystem::path& path,
+                       const std::function<std::string(const std::string& current)>& merge) {
     std::error_code error;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     std::string current;
     if (std::filesystem::exists(status)) {
-        if (!std::filesystem::is_regular_file(status)) return std::string("it is not a regular file");
+        if (!std::filesystem::is_regular_file(status)) return failure("it is not a regular file");
         if ((status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
-            return std::string("it is read-only");
+            return failure("it is read-only");
         }
-        auto opened = openRegularFile(path);
-        if (auto* failed = std::get_if<OpenFailure>(&opened)) return failed->reason;
-        LineReader reader(std::get<OpenedFile>(opened).get(), Console::maxLineBytes);
+        Expected<OpenedFile> opened = openRegularFile(path);
+        if (!opened) return tl::unexpected(std::move(opened.error()));
+        LineReader reader(opened->get(), Console::maxLineBytes);
         while (const auto line = reader.next()) {
             if (!line->tooLong) current += line->text + "\n";
         }
     }
     ReplacingFile replacement;
-    if (auto failed = replacement.openReal(path, std::nullopt)) return failed;
+    if (auto opened = replacement.openReal(path, std::nullopt); !opened) return opened;
     replacement.write(merge(current));
     return replacement.commit();
 }
 
-std::optional<std::string> ReplacingFile::open(const std::filesystem::path& path) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        return std::string("it is not a regular file");
-    }
-    return openReal(path, std::nullopt);
-}
-
-std::optional<std::string> ReplacingFile::openReal(const std::filesystem::path& real, std::optional<unsigned>) {
-    real_ = real;
-    temporary_ = real;
-    temporary_ += fmt::format(".{}.new", _getpid());
-    file_ = _wfopen(temporary_.c_str(), L"wb");
-    if (!file_) return fmt::format("cannot make a temporary file beside it: {}", systemError());
-    return std::nullopt;
-}
-
-void ReplacingFile::write(std::string_view bytes) {
-    if (failure_ || !file_) return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failure_ = systemError();
-}
-
-std::optional<std::string> ReplacingFile::commit() {
-    if (!file_ && !failure_) failure_ = std::string("nothing was opened");
-    if (!failure_ && (std::fflush(file_) != 0 || _commit(_fileno(file_)) != 0)) failure_ = systemError();
-    if (file_ && std::fclose(std::exchange(file_, nullptr)) != 0 && !failure_) failure_ = systemError();
-    if (!failure_) {
-        std::error_code error;
-        std::filesystem::rename(temporary_, real_, error);
-        if (error) failure_ = error.message();
-    }
-    if (failure_) {
-        discard();
-        return failure_;
-    }
-    temporary_.clear();
-    return std::nullopt;
-}
-
-void ReplacingFile::discard() {
-    if (file_) std::fclose(std::exchange(file_, nullptr));
-    std::error_code ignored;
-    if (!temporary_.empty()) std::filesystem::remove(std::exchange(temporary_, {}), ignored);
-}
-
 #else
 
-std::optional<std::string> rewriteFile(const std::filesystem::path& path,
-                                       const std::function<std::string(const std::string& current)>& merge) {
+Expected<> rewriteFile(const std::filesystem::path& path,
+                       const std::function<std::string(const std::string& current)>& merge) {
     const std::filesystem::path real = realFile(path);
     std::error_code error;
     if (real.has_parent_path()) std::filesystem::create_directories(real.parent_path(), error);
@@ -201,81 +134,17 @@ std::optional<std::string> rewriteFile(const std::filesystem::path& path,
     const FolderLock folder(real.parent_path());
     Descriptor locked;
     struct stat info {};
-    if (auto failed = openLocked(real, locked, info)) return failed;
+    if (auto opened = openLocked(real, locked, info); !opened) return opened;
     std::string current;
-    if (auto failed = readAll(locked.get(), current)) return failed;
+    if (auto read = readAll(locked.get(), current); !read) return read;
     const std::string text = merge(current);
 
     ReplacingFile replacement;
-    if (auto failed = replacement.openReal(real, info.st_mode & 07777)) return failed;
+    if (auto opened = replacement.openReal(real, info.st_mode & 07777); !opened) return opened;
     replacement.write(text);
     return replacement.commit();
 }
 
-std::optional<std::string> ReplacingFile::open(const std::filesystem::path& path) {
-    const std::filesystem::path real = realFile(path);
-    struct stat info {};
-    if (::stat(real.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode)) return std::string("it is not a regular file");
-        return openReal(real, info.st_mode & 07777);
-    }
-    if (errno != ENOENT) return systemError();
-    return openReal(real, std::nullopt);
-}
-
-std::optional<std::string> ReplacingFile::openReal(const std::filesystem::path& real, std::optional<unsigned> mode) {
-    real_ = real;
-    // A name nobody can guess, made only where none is (O_EXCL); a new file's mode is 0666 less
-    // the umask, as the file would have had if written in place.
-    std::random_device draws;
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        std::filesystem::path candidate = real;
-        candidate += fmt::format(".{:08x}{:08x}.new", draws(), draws());
-        fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? 0600 : 0666);
-        if (fd_ >= 0) temporary_ = std::move(candidate);
-        if (fd_ < 0 && errno != EEXIST) break;
-    }
-    if (fd_ < 0) return fmt::format("cannot make a temporary file beside it: {}", systemError());
-    if (mode && ::fchmod(fd_, static_cast<mode_t>(*mode)) != 0) failure_ = systemError();
-    return std::nullopt;
-}
-
-void ReplacingFile::write(std::string_view bytes) {
-    if (failure_ || fd_ < 0) return;
-    if (!writeAll(fd_, bytes)) failure_ = systemError();
-}
-
-std::optional<std::string> ReplacingFile::commit() {
-    if (fd_ < 0 && !failure_) failure_ = std::string("nothing was opened");
-    if (!failure_ && ::fsync(fd_) != 0) failure_ = systemError();
-    if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0 && !failure_) failure_ = systemError();
-    if (!failure_ && ::rename(temporary_.c_str(), real_.c_str()) != 0) failure_ = systemError();
-    if (failure_) {
-        discard();
-        return failure_;
-    }
-    temporary_.clear();
-    // The rename itself on disk: sync the folder (best effort; some file systems refuse it).
-    const Descriptor folder(
-        ::open(real_.has_parent_path() ? real_.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0) ::fsync(folder.get());
-    return std::nullopt;
-}
-
-void ReplacingFile::discard() {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-    if (!temporary_.empty()) ::unlink(std::exchange(temporary_, {}).c_str());
-}
-
 #endif
-
-ReplacingFile::~ReplacingFile() { discard(); }
-
-std::optional<std::string> replaceFile(const std::filesystem::path& path, std::string_view bytes) {
-    ReplacingFile replacement;
-    if (auto failed = replacement.open(path)) return failed;
-    replacement.write(bytes);
-    return replacement.commit();
-}
 
 }  // namespace host

@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include "failure.h"
+
 #include <leading_integer.h>
 
 #include <fmt/format.h>
@@ -84,10 +86,36 @@ bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
 
 std::string boundText(float bound) { return fmt::format("{}", bound); }
 
+// The text a variable stores when set to `value`: the value as given, or a bound it is past.
+// Refused, when it is no number (or no finite number within the bounds), with the console line
+// that says so.
+Expected<std::string> storedText(const Variable& variable, const std::string& value) {
+    const VariableDefinition& definition = variable.definition;
+    if (!definition.hasMin && !definition.hasMax) return value;
+    bool plain = false;
+    const std::optional<float> number = decimalNumber(value, plain);
+    auto refuse = [&](const char* why) -> Expected<std::string> {
+        return failure(
+            fmt::format("{} \"{}\" refused: {}; it stays \"{}\"", definition.name, value, why, variable.value));
+    };
+    if (!number) return refuse("it is no number");
+    if (definition.hasMin && *number < definition.min) return boundText(definition.min);
+    if (definition.hasMax && *number > definition.max) return boundText(definition.max);
+    if (std::isinf(*number)) return refuse("it is no finite number");
+    // Within the bounds. An exponent is written out, so that the text reads as the same whole
+    // number too; what still reads as a whole number past a bound (4.9999999 as a float is 5,
+    // as a whole number 4) is stored as that bound.
+    std::string stored = plain ? value : boundText(*number);
+    const float whole = static_cast<float>(clampedLeadingIntOrZero(stored));
+    if (definition.hasMin && whole < definition.min) return boundText(definition.min);
+    if (definition.hasMax && whole > definition.max) return boundText(definition.max);
+    return stored;
+}
+
 }  // namespace
 
-int leadingInt(std::string_view text) {
-    const std::optional<std::int64_t> value = pluginsdk::leadingInteger(text);
+int clampedLeadingIntOrZero(std::string_view text) {
+    const std::optional<std::int64_t> value = pluginsdk::leadingInt64OrNone(text);
     return value ? static_cast<int>(std::clamp<std::int64_t>(*value, INT_MIN, INT_MAX)) : 0;
 }
 
@@ -199,39 +227,17 @@ std::string Console::stringValue(pluginsdk::ObjectId id) const {
 
 int Console::intValue(pluginsdk::ObjectId id) const {
     const Variable* found = variable(id);
-    return found ? leadingInt(found->value) : 0;
+    return found ? clampedLeadingIntOrZero(found->value) : 0;
 }
 
 bool Console::boolValue(pluginsdk::ObjectId id) const { return intValue(id) != 0; }
 
-std::optional<std::string> Console::admitted(const Variable& variable, const std::string& value) {
-    const VariableDefinition& definition = variable.definition;
-    if (!definition.hasMin && !definition.hasMax) return value;
-    bool plain = false;
-    const std::optional<float> number = decimalNumber(value, plain);
-    auto refuse = [&](const char* why) -> std::optional<std::string> {
-        log(fmt::format("{} \"{}\" refused: {}; it stays \"{}\"", definition.name, value, why, variable.value));
-        return std::nullopt;
-    };
-    if (!number) return refuse("it is no number");
-    if (definition.hasMin && *number < definition.min) return boundText(definition.min);
-    if (definition.hasMax && *number > definition.max) return boundText(definition.max);
-    if (std::isinf(*number)) return refuse("it is no finite number");
-    // Within the bounds. An exponent is written out, so that the text reads as the same whole
-    // number too; what still reads as a whole number past a bound (4.9999999 as a float is 5,
-    // as a whole number 4) is stored as that bound.
-    std::string stored = plain ? value : boundText(*number);
-    const float whole = static_cast<float>(leadingInt(stored));
-    if (definition.hasMin && whole < definition.min) return boundText(definition.min);
-    if (definition.hasMax && whole > definition.max) return boundText(definition.max);
-    return stored;
-}
-
 void Console::setValue(pluginsdk::ObjectId id, const std::string& value) {
     const auto it = std::find_if(variables_.begin(), variables_.end(), [id](const Variable& v) { return v.id == id; });
     if (it == variables_.end()) return;
-    std::optional<std::string> stored = admitted(*it, value);
-    if (!stored || *stored == it->value) return;
+    Expected<std::string> stored = storedText(*it, value);
+    if (!stored) return log(stored.error().message);
+    if (*stored == it->value) return;
     const std::string old = std::exchange(it->value, std::move(*stored));
     runHandlers(id, old);
 }
@@ -239,8 +245,9 @@ void Console::setValue(pluginsdk::ObjectId id, const std::string& value) {
 void Console::restoreValue(pluginsdk::ObjectId id, const std::string& value) {
     const auto it = std::find_if(variables_.begin(), variables_.end(), [id](const Variable& v) { return v.id == id; });
     if (it == variables_.end()) return;
-    std::optional<std::string> stored = admitted(*it, value);
-    if (!stored || *stored == it->value) return;
+    Expected<std::string> stored = storedText(*it, value);
+    if (!stored) return log(stored.error().message);
+    if (*stored == it->value) return;
     restored_.push_back(Restored{id, std::exchange(it->value, std::move(*stored))});
 }
 

@@ -50,9 +50,10 @@ struct Command {
     pluginsdk::NotifierCallback callback;
 };
 
-// The integer a text begins with (leading white space and a sign allowed), 0 when it begins
-// with none; saturates at the 32-bit range.
-int leadingInt(std::string_view text);
+// The integer a text begins with (leading white space and a sign allowed), clamped to the 32-bit
+// range, and 0 when it begins with none: pluginsdk::leadingInt64OrNone read as a variable's
+// intValue reads it.
+int clampedLeadingIntOrZero(std::string_view text);
 
 // Splits one console line into commands at ';' and each command into words at white space;
 // double quotes group words and are removed. Never fails.
@@ -143,8 +144,6 @@ private:
     };
 
     void runWords(const std::vector<std::string>& words);
-    // The text to store for a value, or nothing (with a console line) when it is refused.
-    [[nodiscard]] std::optional<std::string> admitted(const Variable& variable, const std::string& value);
     void runHandlers(pluginsdk::ObjectId id, const std::string& old);
 
     pluginsdk::ObjectId nextId_ = 1;

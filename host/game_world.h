@@ -4,6 +4,8 @@
 // fresh id, so a handle on a removed object stays dead even after a new one appears.
 #pragma once
 
+#include "game_values.h"
+
 #include <pluginsdk.h>
 
 #include <cstdint>
@@ -11,7 +13,7 @@
 namespace host {
 
 struct CarState {
-    Vector location = {0.0f, 0.0f, 17.0f};
+    Vector location = {0.0f, 0.0f, carRestHeight};
     Vector velocity = {};
     Vector angularVelocity = {};  // radians per second, world axes
     Rotator rotation = {};
@@ -19,7 +21,7 @@ struct CarState {
 };
 
 struct BallState {
-    Vector location = {0.0f, 0.0f, 93.0f};
+    Vector location = {0.0f, 0.0f, ballRestHeight};
     Vector velocity = {};
 };
 

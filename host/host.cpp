@@ -61,20 +61,20 @@ Host::Host() {
 
 Host::~Host() { unloadAll(); }
 
-std::optional<std::string> Host::loadPlugin(const std::filesystem::path& path) {
-    auto fail = [this, &path](const std::string& reason) -> std::optional<std::string> {
+Expected<> Host::loadPlugin(const std::filesystem::path& path) {
+    auto fail = [this, &path](const std::string& reason) -> Expected<> {
         std::string line = fmt::format("Failed to load plugin {}: {}", path.string(), reason);
         console_.log(line);
-        return line;
+        return failure(std::move(line));
     };
 
     const std::filesystem::path libraryIdentity = identity(path);
     if (std::find(librariesInUse().begin(), librariesInUse().end(), libraryIdentity) != librariesInUse().end()) {
         return fail("that library is already loaded");
     }
-    auto opened = SharedLibrary::open(path);
-    if (auto* reason = std::get_if<std::string>(&opened)) return fail(*reason);
-    SharedLibrary library = std::move(std::get<SharedLibrary>(opened));
+    Expected<SharedLibrary> opened = SharedLibrary::open(path);
+    if (!opened) return fail(opened.error().message);
+    SharedLibrary library = std::move(*opened);
 
     for (const char* name : {"exports", "getPlugin", "deleteMe"}) {
         if (!library.symbol(name)) return fail(fmt::format("it is no plugin, it does not export \"{}\"", name));
@@ -98,7 +98,7 @@ std::optional<std::string> Host::loadPlugin(const std::filesystem::path& path) {
     LoadedPlugin& added = *plugins_.emplace_back(std::move(loaded));
     librariesInUse().push_back(libraryIdentity);
     added.object()->onLoad();
-    return std::nullopt;
+    return {};
 }
 
 bool Host::unloadPlugin(const std::string& className) {
@@ -240,10 +240,10 @@ bool Host::writeConfig() {
     if (configPath_.empty()) {
         text = mergedConfig("");
     } else {
-        const std::optional<std::string> failed = rewriteFile(
+        const Expected<> written = rewriteFile(
             configPath_, [this, &text](const std::string& current) { return text = mergedConfig(current); });
-        if (failed) {
-            console_.log(fmt::format("writeconfig: {} not written: {}", configPath_.string(), *failed));
+        if (!written) {
+            console_.log(fmt::format("writeconfig: {} not written: {}", configPath_.string(), written.error().message));
             return false;
         }
         fileValues_.clear();

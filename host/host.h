@@ -11,6 +11,7 @@
 #pragma once
 
 #include "console.h"
+#include "failure.h"
 #include "game_world.h"
 #include "recording_canvas.h"
 
@@ -51,9 +52,9 @@ public:
     GameWorld& game() { return game_; }
     RecordingCanvas& canvas() { return canvas_; }
 
-    // Loads a plugin library and calls its onLoad. On failure nothing is loaded, the reason is
-    // logged as one console line and returned.
-    [[nodiscard]] std::optional<std::string> loadPlugin(const std::filesystem::path& path);
+    // Loads a plugin library and calls its onLoad. On failure nothing is loaded, and the failure's
+    // message is the console line that was logged for it ("Failed to load plugin PATH: why").
+    [[nodiscard]] Expected<> loadPlugin(const std::filesystem::path& path);
     // Unloads the plugin of that class name: onUnload, every registration removed, deleteMe,
     // library closed. Requested while plugin code is running (from a plugin's command, handler,
     // closure or drawable), it happens as soon as none is: at the latest when the console command

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -17,48 +18,71 @@ namespace host {
 
 namespace {
 
-OpenFailure failure(int error) { return OpenFailure{error == ENOENT, std::strerror(error)}; }
+// The system's reason for an error; `missing` tells whether it is there being no such file.
+tl::unexpected<Failure> systemFailure(int error, bool& missing) {
+    missing = error == ENOENT;
+    return failure(std::strerror(error));
+}
 
-}  // namespace
-
-std::variant<OpenedFile, OpenFailure> openRegularFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
+// openRegularFile's work; `missing` tells whether a failure is there being no such file.
+Expected<OpenedFile> openIfRegular(const std::filesystem::path& path, std::uintmax_t maxBytes, bool& missing) {
+    missing = false;
 #if defined(_WIN32)
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status)) return OpenFailure{true, "no such file"};
-    if (!std::filesystem::is_regular_file(status)) return OpenFailure{false, "it is not a regular file"};
+    if (!std::filesystem::exists(status)) {
+        missing = true;
+        return failure("no such file");
+    }
+    if (!std::filesystem::is_regular_file(status)) return failure("it is not a regular file");
     OpenedFile file(_wfopen(path.c_str(), L"rb"));
-    if (!file) return failure(errno);
+    if (!file) return systemFailure(errno, missing);
     struct _stat64 info {};
-    if (_fstat64(_fileno(file.get()), &info) != 0) return failure(errno);
+    if (_fstat64(_fileno(file.get()), &info) != 0) return systemFailure(errno, missing);
     const std::uintmax_t size = static_cast<std::uintmax_t>(info.st_size);
 #else
     // Non-blocking, so that opening a FIFO does not wait for a writer; a regular file ignores it.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return failure(errno);
+    if (fd < 0) return systemFailure(errno, missing);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        return failure(error);
+        return systemFailure(error, missing);
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        return OpenFailure{false, "it is not a regular file"};
+        return failure("it is not a regular file");
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     OpenedFile file(::fdopen(fd, "rb"));
     if (!file) {
         const int error = errno;
         ::close(fd);
-        return failure(error);
+        return systemFailure(error, missing);
     }
     const std::uintmax_t size = static_cast<std::uintmax_t>(info.st_size);
 #endif
     if (size > maxBytes) {
-        return OpenFailure{false, fmt::format("it holds {} bytes, more than the {} a file may hold", size, maxBytes)};
+        return failure(fmt::format("it holds {} bytes, more than the {} a file may hold", size, maxBytes));
     }
     return file;
+}
+
+}  // namespace
+
+Expected<OpenedFile> openRegularFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
+    bool missing = false;
+    return openIfRegular(path, maxBytes, missing);
+}
+
+Expected<std::optional<OpenedFile>> openRegularFileIfPresent(const std::filesystem::path& path,
+                                                             std::uintmax_t maxBytes) {
+    bool missing = false;
+    Expected<OpenedFile> file = openIfRegular(path, maxBytes, missing);
+    if (file) return std::optional<OpenedFile>(std::move(*file));
+    if (missing) return std::optional<OpenedFile>();
+    return tl::unexpected(std::move(file.error()));
 }
 
 std::optional<ReadLine> LineReader::next() {

@@ -4,13 +4,14 @@
 // or fill its memory.
 #pragma once
 
+#include "failure.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
 namespace host {
 
@@ -22,16 +23,15 @@ struct FileCloser {
 };
 using OpenedFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// Why a file could not be opened for reading.
-struct OpenFailure {
-    bool missing = false;  // there is no such file: a first run, for the configuration file
-    std::string reason;    // "it is not a regular file", "it is larger than ...", the system's text
-};
-
 // Opens a file for reading if it is a regular file of at most maxBytes. Never blocks: a FIFO or a
-// device is refused without being waited on.
-[[nodiscard]] std::variant<OpenedFile, OpenFailure> openRegularFile(const std::filesystem::path& path,
-                                                                    std::uintmax_t maxBytes = maxReadFileBytes);
+// device is refused without being waited on. Fails with the reason: "it is not a regular file",
+// "it holds N bytes, more than ...", the system's text (a missing file's too).
+[[nodiscard]] Expected<OpenedFile> openRegularFile(const std::filesystem::path& path,
+                                                   std::uintmax_t maxBytes = maxReadFileBytes);
+// The same, but a missing file is no failure: nothing is opened, for a file that need not be
+// there (the configuration file on a first run).
+[[nodiscard]] Expected<std::optional<OpenedFile>> openRegularFileIfPresent(const std::filesystem::path& path,
+                                                                           std::uintmax_t maxBytes = maxReadFileBytes);
 
 // One line as read: its text without the newline, or, when it was longer than the limit, only
 // its length.

@@ -16,17 +16,18 @@
 
 namespace host {
 
-std::variant<SharedLibrary, std::string> SharedLibrary::open(const std::filesystem::path& path) {
+Expected<SharedLibrary> SharedLibrary::open(const std::filesystem::path& path) {
     if (const LinkedLibrary* linked = findLinkedLibrary(path)) return SharedLibrary(linked);
 #if defined(_WIN32)
     HMODULE handle = LoadLibraryW(path.wstring().c_str());
-    if (!handle) return std::string("the library cannot be opened (error ") + std::to_string(GetLastError()) + ")";
+    if (!handle)
+        return failure(std::string("the library cannot be opened (error ") + std::to_string(GetLastError()) + ")");
     return SharedLibrary(reinterpret_cast<void*>(handle));
 #else
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* reason = dlerror();
-        return std::string(reason ? reason : "the library cannot be opened");
+        return failure(reason ? reason : "the library cannot be opened");
     }
     return SharedLibrary(handle);
 #endif

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "console.h"
+#include "failure.h"
 #include "linked_library.h"
 #include "plugin_session.h"
 
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <variant>
 
 namespace host {
 
@@ -20,7 +20,7 @@ namespace host {
 class SharedLibrary {
 public:
     // The library, or the reason it could not be opened.
-    [[nodiscard]] static std::variant<SharedLibrary, std::string> open(const std::filesystem::path& path);
+    [[nodiscard]] static Expected<SharedLibrary> open(const std::filesystem::path& path);
     SharedLibrary(SharedLibrary&& other) noexcept;
     SharedLibrary& operator=(SharedLibrary&& other) noexcept;
     SharedLibrary(const SharedLibrary&) = delete;

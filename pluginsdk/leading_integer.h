@@ -14,8 +14,9 @@ constexpr bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c 
 // The integer a text begins with: leading white space, an optional sign, then digits; whatever
 // follows the digits is ignored. Nothing when no digit comes. A value outside the 32-bit signed
 // range comes back one past it (INT32_MIN - 1 or INT32_MAX + 1), so that a caller may clamp it
-// or refuse it; test the range before narrowing.
-[[nodiscard]] constexpr std::optional<std::int64_t> leadingInteger(std::string_view text) {
+// or refuse it; test the range before narrowing (the host's clampedLeadingIntOrZero clamps it,
+// and reads no digit as 0).
+[[nodiscard]] constexpr std::optional<std::int64_t> leadingInt64OrNone(std::string_view text) {
     constexpr std::int64_t pastRange = std::int64_t{INT32_MAX} + 2;  // one past the largest magnitude
     std::size_t at = 0;
     while (at < text.size() && isSpace(text[at])) ++at;

@@ -27,7 +27,7 @@ void readBestTimesText(std::string_view text, BestTimes& times) {
         const std::string_view piece = text.substr(pieceStart, comma - pieceStart);
         pieceStart = comma + 1;
         if (piece.empty()) continue;
-        const std::optional<std::int64_t> value = pluginsdk::leadingInteger(piece);
+        const std::optional<std::int64_t> value = pluginsdk::leadingInt64OrNone(piece);
         if (value && *value >= INT32_MIN && *value <= INT32_MAX) times[entry] = static_cast<std::int32_t>(*value);
         ++entry;
     }

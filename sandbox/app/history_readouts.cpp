@@ -10,7 +10,7 @@
 #include "report_mode.h"
 #include "sandbox.h"
 
-#include "config_file.h"
+#include "replacing_file.h"
 
 #include <fmt/format.h>
 
@@ -106,16 +106,16 @@ int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
     }
     if (!options.exportCsv.empty()) {
         host::ReplacingFile out;
-        std::optional<std::string> failed = out.open(options.exportCsv);
-        if (!failed) {
+        host::Expected<> written = out.open(options.exportCsv);
+        if (written) {
             const sandbox::Read<std::int64_t> skipped =
                 sandbox::exportCsv(*history, [&out](std::string_view text) { out.write(text); });
             if (!skipped.ok()) return cannotRead(skipped.error);
             sayLeftOut(skipped.value, path, "hold values no round can have");
-            failed = out.commit();
+            written = out.commit();
         }
-        if (failed) {
-            sayError(fmt::format("cannot write {}: {}", options.exportCsv.string(), *failed));
+        if (!written) {
+            sayError(fmt::format("cannot write {}: {}", options.exportCsv.string(), written.error().message));
             return 1;
         }
     }

@@ -23,7 +23,7 @@ DrawnDisplay DisplayReader::read(const host::RecordingCanvas& canvas) {
         drawn.newBest = drawn.newBest || call.text == newBestText;
         drawn.replay = drawn.replay || call.text.rfind(replayNoticeText, 0) == 0;
         if (call.text.rfind(markedRowStart, 0) == 0) {
-            drawn.markedRow = host::leadingInt(call.text.substr(markedRowStart.size()));
+            drawn.markedRow = host::clampedLeadingIntOrZero(call.text.substr(markedRowStart.size()));
         }
     }
     drawn.arrow = arrowFromProjections(projected_);

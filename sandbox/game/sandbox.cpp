@@ -73,7 +73,7 @@ Sandbox::Sandbox(std::filesystem::path configPath) {
 }
 
 bool Sandbox::loadPlugin(const std::filesystem::path& path) {
-    if (host_.loadPlugin(path).has_value()) return false;
+    if (!host_.loadPlugin(path)) return false;
     // Its random draws go through the tap (on Windows, once rand_s is diverted there).
     static_cast<void>(entropy::tapPluginSource());
     return true;
@@ -82,16 +82,14 @@ bool Sandbox::loadPlugin(const std::filesystem::path& path) {
 void Sandbox::loadConfig() {
     const std::filesystem::path& path = host_.configPath();
     if (path.empty()) return;
-    auto opened = host::openRegularFile(path);
-    if (const auto* failed = std::get_if<host::OpenFailure>(&opened)) {
-        if (!failed->missing) {
-            host_.console().log(
-                fmt::format("Cannot read the configuration file {}: {}", path.string(), failed->reason));
-        }
+    auto opened = host::openRegularFileIfPresent(path);
+    if (!opened) {
+        host_.console().log(
+            fmt::format("Cannot read the configuration file {}: {}", path.string(), opened.error().message));
         return;
     }
-    host::LineReader reader(std::get<host::OpenedFile>(opened).get(), host::Console::maxLineBytes,
-                            host::maxReadFileBytes);
+    if (!*opened) return;
+    host::LineReader reader((*opened)->get(), host::Console::maxLineBytes, host::maxReadFileBytes);
     int number = 0;
     while (const auto line = reader.next()) {
         ++number;
@@ -198,14 +196,14 @@ bool Sandbox::runFile(const std::filesystem::path& path) {
             fmt::format("exec: {} not run, files run each other more than {} deep", path.string(), maxExecDepth));
         return false;
     }
-    auto opened = host::openRegularFile(path);
-    if (const auto* failed = std::get_if<host::OpenFailure>(&opened)) {
-        host_.console().log(failed->missing ? fmt::format("exec: cannot read {}", path.string())
-                                            : fmt::format("exec: cannot read {}: {}", path.string(), failed->reason));
+    auto opened = host::openRegularFileIfPresent(path);
+    if (!opened || !*opened) {
+        host_.console().log(opened ? fmt::format("exec: cannot read {}", path.string())
+                                   : fmt::format("exec: cannot read {}: {}", path.string(), opened.error().message));
         return false;
     }
     ++execDepth_;
-    runLines(std::get<host::OpenedFile>(opened).get());
+    runLines((*opened)->get());
     --execDepth_;
     return true;
 }

@@ -5,7 +5,7 @@
 #include "playable_round.h"
 #include "progress_chart.h"
 
-#include "config_file.h"
+#include "replacing_file.h"
 
 #include <cairo.h>
 #include <fmt/format.h>
@@ -239,7 +239,7 @@ host::Expected<> writeReport(HistoryDb& history, std::int64_t sessionGapMs, cons
     // Encoded in memory, then put in place whole.
     const host::Expected<std::string> png = drawReportPng(*contents);
     if (!png) return unwritten(png.error().message);
-    if (const std::optional<std::string> failed = host::replaceFile(path, *png)) return unwritten(*failed);
+    if (host::Expected<> written = host::replaceFile(path, *png); !written) return unwritten(written.error().message);
     return {};
 }
 

@@ -3,7 +3,8 @@
 // OpenGL drawing share.
 #pragma once
 
-#include "recording_canvas.h"
+#include "camera.h"
+#include "game_values.h"
 #include "scene_values.h"
 
 #include <pluginsdk.h>
@@ -20,7 +21,7 @@ inline constexpr Vector chaseTarget = holdPoint + Vector{220.0f, 0.0f, 0.0f};
 // Where the window puts the car when it opens, if the game left it where the ball is (its first
 // view would show only the ball): on the floor below the point the training holds it at, so that
 // the view shows it, and the ball ahead of it.
-inline constexpr Vector firstViewCarSpot = {holdPoint.X, holdPoint.Y, 17.0f};
+inline constexpr Vector firstViewCarSpot = {holdPoint.X, holdPoint.Y, host::carRestHeight};
 
 enum class CameraMode {
     Chase,

@@ -2,7 +2,7 @@
 
 #include "sandbox.h"
 
-#include "config_file.h"
+#include "replacing_file.h"
 
 #include "gl_api.h"
 
@@ -37,8 +37,7 @@ host::Expected<> writeBackBufferPng(const std::filesystem::path& path, int width
     if (stbi_write_png_to_func(append, &png, width, height, 4, flipped.data(), static_cast<int>(row)) == 0) {
         return host::failure("the picture cannot be encoded");
     }
-    if (const std::optional<std::string> failed = host::replaceFile(path, png)) return host::failure(*failed);
-    return {};
+    return host::replaceFile(path, png);
 }
 
 ScreenCapture::ScreenCapture(Sandbox& sandbox) : sandbox_(sandbox), commands_(sandbox.host()) {

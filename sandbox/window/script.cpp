@@ -20,9 +20,8 @@ Script::Script(Sandbox& sandbox, PlatformWindow* window)
 
 host::Expected<> Script::load(const std::filesystem::path& path) {
     auto opened = host::openRegularFile(path);
-    if (const auto* failed = std::get_if<host::OpenFailure>(&opened)) return host::failure(failed->reason);
-    host::LineReader reader(std::get<host::OpenedFile>(opened).get(), host::Console::maxLineBytes,
-                            host::maxReadFileBytes);
+    if (!opened) return host::failure(opened.error().message);
+    host::LineReader reader(opened->get(), host::Console::maxLineBytes, host::maxReadFileBytes);
     while (const auto line = reader.next()) {
         if (line->tooLong) {
             sandbox_.host().console().refuseLongLine(line->bytes);

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto* created = new host::Host();  // lives as long as the fuzzing process
         return created;
     }();
-    if (host->loadPlugin(QUELMARA_PLUGIN_PATH)) std::abort();
+    if (!host->loadPlugin(QUELMARA_PLUGIN_PATH)) std::abort();
     const pluginsdk::ObjectId stored = host->console().find("QLM_best_times");
     host->console().setValue(stored, text);
     host->executeCommand("QLM_enabled 1; quelmara");

@@ -1,5 +1,6 @@
 // The camera's one definition: the clip matrix the window's OpenGL view draws with puts every
 // world point on the pixel where the canvas's Project puts it.
+#include "camera.h"
 #include "recording_canvas.h"
 
 #include <gtest/gtest.h>

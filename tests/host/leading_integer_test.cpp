@@ -17,7 +17,7 @@ TEST(LeadingInteger, ReadsAsCDoesAndMarksValuesPastThe32BitRange) {
     struct Case {
         const char* text;
         std::optional<std::int64_t> read;
-        int clamped;  // host::leadingInt
+        int clamped;  // host::clampedLeadingIntOrZero
     };
     const Case cases[] = {
         {"42", 42, 42},
@@ -36,8 +36,8 @@ TEST(LeadingInteger, ReadsAsCDoesAndMarksValuesPastThe32BitRange) {
         {"-99999999999999999999999999", below, INT32_MIN},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(pluginsdk::leadingInteger(c.text), c.read) << '"' << c.text << '"';
-        EXPECT_EQ(host::leadingInt(c.text), c.clamped) << '"' << c.text << '"';
+        EXPECT_EQ(pluginsdk::leadingInt64OrNone(c.text), c.read) << '"' << c.text << '"';
+        EXPECT_EQ(host::clampedLeadingIntOrZero(c.text), c.clamped) << '"' << c.text << '"';
     }
 }
 

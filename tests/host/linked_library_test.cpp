@@ -79,11 +79,12 @@ protected:
 
     // The reason the host gives for refusing the library at PATH: the text after the path.
     static std::string refusal(host::Host& host, const std::string& path) {
-        const std::optional<std::string> line = host.loadPlugin(path);
-        if (!line) return "loaded";
+        const host::Expected<> loaded = host.loadPlugin(path);
+        if (loaded) return "loaded";
+        const std::string& line = loaded.error().message;
         const std::string prefix = "Failed to load plugin " + path + ": ";
-        EXPECT_EQ(line->rfind(prefix, 0), 0u) << *line;
-        return line->substr(std::min(prefix.size(), line->size()));
+        EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
+        return line.substr(std::min(prefix.size(), line.size()));
     }
 };
 
@@ -95,7 +96,7 @@ TEST_F(LinkedLibraryTest, LoadsUnloadsAndLoadsAgainThroughTheHost) {
     const std::string path = std::string("/no/such/folder/") + probeFile;
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_EQ(host.loadPlugin(path), std::nullopt);
+        ASSERT_TRUE(host.loadPlugin(path));
         ASSERT_NE(host.plugin("LinkedProbe"), nullptr);
         EXPECT_EQ(host.plugin("LinkedProbe")->info().displayName, std::string("Linked probe"));
         EXPECT_EQ(calls.created, round);

@@ -135,16 +135,17 @@ TEST(PluginLoading, BadLibrariesGiveOneClearErrorAndLeaveTheHostRunning) {
          {Case{"/nonexistent/Quelmara.so", "/nonexistent/Quelmara.so"}, Case{notALibrary, notALibrary.string()},
           Case{NOT_A_PLUGIN_PATH, "does not export \"exports\""}}) {
         const std::size_t linesBefore = host.console().lines().size();
-        const auto error = host.loadPlugin(bad.path);
-        ASSERT_TRUE(error.has_value()) << bad.path;
-        EXPECT_NE(error->find(bad.mentions), std::string::npos) << *error;
+        const host::Expected<> loaded = host.loadPlugin(bad.path);
+        ASSERT_FALSE(loaded) << bad.path;
+        const std::string& error = loaded.error().message;
+        EXPECT_NE(error.find(bad.mentions), std::string::npos) << error;
         ASSERT_EQ(host.console().lines().size(), linesBefore + 1);
-        EXPECT_EQ(host.console().lines().back(), *error);
+        EXPECT_EQ(host.console().lines().back(), error);
         EXPECT_TRUE(host.loadedPlugins().empty());
     }
-    EXPECT_FALSE(host.loadPlugin(pluginPath).has_value());
+    EXPECT_TRUE(host.loadPlugin(pluginPath));
     EXPECT_EQ(host.loadedPlugins(), std::vector<std::string>{"Quelmara"});
-    EXPECT_TRUE(host.loadPlugin(pluginPath).has_value()) << "the same plugin twice";
+    EXPECT_FALSE(host.loadPlugin(pluginPath)) << "the same plugin twice";
     std::filesystem::remove(notALibrary);
 }
 
@@ -245,7 +246,7 @@ TEST_F(Lifecycle, LoadingAgainGivesTheStartValuesBack) {
     run("QLM_training_mode 2");
 
     ASSERT_TRUE(host.unloadPlugin("Quelmara"));
-    ASSERT_FALSE(host.loadPlugin(pluginPath).has_value());
+    ASSERT_TRUE(host.loadPlugin(pluginPath));
     EXPECT_EQ(value("QLM_best_times"), "1080,1080,1080,1080,1080,1080,1080,1080,1080,1080");
     EXPECT_EQ(value("QLM_training_mode"), "Default Pack");
 

@@ -23,12 +23,12 @@ inline constexpr Rotator matchesRow0 = {5072, -16384, -1};
 
 class TrainingHost : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_FALSE(host.loadPlugin(pluginPath).has_value()); }
+    void SetUp() override { ASSERT_TRUE(host.loadPlugin(pluginPath)); }
 
     // Unloads the plugin and loads it again: a fresh plugin with its start values.
     void reload() {
         ASSERT_TRUE(host.unloadPlugin("Quelmara"));
-        ASSERT_FALSE(host.loadPlugin(pluginPath).has_value());
+        ASSERT_TRUE(host.loadPlugin(pluginPath));
     }
     // Runs console lines, as typed.
     void run(const std::string& line) { host.executeCommand(line); }

@@ -75,7 +75,7 @@ TEST(Window, AScreenshotShowsTheSceneWithTheArrowsYellowAndOrange) {
 TEST(Window, ClickingEnablePluginInTheSettingsWindowStartsTheTraining) {
     // Where the check box is: the host draws the same settings window headless, at the same place.
     host::Host layoutHost;
-    ASSERT_FALSE(layoutHost.loadPlugin(QUELMARA_PLUGIN_PATH));
+    ASSERT_TRUE(layoutHost.loadPlugin(QUELMARA_PLUGIN_PATH));
     testing_support::GuiDriver layout(layoutHost);
     const auto box = layout.locate("Enable plugin");
     ASSERT_TRUE(box.has_value());
