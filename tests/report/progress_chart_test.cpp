@@ -29,6 +29,7 @@ constexpr float pixel = 1e-3f;
 // Attempts at one row, in the order played, with ids from firstId on.
 std::vector<RoundTime> attempts(int packRound, const std::vector<int>& ticks, std::int64_t firstId = 1) {
     std::vector<RoundTime> rounds;
+    rounds.reserve(ticks.size());
     for (int tick : ticks) rounds.push_back(RoundTime{firstId++, 0, packRound, tick});
     return rounds;
 }
