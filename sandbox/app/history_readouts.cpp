@@ -84,17 +84,17 @@ int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
     };
     const std::int64_t gapMs = sandbox::sessionGapMs(sandbox.host().console());
     if (options.stats) {
-        const sandbox::Read<std::vector<std::string>> lines = sandbox::statsLines(*history, gapMs);
-        if (!lines.ok()) return cannotRead(lines.error);
-        for (const std::string& line : lines.value) printLine(line);
-        const sandbox::Read<std::vector<sandbox::PractiseRow>> next = sandbox::practiseNext(*history, gapMs);
-        if (!next.ok()) return cannotRead(next.error);
-        for (const sandbox::PractiseRow& row : next.value) printLine(sandbox::practiseLine(row));
+        const host::Expected<std::vector<std::string>> lines = sandbox::statsLines(*history, gapMs);
+        if (!lines) return cannotRead(lines.error().message);
+        for (const std::string& line : *lines) printLine(line);
+        const host::Expected<std::vector<sandbox::PractiseRow>> next = sandbox::practiseNext(*history, gapMs);
+        if (!next) return cannotRead(next.error().message);
+        for (const sandbox::PractiseRow& row : *next) printLine(sandbox::practiseLine(row));
     }
     if (options.stats || !options.report.empty()) {
-        const sandbox::Read<std::int64_t> undated = sandbox::undatedRounds(*history);
-        if (!undated.ok()) return cannotRead(undated.error);
-        sayLeftOut(undated.value, path, "ended at no real date (before 1970 or after 9999)");
+        const host::Expected<std::int64_t> undated = sandbox::undatedRounds(*history);
+        if (!undated) return cannotRead(undated.error().message);
+        sayLeftOut(*undated, path, "ended at no real date (before 1970 or after 9999)");
     }
     if (options.coach) {
         const auto coached = sandbox::coachRound(*history, *options.coach);
@@ -108,10 +108,10 @@ int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
         host::ReplacingFile out;
         std::optional<std::string> failed = out.open(options.exportCsv);
         if (!failed) {
-            const sandbox::Read<std::int64_t> skipped =
+            const host::Expected<std::int64_t> skipped =
                 sandbox::exportCsv(*history, [&out](std::string_view text) { out.write(text); });
-            if (!skipped.ok()) return cannotRead(skipped.error);
-            sayLeftOut(skipped.value, path, "hold values no round can have");
+            if (!skipped) return cannotRead(skipped.error().message);
+            sayLeftOut(*skipped, path, "hold values no round can have");
             failed = out.commit();
         }
         if (failed) {

@@ -69,14 +69,12 @@ constexpr Migration migrations[] = {
 static_assert(std::size(migrations) == HistoryDb::schemaVersion, "one migration for each schema version");
 static_assert(HistoryDb::applicationId == 1363955016, "the first migration writes the application id");
 
-enum class OpenOutcome {
+// What came of a turn at bringing a history's schema up to date, where it did not fail.
+enum class SchemaTurn {
     Ready,
-    // A database that is not this history, or not as its version makes it: left as it is.
-    Refused,
     // Another connection holds a lock (that the busy handler is not asked to wait for, as when
-    // two connections switch a new file to WAL at once, or past the time allowed).
-    Busy,
-    Failed
+    // two connections switch a new file to WAL at once, or past the time allowed): try again.
+    Locked
 };
 
 bool isCorruption(int code) {
@@ -180,25 +178,29 @@ bool sameType(const std::string& a, const std::string& b) {
     });
 }
 
-// What is wrong with a rounds table of schema `version`; nothing when it is as that version makes it.
-std::optional<std::string> tableMismatch(const Columns& columns, int version) {
-    if (columns.empty()) return fmt::format("it has no rounds table, which schema {} makes", version);
+// Whether a rounds table is as schema `version` makes it; what is wrong with it when not.
+host::Expected<> tableMatches(const Columns& columns, int version) {
+    if (columns.empty()) return host::failure(fmt::format("it has no rounds table, which schema {} makes", version));
     const Columns made = columnsOfVersion(version);
     for (const auto& [name, type] : made) {
         const std::string* found = typeOf(columns, name);
-        if (!found) return fmt::format("its rounds table is not schema {}'s: column {} is missing", version, name);
+        if (!found) {
+            return host::failure(
+                fmt::format("its rounds table is not schema {}'s: column {} is missing", version, name));
+        }
         if (!sameType(*found, type)) {
-            return fmt::format("its rounds table is not schema {}'s: column {} is {}, not {}", version, name,
-                               found->empty() ? "untyped" : *found, type);
+            return host::failure(fmt::format("its rounds table is not schema {}'s: column {} is {}, not {}", version,
+                                             name, found->empty() ? "untyped" : *found, type));
         }
     }
     for (const auto& [name, type] : columns) {
         if (!typeOf(made, name)) {
-            return fmt::format("its rounds table is not schema {}'s: it has a column {} that schema {} does not make",
-                               version, name, version);
+            return host::failure(
+                fmt::format("its rounds table is not schema {}'s: it has a column {} that schema {} does not make",
+                            version, name, version));
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 // What a file says of itself: its owner, its schema version, how many objects it holds and its
@@ -227,17 +229,17 @@ struct Marks {
     return readColumns(db, marks.columns);
 }
 
-// Whether a file of these marks is this history as some version of it, one this program can
-// bring up to date: the reason when not.
-std::optional<std::string> notThisHistory(const Marks& marks) {
-    if (marks.empty()) return std::nullopt;
-    if (marks.application != HistoryDb::applicationId) return "it is another program's database";
+// Whether a file of these marks is empty or this history as some version of it, one this
+// program can bring up to date: the reason when not.
+host::Expected<> isThisHistory(const Marks& marks) {
+    if (marks.empty()) return {};
+    if (marks.application != HistoryDb::applicationId) return host::failure("it is another program's database");
     if (marks.version > HistoryDb::schemaVersion) {
-        return fmt::format("it was written by a newer freeplay (schema {}, this one knows {})", marks.version,
-                           HistoryDb::schemaVersion);
+        return host::failure(fmt::format("it was written by a newer freeplay (schema {}, this one knows {})",
+                                         marks.version, HistoryDb::schemaVersion));
     }
-    if (marks.version < 1) return "it is marked as a history but has no schema version";
-    return tableMismatch(marks.columns, static_cast<int>(marks.version));
+    if (marks.version < 1) return host::failure("it is marked as a history but has no schema version");
+    return tableMatches(marks.columns, static_cast<int>(marks.version));
 }
 
 // Reads the marks in a transaction of their own; where that fails, the transaction is the
@@ -260,23 +262,18 @@ std::string whyFailed(sqlite3* db, int code) {
 // snapshot, so a file that another process is giving its schema right now is seen either empty
 // or whole, never half made; and they are read again inside the write transaction, so two
 // processes opening a new file at once create the schema only once.
-[[nodiscard]] OpenOutcome prepareSchema(sqlite3* db, std::string& reason) {
-    auto fail = [db, &reason](int code) {
-        reason = whyFailed(db, code);
+[[nodiscard]] host::Expected<SchemaTurn> prepareSchema(sqlite3* db) {
+    auto fail = [db](int code) -> host::Expected<SchemaTurn> {
+        std::string reason = whyFailed(db, code);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        if ((code & 0xff) == SQLITE_BUSY) return OpenOutcome::Busy;
-        return isCorruption(code) ? OpenOutcome::Refused : OpenOutcome::Failed;
-    };
-    auto judge = [&reason](const Marks& marks) {
-        const std::optional<std::string> wrong = notThisHistory(marks);
-        if (wrong) reason = *wrong;
-        return wrong ? OpenOutcome::Refused : OpenOutcome::Ready;
+        if ((code & 0xff) == SQLITE_BUSY) return SchemaTurn::Locked;
+        return host::failure(std::move(reason));
     };
 
     Marks marks;
     int code = SQLITE_OK;
     if ((code = readMarksAlone(db, marks)) != SQLITE_OK) return fail(code);
-    if (const OpenOutcome outcome = judge(marks); outcome != OpenOutcome::Ready) return outcome;
+    if (host::Expected<> judged = isThisHistory(marks); !judged) return tl::unexpected(std::move(judged.error()));
 
     if ((code = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fail(code);
@@ -284,9 +281,9 @@ std::string whyFailed(sqlite3* db, int code) {
         return fail(code);
     if ((code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
     if ((code = readMarks(db, marks)) != SQLITE_OK) return fail(code);
-    if (const OpenOutcome outcome = judge(marks); outcome != OpenOutcome::Ready) {
+    if (host::Expected<> judged = isThisHistory(marks); !judged) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return outcome;
+        return tl::unexpected(std::move(judged.error()));
     }
     for (const Migration& migration : migrations) {
         if (migration.version <= marks.version) continue;
@@ -295,7 +292,7 @@ std::string whyFailed(sqlite3* db, int code) {
     }
     if ((code = sqlite3_exec(db, readOutIndexes, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
     if ((code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
-    return OpenOutcome::Ready;
+    return SchemaTurn::Ready;
 }
 
 // Moves `from` to `to` where nothing has that name, never replacing a file (a hard link fails
@@ -317,8 +314,8 @@ std::string whyFailed(sqlite3* db, int code) {
 }
 
 // Moves the file, with the companions beside it, to the first .corrupt name beside it that is
-// free for them all; returns that name, or nothing with the error.
-[[nodiscard]] std::filesystem::path moveAside(const std::filesystem::path& path, std::string& error) {
+// free for them all; returns that name, or why it cannot.
+[[nodiscard]] host::Expected<std::filesystem::path> moveAside(const std::filesystem::path& path) {
     for (int attempt = 1; attempt < 1000; ++attempt) {
         std::filesystem::path aside =
             withSuffix(path, attempt == 1 ? ".corrupt" : fmt::format(".corrupt-{}", attempt).c_str());
@@ -329,22 +326,19 @@ std::string whyFailed(sqlite3* db, int code) {
         if (taken) continue;
         if (!moveToFreeName(path, aside, failure)) {
             if (failure == std::errc::file_exists) continue;
-            error = failure.message();
-            return {};
+            return host::failure(failure.message());
         }
         // A journal of the old file goes with it: it must not be applied to the new one.
         for (const char* suffix : historyCompanionSuffixes) {
             const std::filesystem::path companion = withSuffix(path, suffix);
             if (!std::filesystem::exists(companion, failure)) continue;
             if (!moveToFreeName(companion, withSuffix(aside, suffix), failure)) {
-                error = fmt::format("{} stays: {}", companion.string(), failure.message());
-                return {};
+                return host::failure(fmt::format("{} stays: {}", companion.string(), failure.message()));
             }
         }
         return aside;
     }
-    error = "every .corrupt name beside it is taken";
-    return {};
+    return host::failure("every .corrupt name beside it is taken");
 }
 
 // A file: URI of the path, each byte that a URI would read otherwise escaped. On Windows the
@@ -386,12 +380,11 @@ bool walWithoutIndex(const std::filesystem::path& path) {
            !std::filesystem::exists(withSuffix(path, "-shm"), failure);
 }
 
-sqlite3* openUnchanging(const std::filesystem::path& path, const FileLook& look, std::string& reason) {
+host::Expected<sqlite3*> openUnchanging(const std::filesystem::path& path, const FileLook& look) {
     std::error_code failure;
     const bool wal = std::filesystem::exists(withSuffix(path, "-wal"), failure);
     if (look.walMode && walWithoutIndex(path)) {
-        reason = "its -wal has no -shm beside it, which reading would make";
-        return nullptr;
+        return host::failure("its -wal has no -shm beside it, which reading would make");
     }
     const std::string uri = fileUri(path) + (look.walMode && !wal ? "?immutable=1" : "");
     sqlite3* db = nullptr;
@@ -399,9 +392,9 @@ sqlite3* openUnchanging(const std::filesystem::path& path, const FileLook& look,
         SQLITE_OK) {
         return db;
     }
-    reason = db ? sqlite3_errmsg(db) : "out of memory";
+    std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close(db);
-    return nullptr;
+    return host::failure(std::move(reason));
 }
 
 }  // namespace
@@ -424,28 +417,26 @@ HistoryDb::Recorder HistoryDb::openForRecording(const std::filesystem::path& pat
     bool judged = false;  // the first look found it empty or a history of this program's
     std::unique_ptr<HistoryDb> history;
     for (;;) {
-        std::string reason;
-        OpenOutcome outcome = OpenOutcome::Busy;
+        host::Expected<SchemaTurn> turn = SchemaTurn::Locked;
         {
             // Programs opening one history take turns, so that one never moves aside the new
             // history that another has just put in place of bytes that both found unusable, nor
             // looks at it half made. A turn never waits for SQLite's locks, as others (the
             // configuration's writer) take turns in the folder too: where a lock keeps it out,
             // it ends, and the next turn tries again.
-            const host::FolderLock turn(path.parent_path());
+            const host::FolderLock takingTurns(path.parent_path());
             if (!look) {
                 look = lookAt(path);
                 if (look->kind == FileLook::NoDatabase) {
-                    std::string moveError;
-                    const std::filesystem::path aside = moveAside(path, moveError);
-                    if (aside.empty()) {
-                        return cannot(
-                            fmt::format("it is not an SQLite database and cannot be moved aside: {}", moveError));
+                    const host::Expected<std::filesystem::path> aside = moveAside(path);
+                    if (!aside) {
+                        return cannot(fmt::format("it is not an SQLite database and cannot be moved aside: {}",
+                                                  aside.error().message));
                     }
                     say(
                         fmt::format("History: {} is not a round history (not an SQLite database); moved it to {} "
                                     "and started a new one",
-                                    path.string(), aside.string()));
+                                    path.string(), aside->string()));
                     look = FileLook{};
                 }
                 judged = look->kind != FileLook::Database;
@@ -453,15 +444,15 @@ HistoryDb::Recorder HistoryDb::openForRecording(const std::filesystem::path& pat
             if (!judged) {
                 // A first look that writes nothing, not even what SQLite does to a database as it
                 // closes it: the file may be another program's.
-                sqlite3* probe = openUnchanging(path, *look, reason);
-                if (!probe) return cannot(reason);
-                HistoryDb looking(OpenedKey{}, probe, path, say);
+                const host::Expected<sqlite3*> probe = openUnchanging(path, *look);
+                if (!probe) return cannot(probe.error().message);
+                HistoryDb looking(OpenedKey{}, *probe, path, say);
                 looking.waitNoLaterThan(Clock::now());
                 Marks marks;
-                const int code = readMarksAlone(probe, marks);
+                const int code = readMarksAlone(*probe, marks);
                 if ((code & 0xff) != SQLITE_BUSY) {
-                    if (code != SQLITE_OK) return cannot(whyFailed(probe, code));
-                    if (const std::optional<std::string> wrong = notThisHistory(marks)) return cannot(*wrong);
+                    if (code != SQLITE_OK) return cannot(whyFailed(*probe, code));
+                    if (const host::Expected<> ours = isThisHistory(marks); !ours) return cannot(ours.error().message);
                     judged = true;
                 }
             }
@@ -471,7 +462,7 @@ HistoryDb::Recorder HistoryDb::openForRecording(const std::filesystem::path& pat
                     sqlite3_open_v2(sqliteFileName(path).c_str(), &db,
                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
                 if (opened != SQLITE_OK) {
-                    reason = db ? sqlite3_errmsg(db) : "out of memory";
+                    const std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
                     sqlite3_close(db);
                     return cannot(reason);
                 }
@@ -479,14 +470,14 @@ HistoryDb::Recorder HistoryDb::openForRecording(const std::filesystem::path& pat
             }
             if (history) {
                 history->waitNoLaterThan(Clock::now());
-                outcome = prepareSchema(history->connection(), reason);
+                turn = prepareSchema(history->connection());
             }
         }
-        if (outcome == OpenOutcome::Ready) {
+        if (!turn) return cannot(turn.error().message);
+        if (*turn == SchemaTurn::Ready) {
             history->waitNoLaterThan(Clock::time_point::max());
             return Recorder{std::move(history), false};
         }
-        if (outcome != OpenOutcome::Busy) return cannot(reason);
         if (Clock::now() >= giveUp) return Recorder{nullptr, true};
         std::this_thread::sleep_for(lockRetryPause);
     }
@@ -516,17 +507,16 @@ std::unique_ptr<HistoryDb> HistoryDb::openForReading(const std::filesystem::path
         return nullptr;
     }
     if (look.kind == FileLook::NoDatabase) return cannot("it is not a round history (not an SQLite database)");
-    std::string reason;
-    sqlite3* db = openUnchanging(path, look, reason);
-    if (!db) return cannot(reason);
-    auto history = std::make_unique<HistoryDb>(OpenedKey{}, db, path, say);
+    const host::Expected<sqlite3*> db = openUnchanging(path, look);
+    if (!db) return cannot(db.error().message);
+    auto history = std::make_unique<HistoryDb>(OpenedKey{}, *db, path, say);
     Marks marks;
-    if (const int code = readMarksAlone(db, marks); code != SQLITE_OK) return cannot(whyFailed(db, code));
+    if (const int code = readMarksAlone(*db, marks); code != SQLITE_OK) return cannot(whyFailed(*db, code));
     if (marks.empty()) {
         say(fmt::format("History: no round has been recorded in {} yet", path.string()));
         return nullptr;
     }
-    if (const std::optional<std::string> wrong = notThisHistory(marks)) return cannot(*wrong);
+    if (const host::Expected<> ours = isThisHistory(marks); !ours) return cannot(ours.error().message);
     if (marks.version < schemaVersion) {
         return cannot(
             fmt::format("it was written by an older freeplay (schema {}); recording into it brings it up "
@@ -598,21 +588,17 @@ int HistoryDb::storeAll(std::span<const RoundRecord> records) {
     return code;
 }
 
-std::int64_t HistoryDb::add(const RoundRecord& record, std::string* error) {
+host::Expected<std::int64_t> HistoryDb::add(const RoundRecord& record) {
     const int result = store(record);
     if (result == SQLITE_DONE) return sqlite3_last_insert_rowid(db_);
-    std::string message = fmt::format("History: round not recorded in {}: {}", path_.string(), sqlite3_errstr(result));
-    if (error)
-        *error = std::move(message);
-    else
-        say_(message);
-    return 0;
+    return host::failure(fmt::format("History: round not recorded in {}: {}", path_.string(), sqlite3_errstr(result)));
 }
 
 bool HistoryDb::addAll(const std::vector<RoundRecord>& records) {
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     for (const RoundRecord& record : records) {
-        if (add(record) == 0) {
+        if (const host::Expected<std::int64_t> added = add(record); !added) {
+            say_(added.error().message);
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             return false;
         }

@@ -15,6 +15,8 @@
 
 #include "round_record.h"
 
+#include "failure.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -89,16 +91,16 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-    // Stores the round and returns its id; 0 when it cannot be stored, with a message said or,
-    // when `error` is given, left there (for a caller on another thread than the messages').
-    [[nodiscard]] std::int64_t add(const RoundRecord& record, std::string* error = nullptr);
+    // Stores the round and returns its id, or the line that says why it cannot be stored.
+    [[nodiscard]] host::Expected<std::int64_t> add(const RoundRecord& record);
     // Stores the round: SQLITE_DONE, or SQLite's code for why not (SQLITE_BUSY where another
     // connection held the file locked for longer than the wait allowed).
     [[nodiscard]] int store(const RoundRecord& record);
     // The rounds in one transaction, in order, as the writer hands them over: SQLITE_DONE with
     // all of them stored, else SQLite's code for why (none of them is stored then).
     [[nodiscard]] int storeAll(std::span<const RoundRecord> records);
-    // Several rounds in one transaction, for imports and benchmarks.
+    // Several rounds in one transaction, for imports and benchmarks; false, with the line said,
+    // when one cannot be stored (none is then).
     [[nodiscard]] bool addAll(const std::vector<RoundRecord>& records);
     // Changes whenever another connection (this process's or another's) has stored rounds; a
     // reader caches what it read until this moves.

@@ -107,41 +107,41 @@ void drawCoachChart(cairo_t* cr, const CoachedRound& coached, ChartArea area) {
 
 // The best run of every pack row with attempts, played against par; a row whose best row cannot
 // be played (damaged) has none.
-Read<std::vector<CoachedRound>> bestRuns(HistoryDb& history) {
-    Read<std::vector<PackRowSummary>> rows = packRows(history);
-    if (!rows.ok()) return {{}, std::move(rows.error)};
-    Read<std::vector<CoachedRound>> read;
-    for (const PackRowSummary& row : rows.value) {
+host::Expected<std::vector<CoachedRound>> bestRuns(HistoryDb& history) {
+    const host::Expected<std::vector<PackRowSummary>> rows = packRows(history);
+    if (!rows) return tl::unexpected(rows.error());
+    std::vector<CoachedRound> runs;
+    for (const PackRowSummary& row : *rows) {
         PlayableRound best = readPlayableRound(history, row.bestRoundId);
         if (!best.round) continue;
         if (std::optional<CoachedRound> coached = coachRecord(std::move(*best.round)))
-            read.value.push_back(std::move(*coached));
+            runs.push_back(std::move(*coached));
     }
-    return read;
+    return runs;
 }
 
 }  // namespace
 
 ReportOutcome writeReport(HistoryDb& history, std::int64_t sessionGapMs, const std::filesystem::path& path,
                           std::string& error) {
-    Read<std::vector<RoundTime>> times = packTimes(history);
-    Read<std::vector<RoundTime>> lastSession = recentSessionsTimeline(history, sessionGapMs, 1);
-    for (Read<std::vector<RoundTime>>* read : {&times, &lastSession}) {
-        if (!read->ok()) {
-            error = std::move(read->error);
+    host::Expected<std::vector<RoundTime>> times = packTimes(history);
+    host::Expected<std::vector<RoundTime>> lastSession = recentSessionsTimeline(history, sessionGapMs, 1);
+    for (host::Expected<std::vector<RoundTime>>* read : {&times, &lastSession}) {
+        if (!*read) {
+            error = std::move(read->error().message);
             return ReportOutcome::HistoryUnread;
         }
     }
-    Read<std::vector<CoachedRound>> best = bestRuns(history);
-    if (!best.ok()) {
-        error = std::move(best.error);
+    host::Expected<std::vector<CoachedRound>> best = bestRuns(history);
+    if (!best) {
+        error = std::move(best.error().message);
         return ReportOutcome::HistoryUnread;
     }
-    const std::vector<ChartModel> charts = buildCharts(times.value);
-    const SessionSummary summary = summarise(splitSessions(lastSession.value, sessionGapMs));
+    const std::vector<ChartModel> charts = buildCharts(*times);
+    const SessionSummary summary = summarise(splitSessions(*lastSession, sessionGapMs));
     const int rows = std::max(1, (static_cast<int>(charts.size()) + chartColumns - 1) / chartColumns);
     const int chartsBottom = headerHeight + rows * chartHeight;
-    const int height = chartsBottom + static_cast<int>(best.value.size()) * coachPageHeight + marginPixels;
+    const int height = chartsBottom + static_cast<int>(best->size()) * coachPageHeight + marginPixels;
 
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, reportWidth, height), cairo_surface_destroy);
@@ -183,8 +183,8 @@ ReportOutcome writeReport(HistoryDb& history, std::int64_t sessionGapMs, const s
                              static_cast<float>(columnWidth - marginPixels), static_cast<float>(chartHeight - 14)};
         drawChart(cr, charts[i], area);
     }
-    for (std::size_t i = 0; i < best.value.size(); ++i) {
-        const CoachedRound& coached = best.value[i];
+    for (std::size_t i = 0; i < best->size(); ++i) {
+        const CoachedRound& coached = (*best)[i];
         const double top = chartsBottom + static_cast<double>(i) * coachPageHeight;
         colour(cr, chartTextColour);
         text(cr, marginPixels, top,

@@ -232,15 +232,11 @@ bool ProgressModel::load(HistoryDb& history, std::int64_t gapMs) {
                                                 newestRounds.number(2), newestRounds.number(3)});
     }
     if (result != SQLITE_DONE || !rereadSession(history, gapMs)) return false;
-    Read<std::vector<PractiseRow>> practise = practiseNext(history, gapMs);
-    if (!practise.ok() || !transaction.commit()) return false;
+    host::Expected<std::vector<PractiseRow>> practise = practiseNext(history, gapMs);
+    if (!practise || !transaction.commit()) return false;
     lastId_ = lastId;
-    handOver(Handover{std::move(charts),
-                      {},
-                      std::move(recent),
-                      std::move(practise.value),
-                      summarise(session_->digest()),
-                      std::string()});
+    handOver(Handover{
+        std::move(charts), {}, std::move(recent), std::move(*practise), summarise(session_->digest()), std::string()});
     return true;
 }
 
@@ -273,9 +269,9 @@ bool ProgressModel::catchUp(HistoryDb& history, std::int64_t gapMs, bool gapChan
     }
     if (lastId == lastId_ && !reread) return true;
     if (reread && !rereadSession(history, gapMs)) return false;
-    Read<std::vector<PractiseRow>> practise = practiseNext(history, gapMs);
-    if (!practise.ok()) return false;
-    handover.practise = std::move(practise.value);
+    host::Expected<std::vector<PractiseRow>> practise = practiseNext(history, gapMs);
+    if (!practise) return false;
+    handover.practise = std::move(*practise);
     if (!transaction.commit()) {
         sessionStale_ = true;
         return false;
@@ -287,10 +283,10 @@ bool ProgressModel::catchUp(HistoryDb& history, std::int64_t gapMs, bool gapChan
 }
 
 bool ProgressModel::rereadSession(HistoryDb& history, std::int64_t gapMs) {
-    const Read<std::vector<RoundTime>> rounds = recentSessionsTimeline(history, gapMs, 1);
-    if (!rounds.ok()) return false;
+    const host::Expected<std::vector<RoundTime>> rounds = recentSessionsTimeline(history, gapMs, 1);
+    if (!rounds) return false;
     auto session = std::make_unique<CurrentSession>(gapMs);
-    for (const RoundTime& round : rounds.value) session->add(round);
+    for (const RoundTime& round : *rounds) session->add(round);
     session_ = std::move(session);
     sessionStale_ = false;
     return !stop_;

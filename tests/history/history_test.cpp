@@ -43,7 +43,7 @@ testing_support::FreeplayResult readHistory(const std::string& what, const std::
 
 std::int64_t roundsIn(const std::filesystem::path& history) {
     const auto db = sandbox::HistoryDb::open(history, [](const std::string& line) { ADD_FAILURE() << line; });
-    return db ? sandbox::roundCount(*db).value : -1;
+    return db ? sandbox::roundCount(*db).value() : -1;
 }
 
 TEST(History, AutopilotRoundsShowInStatsCsvAndReport) {
