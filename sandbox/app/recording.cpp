@@ -1,5 +1,5 @@
 // Recording the rounds as they are played, and serving their playbacks.
-#include "round_history.h"
+#include "recording.h"
 
 #include "coach_command.h"
 #include "history_db.h"

@@ -4,10 +4,11 @@
 // the options) is made once here and lasts as long as the page. The page never tells the program
 // that it ends: the settings and the history are written as they change instead (the window
 // writes them through).
+#include "history_readouts.h"
 #include "options.h"
 #include "print_line.h"
 #include "program.h"
-#include "round_history.h"
+#include "recording.h"
 #include "sandbox.h"
 #include "window_mode.h"
 
