@@ -8,7 +8,7 @@
 namespace sandbox {
 class Sandbox;
 class HistoryDb;
-class ReplayCommand;
+class PlaybackCommand;
 }  // namespace sandbox
 
 namespace freeplay {
@@ -45,7 +45,7 @@ public:
     // A connection to the history recorded into, for reading (the writer has one of its own), and
     // what plays its rounds back; null when nothing is recorded or the history cannot be read.
     sandbox::HistoryDb* history() const;
-    sandbox::ReplayCommand* playback() const;
+    sandbox::PlaybackCommand* playback() const;
 
 private:
     struct Parts;

@@ -5,8 +5,8 @@
 #include "history_db.h"
 #include "history_queries.h"
 #include "history_stats.h"
+#include "playback_command.h"
 #include "progress_chart.h"
-#include "replay_command.h"
 #include "sandbox.h"
 #include "statement.h"
 
@@ -57,7 +57,7 @@ void readOut(sandbox::HistoryDb& history) {
 
 void playBack(sandbox::Sandbox& box, sandbox::HistoryDb& history, std::int64_t id) {
     if (id < 1) return;
-    sandbox::ReplayCommand playback(box, history, nullptr);
+    sandbox::PlaybackCommand playback(box, history, nullptr);
     if (!playback.request(id)) return;
     for (int frame = 0; playback.active(); ++frame) {
         if (frame > playbackFrameBound) std::abort();
