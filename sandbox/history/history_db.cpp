@@ -101,7 +101,7 @@ host::Expected<SchemaTurn> HistoryDb::Opener::turn() {
     }
     if (!history_) return SchemaTurn::Locked;
     history_->waitNoLaterThan(Clock::now());
-    const host::Expected<SchemaTurn> prepared = prepareSchema(history_->connection());
+    host::Expected<SchemaTurn> prepared = prepareSchema(history_->connection());
     if (prepared && *prepared == SchemaTurn::Ready) history_->waitNoLaterThan(Clock::time_point::max());
     return prepared;
 }
