@@ -102,7 +102,7 @@ void stats(benchmark::State& state) {
     std::size_t lines = 0;
     for (auto _ : state) {
         auto history = sandbox::HistoryDb::open(path, say);
-        lines = sandbox::statsLines(*history, std::int64_t{20} * 60 * 1000).value.size();
+        lines = sandbox::statsLines(*history, std::int64_t{20} * 60 * 1000).value().size();
         benchmark::DoNotOptimize(lines);
     }
     state.counters["lines"] = static_cast<double>(lines);

@@ -44,7 +44,7 @@ void addRound(benchmark::State& state) {
     model.update();
     std::int64_t added = 0;
     for (auto _ : state) {
-        if (history->add(nextRound(added++)) == 0) return state.SkipWithError("a round cannot be stored");
+        if (!history->add(nextRound(added++))) return state.SkipWithError("a round cannot be stored");
         model.waitUntilCurrent();
         model.update();
     }
@@ -92,7 +92,7 @@ void roundFrame(benchmark::State& state) {
     std::int64_t added = 1'000'000;
     for (auto _ : state) {
         state.PauseTiming();
-        if (loaded.history->add(nextRound(added++)) == 0) return state.SkipWithError("a round cannot be stored");
+        if (!loaded.history->add(nextRound(added++))) return state.SkipWithError("a round cannot be stored");
         loaded.window.waitForHistory();
         state.ResumeTiming();
         loaded.frame();

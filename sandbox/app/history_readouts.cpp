@@ -1,5 +1,5 @@
 // The read-outs: --stats, --export-csv, --report and --coach.
-#include "round_history.h"
+#include "history_readouts.h"
 
 #include "coach_report.h"
 #include "history_db.h"
@@ -7,6 +7,7 @@
 #include "options.h"
 #include "practise_next.h"
 #include "print_line.h"
+#include "recording.h"
 #include "report_mode.h"
 #include "sandbox.h"
 
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace freeplay {
@@ -47,6 +49,87 @@ void sayLeftOut(std::int64_t count, const std::filesystem::path& history, const 
         sayError(fmt::format("{} round{} in {} {}: left out", count, count == 1 ? "" : "s", history.string(), why));
 }
 
+// The failure of a read-out whose history could not be read to the end.
+tl::unexpected<host::Failure> cannotRead(const std::filesystem::path& history, const host::Failure& why) {
+    return host::failure(fmt::format("cannot read {}: {}", history.string(), why.message));
+}
+
+// The history the options name, once it is found to be there and no output would write over it.
+host::Expected<std::filesystem::path> historyToRead(const Options& options) {
+    const std::filesystem::path path = historyPath(options);
+    if (path.empty()) return host::failure(fmt::format("{}: name one with --history", noDefaultHistory));
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) {
+        return host::failure(
+            fmt::format("there is no history at {} yet: no round has been recorded there", path.string()));
+    }
+    for (const std::filesystem::path& output : {options.exportCsv, options.report}) {
+        if (!output.empty() && namesTheHistory(output, path)) {
+            return host::failure(fmt::format("will not write {}: it is the history {} or a file SQLite keeps beside it",
+                                             output.string(), path.string()));
+        }
+    }
+    return path;
+}
+
+// --stats: the pack rows' and the sessions' lines, then what to practise next.
+host::Expected<> printStats(sandbox::HistoryDb& history, std::int64_t gapMs) {
+    const host::Expected<std::vector<std::string>> lines = sandbox::statsLines(history, gapMs);
+    if (!lines) return cannotRead(history.path(), lines.error());
+    for (const std::string& line : *lines) printLine(line);
+    const host::Expected<std::vector<sandbox::PractiseRow>> next = sandbox::practiseNext(history, gapMs);
+    if (!next) return cannotRead(history.path(), next.error());
+    for (const sandbox::PractiseRow& row : *next) printLine(sandbox::practiseLine(row));
+    return {};
+}
+
+// The rounds that --stats and --report leave out of the sessions.
+host::Expected<> sayUndated(sandbox::HistoryDb& history) {
+    const host::Expected<std::int64_t> undated = sandbox::undatedRounds(history);
+    if (!undated) return cannotRead(history.path(), undated.error());
+    sayLeftOut(*undated, history.path(), "ended at no real date (before 1970 or after 9999)");
+    return {};
+}
+
+// --coach ID: the round's run against par's.
+host::Expected<> printCoaching(sandbox::HistoryDb& history, std::int64_t id) {
+    const host::Expected<sandbox::CoachedRound> coached = sandbox::coachRound(history, id);
+    if (!coached) return tl::unexpected(coached.error());
+    for (const std::string& line : sandbox::coachLines(*coached)) printLine(line);
+    return {};
+}
+
+// --export-csv FILE: every round, the file replaced only once all of them are written.
+host::Expected<> exportTo(sandbox::HistoryDb& history, const std::filesystem::path& csv) {
+    host::ReplacingFile out;
+    host::Expected<> written = out.open(csv);
+    if (written) {
+        const host::Expected<std::int64_t> skipped =
+            sandbox::exportCsv(history, [&out](std::string_view text) { out.write(text); });
+        if (!skipped) return cannotRead(history.path(), skipped.error());
+        sayLeftOut(*skipped, history.path(), "hold values no round can have");
+        written = out.commit();
+    }
+    if (!written) return host::failure(fmt::format("cannot write {}: {}", csv.string(), written.error().message));
+    return {};
+}
+
+// --report FILE: the PNG report (its failure says whether the history or the file failed).
+host::Expected<> reportTo(sandbox::HistoryDb& history, std::int64_t gapMs, const std::filesystem::path& report) {
+    return drawReport(history, gapMs, report);
+}
+
+// Each read-out the options ask for, in this order, up to the first that fails.
+host::Expected<> writeReadOuts(sandbox::HistoryDb& history, const Options& options, std::int64_t gapMs) {
+    host::Expected<> done;
+    if (options.stats) done = printStats(history, gapMs);
+    if (done && (options.stats || !options.report.empty())) done = sayUndated(history);
+    if (done && options.coach) done = printCoaching(history, *options.coach);
+    if (done && !options.exportCsv.empty()) done = exportTo(history, options.exportCsv);
+    if (done && !options.report.empty()) done = reportTo(history, gapMs, options.report);
+    return done;
+}
+
 }  // namespace
 
 void registerHistoryVariables(sandbox::Sandbox& sandbox) { sandbox::registerSessionGap(sandbox.commandOwner()); }
@@ -58,72 +141,17 @@ int readHistory(sandbox::Sandbox& sandbox, const Options& options) {
     }
     // The configuration file's session gap counts; its plugin lines are skipped unseen.
     sandbox.loadConfig();
-    const std::filesystem::path path = historyPath(options);
-    if (path.empty()) {
-        std::fprintf(stderr, "freeplay: %s: name one with --history\n", noDefaultHistory);
+    const host::Expected<std::filesystem::path> path = historyToRead(options);
+    if (!path) {
+        sayError(path.error().message);
         return 1;
     }
-    std::error_code missing;
-    if (!std::filesystem::exists(path, missing)) {
-        std::fprintf(stderr, "freeplay: there is no history at %s yet: no round has been recorded there\n",
-                     path.string().c_str());
-        return 1;
-    }
-    for (const std::filesystem::path& output : {options.exportCsv, options.report}) {
-        if (!output.empty() && namesTheHistory(output, path)) {
-            sayError(fmt::format("will not write {}: it is the history {} or a file SQLite keeps beside it",
-                                 output.string(), path.string()));
-            return 1;
-        }
-    }
-    const std::unique_ptr<sandbox::HistoryDb> history = sandbox::HistoryDb::openForReading(path, printLine);
+    const std::unique_ptr<sandbox::HistoryDb> history = sandbox::HistoryDb::openForReading(*path, printLine);
     if (!history) return 1;
-    const auto cannotRead = [&path](const std::string& reason) {
-        sayError(fmt::format("cannot read {}: {}", path.string(), reason));
+    const host::Expected<> written = writeReadOuts(*history, options, sandbox::sessionGapMs(sandbox.host().console()));
+    if (!written) {
+        sayError(written.error().message);
         return 1;
-    };
-    const std::int64_t gapMs = sandbox::sessionGapMs(sandbox.host().console());
-    if (options.stats) {
-        const sandbox::Read<std::vector<std::string>> lines = sandbox::statsLines(*history, gapMs);
-        if (!lines.ok()) return cannotRead(lines.error);
-        for (const std::string& line : lines.value) printLine(line);
-        const sandbox::Read<std::vector<sandbox::PractiseRow>> next = sandbox::practiseNext(*history, gapMs);
-        if (!next.ok()) return cannotRead(next.error);
-        for (const sandbox::PractiseRow& row : next.value) printLine(sandbox::practiseLine(row));
-    }
-    if (options.stats || !options.report.empty()) {
-        const sandbox::Read<std::int64_t> undated = sandbox::undatedRounds(*history);
-        if (!undated.ok()) return cannotRead(undated.error);
-        sayLeftOut(undated.value, path, "ended at no real date (before 1970 or after 9999)");
-    }
-    if (options.coach) {
-        const host::Expected<sandbox::CoachedRound> coached = sandbox::coachRound(*history, *options.coach);
-        if (!coached) {
-            sayError(coached.error().message);
-            return 1;
-        }
-        for (const std::string& line : sandbox::coachLines(*coached)) printLine(line);
-    }
-    if (!options.exportCsv.empty()) {
-        host::ReplacingFile out;
-        host::Expected<> written = out.open(options.exportCsv);
-        if (written) {
-            const sandbox::Read<std::int64_t> skipped =
-                sandbox::exportCsv(*history, [&out](std::string_view text) { out.write(text); });
-            if (!skipped.ok()) return cannotRead(skipped.error);
-            sayLeftOut(skipped.value, path, "hold values no round can have");
-            written = out.commit();
-        }
-        if (!written) {
-            sayError(fmt::format("cannot write {}: {}", options.exportCsv.string(), written.error().message));
-            return 1;
-        }
-    }
-    if (!options.report.empty()) {
-        if (const host::Expected<> drawn = drawReport(*history, gapMs, options.report); !drawn) {
-            sayError(drawn.error().message);
-            return 1;
-        }
     }
     return 0;
 }

@@ -8,10 +8,11 @@
 // standard output.
 #include "program.h"
 #include "autopilot_rounds.h"
+#include "history_readouts.h"
 #include "options.h"
 #include "par_modes.h"
 #include "print_line.h"
-#include "round_history.h"
+#include "recording.h"
 #include "sandbox.h"
 #include "window_mode.h"
 

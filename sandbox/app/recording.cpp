@@ -1,12 +1,12 @@
 // Recording the rounds as they are played, and serving their playbacks.
-#include "round_history.h"
+#include "recording.h"
 
 #include "coach_command.h"
 #include "history_db.h"
 #include "history_writer.h"
 #include "options.h"
+#include "playback_command.h"
 #include "print_line.h"
-#include "replay_command.h"
 #include "sandbox.h"
 
 #include <fmt/format.h>
@@ -23,7 +23,7 @@ std::filesystem::path historyPath(const Options& options) {
 struct Recording::Parts {
     std::unique_ptr<sandbox::HistoryWriter> writer;
     std::unique_ptr<sandbox::HistoryDb> history;
-    std::unique_ptr<sandbox::ReplayCommand> playback;
+    std::unique_ptr<sandbox::PlaybackCommand> playback;
     std::unique_ptr<sandbox::CoachCommand> coach;
 };
 
@@ -44,7 +44,7 @@ Recording::Recording(sandbox::Sandbox& sandbox, const Options& options) : parts_
     parts_->writer = std::make_unique<sandbox::HistoryWriter>(sandbox, path, std::move(recorder.history));
     parts_->history = sandbox::HistoryDb::openForReading(path, printLine);
     if (!parts_->history) return;
-    parts_->playback = std::make_unique<sandbox::ReplayCommand>(sandbox, *parts_->history, parts_->writer.get());
+    parts_->playback = std::make_unique<sandbox::PlaybackCommand>(sandbox, *parts_->history, parts_->writer.get());
     parts_->coach = std::make_unique<sandbox::CoachCommand>(sandbox, *parts_->history);
 }
 
@@ -56,6 +56,6 @@ bool Recording::finish() {
 }
 
 sandbox::HistoryDb* Recording::history() const { return parts_->history.get(); }
-sandbox::ReplayCommand* Recording::playback() const { return parts_->playback.get(); }
+sandbox::PlaybackCommand* Recording::playback() const { return parts_->playback.get(); }
 
 }  // namespace freeplay

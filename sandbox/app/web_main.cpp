@@ -5,10 +5,11 @@
 // that it ends: the settings and the history are written as they change instead (the window
 // writes them through).
 #include "console.h"
+#include "history_readouts.h"
 #include "options.h"
 #include "print_line.h"
 #include "program.h"
-#include "round_history.h"
+#include "recording.h"
 #include "sandbox.h"
 #include "window_mode.h"
 

@@ -1,7 +1,7 @@
 #include "window_mode.h"
 
 #include "options.h"
-#include "round_history.h"
+#include "recording.h"
 #include "sandbox.h"
 #include "window_app.h"
 

@@ -68,9 +68,9 @@ GhostRun parGhost(const ParPlan& par) {
 }
 
 std::optional<GhostRun> bestGhost(HistoryDb& history, int packRound) {
-    const Read<std::int64_t> id = fastestRoundId(history, packRound);
-    if (!id.ok() || id.value == 0) return std::nullopt;
-    const PlayableRound read = readPlayableRound(history, id.value);
+    const host::Expected<std::int64_t> id = fastestRoundId(history, packRound);
+    if (!id || *id == 0) return std::nullopt;
+    const PlayableRound read = readPlayableRound(history, *id);
     if (!read.round) return std::nullopt;
     return GhostRun(recordedSetup(*read.round), decodeInputs(read.round->inputs));
 }

@@ -31,10 +31,10 @@ std::vector<PractiseRow> practiseNext(const std::vector<RoundTime>& session) {
     return found;
 }
 
-Read<std::vector<PractiseRow>> practiseNext(HistoryDb& history, std::int64_t gapMs) {
-    Read<std::vector<RoundTime>> session = recentSessionsTimeline(history, gapMs, 1);
-    if (!session.ok()) return {{}, std::move(session.error)};
-    return {practiseNext(session.value), {}};
+host::Expected<std::vector<PractiseRow>> practiseNext(HistoryDb& history, std::int64_t gapMs) {
+    return recentSessionsTimeline(history, gapMs, 1).map([](const std::vector<RoundTime>& session) {
+        return practiseNext(session);
+    });
 }
 
 std::string practiseLine(const PractiseRow& row) {

@@ -24,7 +24,7 @@ struct PractiseRow {
 // over par first (of equal ones the lower row), at most practiseRowsShown.
 std::vector<PractiseRow> practiseNext(const std::vector<RoundTime>& session);
 // The same read from the history.
-Read<std::vector<PractiseRow>> practiseNext(HistoryDb& history, std::int64_t gapMs);
+[[nodiscard]] host::Expected<std::vector<PractiseRow>> practiseNext(HistoryDb& history, std::int64_t gapMs);
 
 // "practise next: pack round 7, median 0.31 s over par in this session (4 rounds)".
 std::string practiseLine(const PractiseRow& row);

@@ -4,7 +4,9 @@
 //   HistoryDb::openForRecording  open or create the file; bytes that are no database go aside
 //   HistoryDb::openForReading    open it read-only, for the read-outs, changing no file
 //   HistoryDb::add               store one round (its own transaction, committed at once)
-// The summaries the read-outs take from it are in history_queries.h.
+// The summaries the read-outs take from it are in history_queries.h; the file's handling before
+// SQLite opens it in history_file.h, the schema in history_schema.h, the connections in
+// history_connection.h.
 //
 // The file runs in WAL mode with a busy timeout, so several freeplay processes can record into
 // it at once. Its schema carries a version (PRAGMA user_version) and an application id; opening
@@ -13,7 +15,10 @@
 // Only prepared statements touch the data. Each connection is used by one thread at a time.
 #pragma once
 
+#include "history_connection.h"
 #include "round_record.h"
+
+#include "failure.h"
 
 #include <atomic>
 #include <chrono>
@@ -26,15 +31,9 @@
 #include <string>
 #include <vector>
 
-struct sqlite3;
-
 namespace sandbox {
 
 class Statement;
-
-// The files SQLite keeps beside a history while it works on it: PATH-wal, PATH-shm, PATH-journal.
-// They belong to the history: moved with it, never written over.
-inline constexpr const char* historyCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
 // One line for the user, as the history's messages go out.
 using HistorySay = std::function<void(const std::string&)>;
@@ -82,23 +81,23 @@ public:
         friend class HistoryDb;
         OpenedKey() = default;
     };
-    HistoryDb(OpenedKey, sqlite3* db, std::filesystem::path path, HistorySay say);
+    HistoryDb(OpenedKey, Connection db, std::filesystem::path path, HistorySay say);
     ~HistoryDb();
     HistoryDb(const HistoryDb&) = delete;
     HistoryDb& operator=(const HistoryDb&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
 
-    // Stores the round and returns its id; 0 when it cannot be stored, with a message said or,
-    // when `error` is given, left there (for a caller on another thread than the messages').
-    [[nodiscard]] std::int64_t add(const RoundRecord& record, std::string* error = nullptr);
+    // Stores the round and returns its id, or the line that says why it cannot be stored.
+    [[nodiscard]] host::Expected<std::int64_t> add(const RoundRecord& record);
     // Stores the round: SQLITE_DONE, or SQLite's code for why not (SQLITE_BUSY where another
     // connection held the file locked for longer than the wait allowed).
     [[nodiscard]] int store(const RoundRecord& record);
     // The rounds in one transaction, in order, as the writer hands them over: SQLITE_DONE with
     // all of them stored, else SQLite's code for why (none of them is stored then).
     [[nodiscard]] int storeAll(std::span<const RoundRecord> records);
-    // Several rounds in one transaction, for imports and benchmarks.
+    // Several rounds in one transaction (storeAll), for imports and benchmarks; false, with the
+    // line said, when they cannot be stored (none is then).
     [[nodiscard]] bool addAll(const std::vector<RoundRecord>& records);
     // Changes whenever another connection (this process's or another's) has stored rounds; a
     // reader caches what it read until this moves.
@@ -110,13 +109,15 @@ public:
 
     // The connection, for the statements of the read-outs (history_queries.h). Use it on one
     // thread at a time: it is opened without SQLite's mutex.
-    sqlite3* connection() const { return db_; }
+    sqlite3* connection() const { return db_.get(); }
 
 private:
+    class Opener;
+
     // SQLite's busy handler: waits a little and says whether to try again.
     static int waitForLock(void* history, int attempts);
 
-    sqlite3* db_;
+    Connection db_;
     std::filesystem::path path_;
     HistorySay say_;
     std::atomic<std::int64_t> ownWrites_ = 0;

@@ -1,9 +1,8 @@
 // What the read-outs ask of the history: the summaries --stats, --report, the CSV export and the
-// Progress window read. Each is a few statements on a connection the caller holds, and says
-// SQLite's reason when a step fails (a damaged file) rather than stopping short quietly.
+// Progress window read. Each is a few statements on a connection the caller holds, and fails
+// with SQLite's reason when a step fails (a damaged file) rather than stopping short quietly.
 //
 // Index
-//   Read                    a query's result, or why it could not be read
 //   roundCount              how many rounds the history holds
 //   packRows                attempts, best and latest times of each pack row
 //   packTimes               every pack round's time, row by row
@@ -14,6 +13,8 @@
 #pragma once
 
 #include "history_db.h"
+
+#include "failure.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,16 +28,6 @@ namespace sandbox {
 // charts, and its CSV row has no time.
 inline constexpr std::int64_t earliestRoundTimeMs = 0;
 inline constexpr std::int64_t latestRoundTimeMs = 253'402'300'799'999;
-
-// What a query read, and why it stopped when it could not read everything: a caller checks
-// ok() before it uses the value, which is then only what was read before the failure.
-template <typename T>
-struct [[nodiscard]] Read {
-    T value{};
-    std::string error;  // SQLite's reason for the step that failed; empty when all was read
-
-    bool ok() const { return error.empty(); }
-};
 
 // A round without its inputs, as the summaries read it.
 struct RoundTime {
@@ -55,23 +46,25 @@ struct PackRowSummary {
     std::vector<int> lastTicks;    // the newest ten (or fewer), newest first
 };
 
-Read<std::int64_t> roundCount(HistoryDb& history);
+[[nodiscard]] host::Expected<std::int64_t> roundCount(HistoryDb& history);
 // Every pack row with attempts, in row order.
-Read<std::vector<PackRowSummary>> packRows(HistoryDb& history);
+[[nodiscard]] host::Expected<std::vector<PackRowSummary>> packRows(HistoryDb& history);
 // Every pack round's time, by row and then in the order played.
-Read<std::vector<RoundTime>> packTimes(HistoryDb& history);
+[[nodiscard]] host::Expected<std::vector<RoundTime>> packTimes(HistoryDb& history);
 // The rounds of the last `sessions` practice sessions (a gap longer than gapMs between two
 // rounds parts sessions), in the order they ended; reads no further back than it needs. Rounds
 // that ended at no real date (undatedRounds) are not among them.
-Read<std::vector<RoundTime>> recentSessionsTimeline(HistoryDb& history, std::int64_t gapMs, std::size_t sessions);
+[[nodiscard]] host::Expected<std::vector<RoundTime>> recentSessionsTimeline(HistoryDb& history, std::int64_t gapMs,
+                                                                            std::size_t sessions);
 // How many rounds ended before earliestRoundTimeMs or after latestRoundTimeMs.
-Read<std::int64_t> undatedRounds(HistoryDb& history);
+[[nodiscard]] host::Expected<std::int64_t> undatedRounds(HistoryDb& history);
 // Calls `row` for every round in id order, without its inputs' bytes (their tick count is in the
 // record's ticks). The value is how many rows were passed over because their columns hold what
-// no round can (see readRound).
-Read<std::int64_t> forEachRound(HistoryDb& history, const std::function<void(const RoundRecord&)>& row);
+// no round can (see readRound); a failure comes after the rows read before it were passed on.
+[[nodiscard]] host::Expected<std::int64_t> forEachRound(HistoryDb& history,
+                                                        const std::function<void(const RoundRecord&)>& row);
 // The id of the first round that took pack row `packRound`'s (1 to 10) best time, as packRows'
 // bestRoundId; 0 when the row has no attempts. Reads one entry of an index: cheap at any size.
-Read<std::int64_t> fastestRoundId(HistoryDb& history, int packRound);
+[[nodiscard]] host::Expected<std::int64_t> fastestRoundId(HistoryDb& history, int packRound);
 
 }  // namespace sandbox

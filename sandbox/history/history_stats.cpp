@@ -124,12 +124,11 @@ std::string sessionLine(std::int64_t startMs, std::size_t rounds, double median)
                        rounds, tickSecondsText(median));
 }
 
-Read<std::vector<std::string>> statsLines(HistoryDb& history, std::int64_t gapMs) {
-    Read<std::vector<std::string>> read;
-    std::vector<std::string>& lines = read.value;
-    Read<std::vector<PackRowSummary>> rows = packRows(history);
-    if (!rows.ok()) return {{}, std::move(rows.error)};
-    for (const PackRowSummary& row : rows.value) {
+host::Expected<std::vector<std::string>> statsLines(HistoryDb& history, std::int64_t gapMs) {
+    std::vector<std::string> lines;
+    const host::Expected<std::vector<PackRowSummary>> rows = packRows(history);
+    if (!rows) return tl::unexpected(rows.error());
+    for (const PackRowSummary& row : *rows) {
         std::string line =
             fmt::format("pack round {}: {} attempts, best {} s, median of last 10 {} s", row.packRound, row.attempts,
                         tickSecondsText(row.bestTicks), tickSecondsText(medianTicks(row.lastTicks)));
@@ -138,11 +137,11 @@ Read<std::vector<std::string>> statsLines(HistoryDb& history, std::int64_t gapMs
         }
         lines.push_back(std::move(line));
     }
-    Read<std::vector<RoundTime>> timeline = recentSessionsTimeline(history, gapMs, sessionsShown);
-    if (!timeline.ok()) return {{}, std::move(timeline.error)};
-    for (const PracticeSession& session : splitSessions(timeline.value, gapMs)) lines.push_back(sessionLine(session));
+    const host::Expected<std::vector<RoundTime>> timeline = recentSessionsTimeline(history, gapMs, sessionsShown);
+    if (!timeline) return tl::unexpected(timeline.error());
+    for (const PracticeSession& session : splitSessions(*timeline, gapMs)) lines.push_back(sessionLine(session));
     if (lines.empty()) lines.push_back("no rounds recorded yet");
-    return read;
+    return lines;
 }
 
 std::string csvField(const std::string& text) {
@@ -155,13 +154,13 @@ std::string csvField(const std::string& text) {
     return quoted + "\"";
 }
 
-Read<std::int64_t> exportCsv(HistoryDb& history, const std::function<void(std::string_view)>& write) {
+host::Expected<std::int64_t> exportCsv(HistoryDb& history, const std::function<void(std::string_view)>& write) {
     fmt::memory_buffer text;
     fmt::format_to(fmt::appender(text), "{}",
                    "id,ended_at_utc,mode,pack_round,start_pitch,start_yaw,start_roll,target_pitch,target_yaw,"
                    "target_roll,ticks,seconds,replay,new_best,steered_by,difficulty\n");
     UtcTimes times;
-    Read<std::int64_t> read = forEachRound(history, [&text, &times, &write](const RoundRecord& r) {
+    host::Expected<std::int64_t> read = forEachRound(history, [&text, &times, &write](const RoundRecord& r) {
         fmt::format_to(fmt::appender(text), FMT_COMPILE("{},"), r.id);
         // The time holds no comma, quote or line break: it is a CSV field as it is.
         times.append(text, r.endedAtMs);
@@ -174,7 +173,7 @@ Read<std::int64_t> exportCsv(HistoryDb& history, const std::function<void(std::s
             text.clear();
         }
     });
-    if (read.ok()) write(std::string_view(text.data(), text.size()));
+    if (read) write(std::string_view(text.data(), text.size()));
     return read;
 }
 

@@ -50,7 +50,7 @@ bool fallingOff(std::size_t rounds, double median, std::span<const int> lastTick
 // "pack round N: A attempts, best S s, median of last 10 M s", one line per row with attempts,
 // then the last five sessions ("practice session 2026-12-16 14:05: 12 rounds, median 2.41 s"),
 // dates in local time. Rounds that ended at no real date are in no session.
-Read<std::vector<std::string>> statsLines(HistoryDb& history, std::int64_t gapMs);
+[[nodiscard]] host::Expected<std::vector<std::string>> statsLines(HistoryDb& history, std::int64_t gapMs);
 // A session's line, as in statsLines.
 std::string sessionLine(const PracticeSession& session);
 // The same line from what it says of the session: when it started, its rounds and their median.
@@ -61,7 +61,8 @@ std::string sessionLine(std::int64_t startMs, std::size_t rounds, double median)
 // value is how many rows no round could come from and were left out (forEachRound's). When the
 // history cannot be read to its end, the last piece is not handed over: what was written must
 // not be taken for the whole export.
-Read<std::int64_t> exportCsv(HistoryDb& history, const std::function<void(std::string_view)>& write);
+[[nodiscard]] host::Expected<std::int64_t> exportCsv(HistoryDb& history,
+                                                     const std::function<void(std::string_view)>& write);
 // One CSV field: as it is, or in double quotes (inner quotes doubled) when it holds a comma,
 // a quote or a line break.
 std::string csvField(const std::string& text);

@@ -111,17 +111,17 @@ void drawCoachChart(cairo_t* cr, const CoachedRound& coached, ChartArea area) {
 
 // The best run of every pack row with attempts, played against par; a row whose best row cannot
 // be played (damaged) has none.
-Read<std::vector<CoachedRound>> bestRuns(HistoryDb& history) {
-    Read<std::vector<PackRowSummary>> rows = packRows(history);
-    if (!rows.ok()) return {{}, std::move(rows.error)};
-    Read<std::vector<CoachedRound>> read;
-    for (const PackRowSummary& row : rows.value) {
+host::Expected<std::vector<CoachedRound>> bestRuns(HistoryDb& history) {
+    const host::Expected<std::vector<PackRowSummary>> rows = packRows(history);
+    if (!rows) return tl::unexpected(rows.error());
+    std::vector<CoachedRound> runs;
+    for (const PackRowSummary& row : *rows) {
         PlayableRound best = readPlayableRound(history, row.bestRoundId);
         if (!best.round) continue;
         if (std::optional<CoachedRound> coached = coachRecord(std::move(*best.round)))
-            read.value.push_back(std::move(*coached));
+            runs.push_back(std::move(*coached));
     }
-    return read;
+    return runs;
 }
 
 // What the report shows, read from the history.
@@ -136,15 +136,15 @@ host::Expected<ReportContents> readContents(HistoryDb& history, std::int64_t ses
     const auto unread = [&history](const std::string& reason) {
         return host::failure(fmt::format("cannot read {}: {}", history.path().string(), reason));
     };
-    Read<std::vector<RoundTime>> times = packTimes(history);
-    Read<std::vector<RoundTime>> lastSession = recentSessionsTimeline(history, sessionGapMs, 1);
-    for (Read<std::vector<RoundTime>>* read : {&times, &lastSession}) {
-        if (!read->ok()) return unread(read->error);
+    host::Expected<std::vector<RoundTime>> times = packTimes(history);
+    host::Expected<std::vector<RoundTime>> lastSession = recentSessionsTimeline(history, sessionGapMs, 1);
+    for (host::Expected<std::vector<RoundTime>>* read : {&times, &lastSession}) {
+        if (!*read) return unread(read->error().message);
     }
-    Read<std::vector<CoachedRound>> best = bestRuns(history);
-    if (!best.ok()) return unread(best.error);
-    return ReportContents{buildCharts(times.value), summarise(splitSessions(lastSession.value, sessionGapMs)),
-                          std::move(best.value)};
+    host::Expected<std::vector<CoachedRound>> best = bestRuns(history);
+    if (!best) return unread(best.error().message);
+    return ReportContents{buildCharts(*times), summarise(splitSessions(*lastSession, sessionGapMs)),
+                          std::move(*best)};
 }
 
 // The title, the session's summary and the legend of the progress charts' lines.

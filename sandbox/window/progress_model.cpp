@@ -1,7 +1,9 @@
 #include "progress_model.h"
 
 #include "build_threads.h"
+#include "game_values.h"
 #include "statement.h"
+#include "transaction.h"
 #include "worker_priority.h"
 
 #include <fmt/format.h>
@@ -16,35 +18,6 @@ namespace {
 // How often the reading thread looks for rounds that other connections have stored: one lookup
 // of the rounds after the last one read.
 constexpr auto pollInterval = std::chrono::milliseconds(50);
-// How long the reading thread sleeps before trying a locked history again.
-constexpr auto busyRetry = std::chrono::milliseconds(5);
-
-// Runs one statement that returns no rows (BEGIN, COMMIT, ROLLBACK).
-[[nodiscard]] bool run(sqlite3* db, const char* sql) {
-    Statement statement(db, sql);
-    return statement.step() == SQLITE_DONE;
-}
-
-// A read transaction, so that the statements of one load or catch-up see the same rounds;
-// rolled back unless committed.
-class ReadTransaction {
-public:
-    explicit ReadTransaction(sqlite3* db) : db_(db), open_(run(db, "BEGIN")) {}
-    ~ReadTransaction() {
-        if (open_) static_cast<void>(run(db_, "ROLLBACK"));
-    }
-    ReadTransaction(const ReadTransaction&) = delete;
-    ReadTransaction& operator=(const ReadTransaction&) = delete;
-    bool open() const { return open_; }
-    [[nodiscard]] bool commit() {
-        open_ = !run(db_, "COMMIT");
-        return !open_;
-    }
-
-private:
-    sqlite3* db_;
-    bool open_;
-};
 
 }  // namespace
 
@@ -125,7 +98,7 @@ void ProgressModel::handOver(Handover handover) {
 
 int ProgressModel::onBusy(void* model, int) {
     if (static_cast<ProgressModel*>(model)->stop_) return 0;
-    std::this_thread::sleep_for(busyRetry);
+    std::this_thread::sleep_for(host::lockRetryInterval);
     return 1;
 }
 
@@ -205,7 +178,8 @@ void ProgressModel::readHere() {
 }
 
 bool ProgressModel::load(HistoryDb& history, std::int64_t gapMs) {
-    ReadTransaction transaction(history.connection());
+    // One transaction, so that the statements of one load or catch-up see the same rounds.
+    Transaction transaction(history.connection());
     if (!transaction.open()) return false;
     // Only what the charts draw, so that the rows' index answers without the rounds themselves.
     Statement rows(history.connection(),
@@ -232,20 +206,16 @@ bool ProgressModel::load(HistoryDb& history, std::int64_t gapMs) {
                                                 newestRounds.number(2), newestRounds.number(3)});
     }
     if (result != SQLITE_DONE || !rereadSession(history, gapMs)) return false;
-    Read<std::vector<PractiseRow>> practise = practiseNext(history, gapMs);
-    if (!practise.ok() || !transaction.commit()) return false;
+    host::Expected<std::vector<PractiseRow>> practise = practiseNext(history, gapMs);
+    if (!practise || transaction.commit() != SQLITE_OK) return false;
     lastId_ = lastId;
-    handOver(Handover{std::move(charts),
-                      {},
-                      std::move(recent),
-                      std::move(practise.value),
-                      summarise(session_->digest()),
-                      std::string()});
+    handOver(Handover{
+        std::move(charts), {}, std::move(recent), std::move(*practise), summarise(session_->digest()), std::string()});
     return true;
 }
 
 bool ProgressModel::catchUp(HistoryDb& history, std::int64_t gapMs, bool gapChanged) {
-    ReadTransaction transaction(history.connection());
+    Transaction transaction(history.connection());
     if (!transaction.open()) return false;
     Statement fresh(history.connection(),
                     "SELECT id, ended_at_ms, pack_round, ticks FROM rounds WHERE id > ?1 ORDER BY id");
@@ -273,10 +243,10 @@ bool ProgressModel::catchUp(HistoryDb& history, std::int64_t gapMs, bool gapChan
     }
     if (lastId == lastId_ && !reread) return true;
     if (reread && !rereadSession(history, gapMs)) return false;
-    Read<std::vector<PractiseRow>> practise = practiseNext(history, gapMs);
-    if (!practise.ok()) return false;
-    handover.practise = std::move(practise.value);
-    if (!transaction.commit()) {
+    host::Expected<std::vector<PractiseRow>> practise = practiseNext(history, gapMs);
+    if (!practise) return false;
+    handover.practise = std::move(*practise);
+    if (transaction.commit() != SQLITE_OK) {
         sessionStale_ = true;
         return false;
     }
@@ -287,10 +257,10 @@ bool ProgressModel::catchUp(HistoryDb& history, std::int64_t gapMs, bool gapChan
 }
 
 bool ProgressModel::rereadSession(HistoryDb& history, std::int64_t gapMs) {
-    const Read<std::vector<RoundTime>> rounds = recentSessionsTimeline(history, gapMs, 1);
-    if (!rounds.ok()) return false;
+    const host::Expected<std::vector<RoundTime>> rounds = recentSessionsTimeline(history, gapMs, 1);
+    if (!rounds) return false;
     auto session = std::make_unique<CurrentSession>(gapMs);
-    for (const RoundTime& round : rounds.value) session->add(round);
+    for (const RoundTime& round : *rounds) session->add(round);
     session_ = std::move(session);
     sessionStale_ = false;
     return !stop_;

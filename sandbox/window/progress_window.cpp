@@ -84,7 +84,7 @@ void drawCoachChart(const CoachChartLayout& layout, ImVec2 origin) {
 
 }  // namespace
 
-ProgressWindow::ProgressWindow(Sandbox& sandbox, const std::filesystem::path& history, ReplayCommand* playback)
+ProgressWindow::ProgressWindow(Sandbox& sandbox, const std::filesystem::path& history, PlaybackCommand* playback)
     : sandbox_(sandbox),
       playback_(playback),
       seenGapMs_(sessionGapMs(sandbox.host().console())),

@@ -6,9 +6,9 @@
 // round_coaching.h); a frame never waits for the history.
 #pragma once
 
+#include "playback_command.h"
 #include "progress_chart.h"
 #include "progress_model.h"
-#include "replay_command.h"
 #include "round_coaching.h"
 
 #include <cstddef>
@@ -22,7 +22,7 @@ class ProgressWindow {
 public:
     // Reads the history at that path on a connection of its own, from now on in the background.
     // The playback must outlive the window; it may be null (no buttons then).
-    ProgressWindow(Sandbox& sandbox, const std::filesystem::path& history, ReplayCommand* playback);
+    ProgressWindow(Sandbox& sandbox, const std::filesystem::path& history, PlaybackCommand* playback);
 
     // Draws the window inside the current Dear ImGui frame, with what has been read so far.
     void draw();
@@ -51,7 +51,7 @@ private:
     float summaryWidth() const;
 
     Sandbox& sandbox_;
-    ReplayCommand* playback_;
+    PlaybackCommand* playback_;
     std::int64_t seenGapMs_;
     ProgressModel model_;
     std::map<int, CachedLayout> layouts_;  // by pack row

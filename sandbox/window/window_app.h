@@ -13,7 +13,7 @@ namespace sandbox {
 
 class Sandbox;
 class HistoryDb;
-class ReplayCommand;
+class PlaybackCommand;
 
 struct WindowOptions {
     int width = 1280;
@@ -27,7 +27,7 @@ struct WindowOptions {
     std::filesystem::path script;
     // The round history for the Progress window (none without), and what plays its rounds back.
     HistoryDb* history = nullptr;
-    ReplayCommand* playback = nullptr;
+    PlaybackCommand* playback = nullptr;
     // Print how long the window's frames took, once it closes.
     bool timing = false;
 };

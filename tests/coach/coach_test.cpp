@@ -225,10 +225,10 @@ TEST(Ghost, ParEndsOnTheParTickAndBestOnTheRecordedTick) {
     const std::unique_ptr<sandbox::HistoryDb> db =
         sandbox::HistoryDb::openForReading(history.file, [](const std::string&) {});
     ASSERT_TRUE(db);
-    const sandbox::Read<std::vector<sandbox::PackRowSummary>> rows = sandbox::packRows(*db);
-    ASSERT_TRUE(rows.ok());
-    ASSERT_EQ(rows.value.size(), 10u);
-    for (const sandbox::PackRowSummary& row : rows.value) {
+    const host::Expected<std::vector<sandbox::PackRowSummary>> rows = sandbox::packRows(*db);
+    ASSERT_TRUE(rows.has_value());
+    ASSERT_EQ(rows->size(), 10u);
+    for (const sandbox::PackRowSummary& row : *rows) {
         const std::optional<sandbox::GhostRun> ghost = sandbox::bestGhost(*db, row.packRound);
         ASSERT_TRUE(ghost.has_value()) << row.packRound;
         const sandbox::GhostRun ended = runToTheEnd(*ghost);
@@ -250,7 +250,8 @@ TEST(Ghost, OnARandomRoundParEndsOnTheEstimatesTick) {
         sandbox::HistoryDb::openForReading(history.file, [](const std::string&) {});
     ASSERT_TRUE(db);
     std::vector<sandbox::RoundRecord> rounds;
-    ASSERT_TRUE(sandbox::forEachRound(*db, [&rounds](const sandbox::RoundRecord& r) { rounds.push_back(r); }).ok());
+    ASSERT_TRUE(
+        sandbox::forEachRound(*db, [&rounds](const sandbox::RoundRecord& r) { rounds.push_back(r); }).has_value());
     ASSERT_EQ(rounds.size(), lines.size());
     for (std::size_t i = 0; i < rounds.size(); ++i) {
         std::optional<sandbox::GhostRun> ghost = sandbox::parGhost(0, rounds[i].start, rounds[i].target);

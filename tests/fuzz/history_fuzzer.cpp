@@ -5,8 +5,8 @@
 #include "history_db.h"
 #include "history_queries.h"
 #include "history_stats.h"
+#include "playback_command.h"
 #include "progress_chart.h"
-#include "replay_command.h"
 #include "sandbox.h"
 #include "statement.h"
 
@@ -44,19 +44,20 @@ std::int64_t roundId(sandbox::HistoryDb& history, const char* query) {
 }
 
 void readOut(sandbox::HistoryDb& history) {
+    const std::vector<sandbox::RoundTime> noRounds;
     static_cast<void>(sandbox::statsLines(history, sessionGapMs));
     std::size_t csvBytes = 0;
     static_cast<void>(sandbox::exportCsv(history, [&csvBytes](std::string_view piece) { csvBytes += piece.size(); }));
-    for (const sandbox::ChartModel& chart : sandbox::buildCharts(sandbox::packTimes(history).value)) {
+    for (const sandbox::ChartModel& chart : sandbox::buildCharts(sandbox::packTimes(history).value_or(noRounds))) {
         static_cast<void>(sandbox::layoutChart(chart, sandbox::ChartArea{0.0f, 0.0f, 300.0f, 150.0f}));
     }
-    static_cast<void>(sandbox::summarise(
-        sandbox::splitSessions(sandbox::recentSessionsTimeline(history, sessionGapMs, 1).value, sessionGapMs)));
+    static_cast<void>(sandbox::summarise(sandbox::splitSessions(
+        sandbox::recentSessionsTimeline(history, sessionGapMs, 1).value_or(noRounds), sessionGapMs)));
 }
 
 void playBack(sandbox::Sandbox& box, sandbox::HistoryDb& history, std::int64_t id) {
     if (id < 1) return;
-    sandbox::ReplayCommand playback(box, history, nullptr);
+    sandbox::PlaybackCommand playback(box, history, nullptr);
     if (!playback.request(id)) return;
     for (int frame = 0; playback.active(); ++frame) {
         if (frame > playbackFrameBound) std::abort();

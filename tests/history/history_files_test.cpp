@@ -102,7 +102,7 @@ void makeHistory(const fs::path& path, int rounds) {
 
 std::int64_t roundsIn(const fs::path& history) {
     const auto db = sandbox::HistoryDb::open(history, failOnLine);
-    return db ? sandbox::roundCount(*db).value : -1;
+    return db ? sandbox::roundCount(*db).value() : -1;
 }
 
 testing_support::FreeplayResult playRounds(int rounds, const fs::path& history) {
@@ -328,7 +328,7 @@ TEST(HistoryFiles, ReadingTheHistoryChangesNoFile) {
         {
             const auto reader = sandbox::HistoryDb::openForReading(folder / "H", failOnLine);
             ASSERT_TRUE(reader) << c.name;
-            EXPECT_EQ(sandbox::roundCount(*reader).value, c.rounds) << c.name;
+            EXPECT_EQ(sandbox::roundCount(*reader).value(), c.rounds) << c.name;
             EXPECT_EQ(sqlite3_db_readonly(reader->connection(), "main"), 1) << c.name;
         }
         const FolderState after = folderState(folder);

@@ -7,7 +7,7 @@
 #include "history_queries.h"
 #include "history_stats.h"
 #include "history_writer.h"
-#include "replay_command.h"
+#include "playback_command.h"
 
 #include <cairo.h>
 #include <sqlite3.h>
@@ -42,7 +42,7 @@ testing_support::FreeplayResult readHistory(const Args& what, const std::filesys
 
 std::int64_t roundsIn(const std::filesystem::path& history) {
     const auto db = sandbox::HistoryDb::open(history, [](const std::string& line) { ADD_FAILURE() << line; });
-    return db ? sandbox::roundCount(*db).value : -1;
+    return db ? sandbox::roundCount(*db).value() : -1;
 }
 
 TEST(History, AutopilotRoundsShowInStatsCsvAndReport) {
@@ -240,18 +240,18 @@ TEST(History, RecordedRoundsPlayBackToTheTickTheyEndedOn) {
     std::vector<std::int64_t> ids = {1, 2, 5, 10, 11, 13, 14, recorded - 3, recorded};
     for (std::int64_t id : ids) script += "sandbox_replay " + std::to_string(id) + "\nsandbox_frames 400\n";
     script += "QLM_best_times\nwriteconfig\n";
-    const auto replays = runFreeplay(script, testing_support::historyAndConfig(history, config));
-    ASSERT_EQ(replays.exitCode, 0) << replays.all();
-    const auto ended = replays.starting("Replay of round ");
+    const auto playbacks = runFreeplay(script, testing_support::historyAndConfig(history, config));
+    ASSERT_EQ(playbacks.exitCode, 0) << playbacks.all();
+    const auto ended = playbacks.starting("Replay of round ");
     int asRecorded = 0;
     for (const std::string& line : ended) asRecorded += line.find(", as recorded") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(asRecorded, static_cast<int>(ids.size())) << replays.all();
+    EXPECT_EQ(asRecorded, static_cast<int>(ids.size())) << playbacks.all();
     EXPECT_EQ(roundsIn(history), recorded) << "played-back rounds are not recorded again";
     // The fast-forward through the pack set no best time of its own, in the plugin or the file.
     const std::size_t saved = configBefore.find("QLM_best_times ");
     ASSERT_NE(saved, std::string::npos);
     const std::string bestTimes = configBefore.substr(saved, configBefore.find('\n', saved) - saved);
-    EXPECT_TRUE(replays.has(bestTimes)) << replays.all();
+    EXPECT_TRUE(playbacks.has(bestTimes)) << playbacks.all();
     EXPECT_NE(testing_support::fileText(config).find(bestTimes), std::string::npos)
         << testing_support::fileText(config);
 
@@ -360,13 +360,13 @@ struct Playback {
           command(box, *history, &writer) {}
     std::unique_ptr<sandbox::HistoryDb> history;
     sandbox::HistoryWriter writer;
-    sandbox::ReplayCommand command;
+    sandbox::PlaybackCommand command;
 };
 
 TEST(History, ThePlaybackCommandGoesWithThePlayback) {
     const std::filesystem::path path = scratchFolder() / "h.sqlite";
     testing_support::expectCommandsGoWithTheirHolder(
-        {"ReplayCommand",
+        {"PlaybackCommand",
          [&path](sandbox::Sandbox& box) { return std::make_shared<Playback>(box, path); },
          {{"sandbox_replay", {"sandbox_replay: usage: sandbox_replay ID, the number of a recorded round"}},
           {"sandbox_replay 3", {"sandbox_replay: no round 3 in " + path.string()}}},

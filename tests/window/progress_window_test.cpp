@@ -122,9 +122,9 @@ void expectAsReadWhole(sandbox::ProgressModel& model, sandbox::HistoryDb& histor
     model.waitUntilCurrent();
     model.update();
     ASSERT_TRUE(model.loaded());
-    expectSameCharts(model.charts(), sandbox::buildCharts(sandbox::packTimes(history).value));
+    expectSameCharts(model.charts(), sandbox::buildCharts(sandbox::packTimes(history).value()));
     const sandbox::SessionSummary whole =
-        sandbox::summarise(sandbox::splitSessions(sandbox::recentSessionsTimeline(history, gapMs, 1).value, gapMs));
+        sandbox::summarise(sandbox::splitSessions(sandbox::recentSessionsTimeline(history, gapMs, 1).value(), gapMs));
     EXPECT_EQ(model.summary().lines, whole.lines);
     EXPECT_EQ(model.summary().fallingOff, whole.fallingOff);
 }
@@ -135,13 +135,13 @@ TEST(ProgressModel, ShowsWhatTheWholeHistorySaysAsRoundsAreAdded) {
         const std::filesystem::path path = scratchFolder() / "h.sqlite";
         auto history = sandbox::HistoryDb::open(path, [](const std::string& line) { ADD_FAILURE() << line; });
         ASSERT_TRUE(history);
-        for (std::size_t i = 0; i < c.storedBefore; ++i) ASSERT_NE(history->add(played(c.rounds[i])), 0);
+        for (std::size_t i = 0; i < c.storedBefore; ++i) ASSERT_TRUE(history->add(played(c.rounds[i])).has_value());
         const std::int64_t gapMs = std::int64_t{c.gapMinutes} * 60'000;
         sandbox::ProgressModel model(path, gapMs);
         expectAsReadWhole(model, *history, gapMs);
         for (std::size_t i = c.storedBefore; i < c.rounds.size(); ++i) {
             SCOPED_TRACE(fmt::format("after round {}", i + 1));
-            ASSERT_NE(history->add(played(c.rounds[i])), 0);
+            ASSERT_TRUE(history->add(played(c.rounds[i])).has_value());
             expectAsReadWhole(model, *history, gapMs);
         }
         const std::int64_t gapAfterMs = std::int64_t{c.gapMinutesAfter} * 60'000;
@@ -188,7 +188,7 @@ TEST(ProgressWindow, FramesGoOnWhileAnotherProgramHoldsTheHistoryLocked) {
     {
         auto history = sandbox::HistoryDb::open(path, [](const std::string& line) { ADD_FAILURE() << line; });
         ASSERT_TRUE(history);
-        for (const Played& round : modelCases[1].rounds) ASSERT_NE(history->add(played(round)), 0);
+        for (const Played& round : modelCases[1].rounds) ASSERT_TRUE(history->add(played(round)).has_value());
     }
     sandbox::Sandbox box("");
     sandbox::registerSessionGap(box.commandOwner());

@@ -3,7 +3,7 @@
 // exit loses the settings of before it.
 #include "freeplay_run.h"
 
-#include "replay_command.h"
+#include "playback_command.h"
 #include "round_record.h"
 
 #include <sqlite3.h>
@@ -48,7 +48,7 @@ void edit(const std::filesystem::path& history, const std::string& sql) {
 
 std::string settingLine(const std::string& name, const std::string& value) { return name + " \"" + value + "\""; }
 
-TEST(Replay, ADamagedRowIsRefusedWithOneLineAndTheNextPlaybackStillPlays) {
+TEST(Playback, ADamagedRowIsRefusedWithOneLineAndTheNextPlaybackStillPlays) {
     const Recorded recorded = recordRounds(14);
     const std::string history = recorded.history.string();
     const std::int64_t longest = sandbox::longestPlayableTicks;
@@ -99,7 +99,7 @@ TEST(Replay, ADamagedRowIsRefusedWithOneLineAndTheNextPlaybackStillPlays) {
     EXPECT_NE(played[1].find(", as recorded"), std::string::npos) << played[1];
 }
 
-TEST(Replay, AStopOrAnUnloadLeavesThePluginAndTheSettingsOfBeforeThePlayback) {
+TEST(Playback, AStopOrAnUnloadLeavesThePluginAndTheSettingsOfBeforeThePlayback) {
     const Recorded recorded = recordRounds(8);
     // Stopped before it began (in the line that asked for it), while it plays, with none, and in
     // the line whose frames ended it (it finishes once, saying how it ended).

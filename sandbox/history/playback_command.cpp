@@ -1,4 +1,4 @@
-#include "replay_command.h"
+#include "playback_command.h"
 
 #include "console_names.h"
 #include "entropy_tap.h"
@@ -29,10 +29,10 @@ constexpr char stopWord[] = "stop";
 
 }  // namespace
 
-ReplayCommand::ReplayCommand(Sandbox& sandbox, HistoryDb& history, HistoryWriter* writer)
+PlaybackCommand::PlaybackCommand(Sandbox& sandbox, HistoryDb& history, HistoryWriter* writer)
     : sandbox_(sandbox), history_(history), writer_(writer), commands_(sandbox.host()) {
     sandbox_.addRoundListener(this);
-    commands_.addCommand(replayCommand,
+    commands_.addCommand(playbackCommandName,
                          "sandbox_replay ID | sandbox_replay stop: plays a recorded round back, or stops it",
                          [this](const std::vector<std::string>& words) {
                              if (words.size() == 2 && words[1] == stopWord) {
@@ -49,11 +49,11 @@ ReplayCommand::ReplayCommand(Sandbox& sandbox, HistoryDb& history, HistoryWriter
                          });
 }
 
-ReplayCommand::~ReplayCommand() { sandbox_.removeRoundListener(this); }
+PlaybackCommand::~PlaybackCommand() { sandbox_.removeRoundListener(this); }
 
-void ReplayCommand::say(const std::string& line) { sandbox_.host().console().log(line); }
+void PlaybackCommand::say(const std::string& line) { sandbox_.host().console().log(line); }
 
-bool ReplayCommand::request(std::int64_t id) {
+bool PlaybackCommand::request(std::int64_t id) {
     if (active()) {
         say("sandbox_replay: a round is being played back already");
         return false;
@@ -68,7 +68,7 @@ bool ReplayCommand::request(std::int64_t id) {
     return true;
 }
 
-std::optional<RoundRecord> ReplayCommand::soundRound(std::int64_t id) {
+std::optional<RoundRecord> PlaybackCommand::soundRound(std::int64_t id) {
     PlayableRound read = readPlayableRound(history_, id);
     if (read.missing) say(fmt::format("sandbox_replay: no round {} in {}", id, history_.path().string()));
     if (!read.refusal.empty()) say(fmt::format("sandbox_replay: round {} cannot be played back: {}", id, read.refusal));
@@ -84,18 +84,18 @@ std::optional<RoundRecord> ReplayCommand::soundRound(std::int64_t id) {
     return std::move(read.round);
 }
 
-void ReplayCommand::setVariable(const std::string& name, const std::string& value) {
+void PlaybackCommand::setVariable(const std::string& name, const std::string& value) {
     host::Console& console = sandbox_.host().console();
     if (const pluginsdk::ObjectId id = console.find(name)) console.setValue(id, value);
 }
 
-bool ReplayCommand::reloadPlugin() {
+bool PlaybackCommand::reloadPlugin() {
     // False when a console line has unloaded the plugin meanwhile; it is loaded afresh either way.
     static_cast<void>(sandbox_.host().unloadPlugin(pluginName_));
     return sandbox_.loadPlugin(pluginPath_);
 }
 
-void ReplayCommand::begin(const RoundRecord& record) {
+void PlaybackCommand::begin(const RoundRecord& record) {
     host::Host& host = sandbox_.host();
     const std::vector<std::string> plugins = host.loadedPlugins();
     if (plugins.empty()) {
@@ -147,7 +147,7 @@ void ReplayCommand::begin(const RoundRecord& record) {
                     tickSecondsText(record.ticks)));
 }
 
-bool ReplayCommand::reachRound(const RoundRecord& record) {
+bool PlaybackCommand::reachRound(const RoundRecord& record) {
     // The plugin can end a round only on every second frame, counted across rounds; it is freshly
     // loaded (its first frame can end one), and a won round leaves the count so that the next
     // round can end on its even frames. An odd recorded length thus needs a round set up straight
@@ -184,9 +184,9 @@ bool ReplayCommand::reachRound(const RoundRecord& record) {
     return reached;
 }
 
-void ReplayCommand::roundStarted(const Rotator&) {}
+void PlaybackCommand::roundStarted(const Rotator&) {}
 
-void ReplayCommand::ticked(AirInput, Steerer) {
+void PlaybackCommand::ticked(AirInput, Steerer) {
     if (state_ != State::Playing) return;
     if (++ticks_ > recordedTicks_ + graceTicks) {
         finishAtTopLevel(
@@ -194,7 +194,7 @@ void ReplayCommand::ticked(AirInput, Steerer) {
     }
 }
 
-void ReplayCommand::roundEnded(const RoundReport& report, std::optional<Rotator>) {
+void PlaybackCommand::roundEnded(const RoundReport& report, std::optional<Rotator>) {
     if (state_ != State::Playing) return;
     finishAtTopLevel(
         report.ticks == recordedTicks_
@@ -202,7 +202,7 @@ void ReplayCommand::roundEnded(const RoundReport& report, std::optional<Rotator>
             : fmt::format("Replay of round {}: ended on tick {}, recorded {}", id_, report.ticks, recordedTicks_));
 }
 
-void ReplayCommand::finishAtTopLevel(std::string line) {
+void PlaybackCommand::finishAtTopLevel(std::string line) {
     state_ = State::Finishing;
     endLine_ = std::move(line);
     sandbox_.feedInputs({});
@@ -211,7 +211,7 @@ void ReplayCommand::finishAtTopLevel(std::string line) {
     });
 }
 
-bool ReplayCommand::stop() {
+bool PlaybackCommand::stop() {
     switch (state_) {
         case State::Idle:
             return false;
@@ -229,7 +229,7 @@ bool ReplayCommand::stop() {
     return false;
 }
 
-void ReplayCommand::restorePlugin() {
+void PlaybackCommand::restorePlugin() {
     host::Host& host = sandbox_.host();
     const bool unloadedMeanwhile = host.plugin(pluginName_) == nullptr;
     // Unloaded and loaded without a file, so that the playback's values are not noted for it.
@@ -242,7 +242,7 @@ void ReplayCommand::restorePlugin() {
     if (unloadedMeanwhile) static_cast<void>(host.unloadPlugin(pluginName_));
 }
 
-void ReplayCommand::finish(const std::string& line) {
+void PlaybackCommand::finish(const std::string& line) {
     state_ = State::Finishing;
     entropy::stopFeeding();
     sandbox_.feedInputs({});

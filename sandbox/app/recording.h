@@ -1,6 +1,5 @@
-// The round history as freeplay uses it: the read-outs (--stats, --export-csv, --report, --coach) and the
-// recording while it plays. A build without a history (Windows) has the same names from
-// round_history_absent.cpp, which keeps none.
+// Recording the rounds into the round history while freeplay plays, and serving their playbacks;
+// and where that history is.
 #pragma once
 
 #include <filesystem>
@@ -9,7 +8,7 @@
 namespace sandbox {
 class Sandbox;
 class HistoryDb;
-class ReplayCommand;
+class PlaybackCommand;
 }  // namespace sandbox
 
 namespace freeplay {
@@ -26,21 +25,13 @@ inline constexpr char noDefaultHistory[] = "there is no default history, as APPD
 inline constexpr char noDefaultHistory[] = "there is no default history, as neither XDG_DATA_HOME nor HOME is set";
 #endif
 
-// Registers the history's console variables (the practice-session gap). Call it before the
-// configuration file is read, so their saved values are taken.
-void registerHistoryVariables(sandbox::Sandbox& sandbox);
-
-// --stats, --export-csv, --report and --coach: reads the history and writes what was asked,
-// without the plugin. Returns the exit status (usageErrorStatus in a build without a history).
-[[nodiscard]] int readHistory(sandbox::Sandbox& sandbox, const Options& options);
-
 // Records every round that ends while it lives and serves sandbox_replay. Create it after the
 // plugin is loaded and the configuration read; destroy it before the sandbox.
 class Recording {
 public:
     // Records into the history the options name, unless they ask for none (--no-history,
-    // --play-par) or the build keeps none. A history that cannot be opened has said why, and
-    // nothing is recorded; one that another program holds locked is opened once it is free.
+    // --play-par). A history that cannot be opened has said why, and nothing is recorded; one
+    // that another program holds locked is opened once it is free.
     Recording(sandbox::Sandbox& sandbox, const Options& options);
     ~Recording();
     Recording(const Recording&) = delete;
@@ -54,7 +45,7 @@ public:
     // A connection to the history recorded into, for reading (the writer has one of its own), and
     // what plays its rounds back; null when nothing is recorded or the history cannot be read.
     sandbox::HistoryDb* history() const;
-    sandbox::ReplayCommand* playback() const;
+    sandbox::PlaybackCommand* playback() const;
 
 private:
     struct Parts;

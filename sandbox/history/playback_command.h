@@ -31,16 +31,16 @@
 
 namespace sandbox {
 
-inline constexpr char replayCommand[] = "sandbox_replay";
+inline constexpr char playbackCommandName[] = "sandbox_replay";
 
-class ReplayCommand : public RoundListener {
+class PlaybackCommand : public RoundListener {
 public:
     // Registers the console command until this object goes; `writer` (may be null) is paused
     // while a playback runs.
-    ReplayCommand(Sandbox& sandbox, HistoryDb& history, HistoryWriter* writer);
-    ~ReplayCommand() override;
-    ReplayCommand(const ReplayCommand&) = delete;
-    ReplayCommand& operator=(const ReplayCommand&) = delete;
+    PlaybackCommand(Sandbox& sandbox, HistoryDb& history, HistoryWriter* writer);
+    ~PlaybackCommand() override;
+    PlaybackCommand(const PlaybackCommand&) = delete;
+    PlaybackCommand& operator=(const PlaybackCommand&) = delete;
 
     // Plays the round back once the command or frame in progress returns; false, with a line,
     // when there is no such round, its row cannot be played back (damaged, or longer than
