@@ -86,6 +86,21 @@ bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
 
 std::string boundText(float bound) { return fmt::format("{}", bound); }
 
+// The text with its control bytes written as \xNN, for a line that shows text a user gave: a NUL
+// would end the line where it is printed, an escape would drive the terminal.
+std::string visibleText(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            shown += fmt::format("\\x{:02x}", byte);
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 // The text a variable stores when set to `value`: the value as given, or a bound it is past.
 // Refused, when it is no number (or no finite number within the bounds), with the console line
 // that says so.
@@ -95,8 +110,8 @@ Expected<std::string> storedText(const Variable& variable, const std::string& va
     bool plain = false;
     const std::optional<float> number = decimalNumber(value, plain);
     auto refuse = [&](const char* why) -> Expected<std::string> {
-        return failure(
-            fmt::format("{} \"{}\" refused: {}; it stays \"{}\"", definition.name, value, why, variable.value));
+        return failure(fmt::format("{} \"{}\" refused: {}; it stays \"{}\"", definition.name, visibleText(value), why,
+                                   variable.value));
     };
     if (!number) return refuse("it is no number");
     if (definition.hasMin && *number < definition.min) return boundText(definition.min);

@@ -58,6 +58,20 @@ TEST_F(Limits, BoundedVariablesTakeOnlyNumbersAndClampThemToTheirBounds) {
     EXPECT_EQ(value("QLM_round_time_limit"), "5");
 }
 
+// A refused value is shown whole: its control bytes (a NUL, an escape) written as \xNN, so the
+// line is neither cut short nor able to drive the terminal.
+TEST(RefusedValues, ShowTheirControlBytesEscaped) {
+    const std::filesystem::path config = scratchFolder() / "c.cfg";
+    const char bytes[] =
+        "QLM_difficulty \"2\0"
+        "1\"\nQLM_difficulty \"\x1b[2J\"\n";
+    std::ofstream(config, std::ios::binary) << std::string(bytes, sizeof bytes - 1);
+    const auto run = runFreeplay("", Args("--no-history", "--config", config));
+    EXPECT_EQ(run.exitCode, 0) << run.all();
+    EXPECT_TRUE(run.has("QLM_difficulty \"2\\x001\" refused: it is no number; it stays \"14\"")) << run.all();
+    EXPECT_TRUE(run.has("QLM_difficulty \"\\x1b[2J\" refused: it is no number; it stays \"14\"")) << run.all();
+}
+
 TEST_F(Limits, OneLineRunsAtMostItsCommandsAndFramesWithAllItExecs) {
     const std::filesystem::path loop = scratchFolder() / "loop.txt";
     {
