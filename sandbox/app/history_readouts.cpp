@@ -114,11 +114,6 @@ host::Expected<> exportTo(sandbox::HistoryDb& history, const std::filesystem::pa
     return {};
 }
 
-// --report FILE: the PNG report (its failure says whether the history or the file failed).
-host::Expected<> reportTo(sandbox::HistoryDb& history, std::int64_t gapMs, const std::filesystem::path& report) {
-    return drawReport(history, gapMs, report);
-}
-
 // Each read-out the options ask for, in this order, up to the first that fails.
 host::Expected<> writeReadOuts(sandbox::HistoryDb& history, const Options& options, std::int64_t gapMs) {
     host::Expected<> done;
@@ -126,7 +121,7 @@ host::Expected<> writeReadOuts(sandbox::HistoryDb& history, const Options& optio
     if (done && (options.stats || !options.report.empty())) done = sayUndated(history);
     if (done && options.coach) done = printCoaching(history, *options.coach);
     if (done && !options.exportCsv.empty()) done = exportTo(history, options.exportCsv);
-    if (done && !options.report.empty()) done = reportTo(history, gapMs, options.report);
+    if (done && !options.report.empty()) done = drawReport(history, gapMs, options.report);
     return done;
 }
 
