@@ -28,8 +28,8 @@ public:
     // what it writes to itself). The job must not touch what the caller uses until finish()
     // returns.
     void start(std::function<void()> job);
-    // The priority the worker takes on before its next job, if that is lower than its own: Idle
-    // where the caller never waits for a job on a frame. Nothing without threads.
+    // The priority the worker takes on before its next job, if that is lower than its own:
+    // Background where the caller never waits for a job on a frame. Nothing without threads.
     void setPriority(WorkerPriority priority);
     // A job was started and finish() has not been called since.
     bool pending() const { return pending_; }
@@ -41,9 +41,9 @@ public:
     void finish();
 
     // Inside a job on a worker: whether its owner is going and will never read what it makes, so
-    // a long job may end early with what it has. A job at WorkerPriority::Idle may get almost no
-    // processor under load, and its owner still waits for it as it goes: a long search checks this
-    // now and then. False anywhere else, and always without threads.
+    // a long job may end early with what it has. Under a load that fills every core a job may get
+    // little processor, and its owner still waits for it as it goes: a long search checks this now
+    // and then. False anywhere else, and always without threads.
     static bool givenUp();
 
 private:

@@ -61,7 +61,7 @@ RoundPlans::PlanKey RoundPlans::keyOf(const TurnStart& car, const Quat& target) 
 void RoundPlans::setTiming(PlanTiming timing) {
     timing_ = timing;
     // Never waited for on a frame, so the frame's drawing (the display's threads too) comes first.
-    if (timing == PlanTiming::WhenReady) job_.setPriority(WorkerPriority::Idle);
+    if (timing == PlanTiming::WhenReady) job_.setPriority(WorkerPriority::Background);
 }
 
 void RoundPlans::ask(const PlanQuestion& question) {

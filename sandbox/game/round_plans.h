@@ -53,7 +53,7 @@ bool sameCar(const TurnStart& a, const TurnStart& b);
 // runs elsewhere.
 class RoundPlans {
 public:
-    // WhenReady also moves the planning to a worker that runs only on an otherwise idle core.
+    // WhenReady also moves the planning to a worker below the display's threads (Background).
     void setTiming(PlanTiming timing);
     PlanTiming timing() const { return timing_; }
 

@@ -143,8 +143,7 @@ host::Expected<ReportContents> readContents(HistoryDb& history, std::int64_t ses
     }
     host::Expected<std::vector<CoachedRound>> best = bestRuns(history);
     if (!best) return unread(best.error().message);
-    return ReportContents{buildCharts(*times), summarise(splitSessions(*lastSession, sessionGapMs)),
-                          std::move(*best)};
+    return ReportContents{buildCharts(*times), summarise(splitSessions(*lastSession, sessionGapMs)), std::move(*best)};
 }
 
 // The title, the session's summary and the legend of the progress charts' lines.

@@ -141,7 +141,7 @@ void ProgressModel::check(std::unique_lock<std::mutex>& lock) {
 }
 
 void ProgressModel::read() {
-    lowerThisThreadsPriority(WorkerPriority::Idle);  // the frame never waits for what is read
+    lowerThisThreadsPriority(WorkerPriority::Background);  // the frame never waits for what is read
     // A history another program holds for itself is waited for, the window reading "Reading the
     // history" meanwhile.
     {

@@ -8,7 +8,7 @@ namespace sandbox {
 
 RoundCoaching::RoundCoaching(std::filesystem::path history)
     : path_(std::move(history)), work_(std::make_shared<Work>()) {
-    job_.setPriority(WorkerPriority::Idle);  // the frame never waits for a round's coaching
+    job_.setPriority(WorkerPriority::Background);  // the frame never waits for a round's coaching
 }
 
 void RoundCoaching::pick(std::int64_t id) {

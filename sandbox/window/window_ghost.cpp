@@ -24,7 +24,7 @@ constexpr float labelPaddingPixels = 3.0f;
 
 WindowGhost::WindowGhost(Sandbox& sandbox, std::filesystem::path history)
     : sandbox_(sandbox), historyPath_(std::move(history)), best_(std::make_shared<BestRead>()) {
-    job_.setPriority(WorkerPriority::Idle);  // the frame never waits for a best run
+    job_.setPriority(WorkerPriority::Background);  // the frame never waits for a best run
     sandbox_.addRoundListener(this);
 }
 

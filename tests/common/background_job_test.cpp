@@ -67,20 +67,28 @@ Scheduling schedulingOfNextJob(sandbox::BackgroundJob& job) {
     return seen;
 }
 
-TEST(BackgroundJob, RunsBelowItsCallerAndGoesIdleWhenAskedLeavingTheCallerAsItWas) {
+// A worker runs below its caller and never in the idle class, which a machine with every core busy
+// would starve.
+TEST(BackgroundJob, RunsBelowItsCallerNeverOnlyWhenIdleLeavingTheCallerAsItWas) {
     const Scheduling caller = thisThreadsScheduling();
     ASSERT_EQ(caller.policy, SCHED_OTHER) << "the test must start from an ordinary thread";
+    const auto steps = [&caller](int more) { return std::min(caller.niceness + more, 19); };
+    {
+        sandbox::BackgroundJob job;
+        const Scheduling lowered = schedulingOfNextJob(job);
+        EXPECT_EQ(lowered.policy, SCHED_OTHER);
+        EXPECT_EQ(lowered.niceness, steps(sandbox::loweredNicenessSteps));
+        // Asked for the background's, it stays where it is: a thread is never raised.
+        job.setPriority(sandbox::WorkerPriority::Background);
+        EXPECT_EQ(schedulingOfNextJob(job).niceness, steps(sandbox::loweredNicenessSteps));
+    }
     sandbox::BackgroundJob job;
-
-    const Scheduling lowered = schedulingOfNextJob(job);
-    EXPECT_EQ(lowered.policy, SCHED_OTHER);
-    EXPECT_EQ(lowered.niceness, std::min(caller.niceness + sandbox::workerNicenessSteps, 19));
-
-    job.setPriority(sandbox::WorkerPriority::Idle);
-    EXPECT_EQ(schedulingOfNextJob(job).policy, SCHED_IDLE);
-    // Asked for less again, it stays idle: a thread is never raised.
+    job.setPriority(sandbox::WorkerPriority::Background);
+    const Scheduling background = schedulingOfNextJob(job);
+    EXPECT_EQ(background.policy, SCHED_OTHER);
+    EXPECT_EQ(background.niceness, steps(sandbox::backgroundNicenessSteps));
     job.setPriority(sandbox::WorkerPriority::Lowered);
-    EXPECT_EQ(schedulingOfNextJob(job).policy, SCHED_IDLE);
+    EXPECT_EQ(schedulingOfNextJob(job).niceness, steps(sandbox::loweredNicenessSteps));
 
     const Scheduling after = thisThreadsScheduling();
     EXPECT_EQ(after.policy, caller.policy);
