@@ -118,7 +118,7 @@ inline std::string programFile(const std::string& name, const std::vector<std::s
     }
     std::istringstream folders(path);
     for (std::string folder; std::getline(folders, folder, ':');) {
-        const std::string file = (folder.empty() ? std::string(".") : folder) + "/" + name;
+        std::string file = (folder.empty() ? std::string(".") : folder) + "/" + name;
         if (::access(file.c_str(), X_OK) == 0) return file;
     }
     return name;
@@ -126,6 +126,7 @@ inline std::string programFile(const std::string& name, const std::vector<std::s
 
 inline std::vector<char*> pointers(std::vector<std::string>& words) {
     std::vector<char*> out;
+    out.reserve(words.size() + 1);
     for (std::string& word : words) out.push_back(word.data());
     out.push_back(nullptr);
     return out;
