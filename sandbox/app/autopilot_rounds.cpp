@@ -1,6 +1,7 @@
 #include "autopilot_rounds.h"
 
 #include "sandbox.h"
+#include "stop_request.h"
 
 #include <cstdio>
 
@@ -20,7 +21,7 @@ int playAutopilotRounds(sandbox::Sandbox& sandbox, int rounds) {
     };
     sandbox.startTraining();
     sandbox.setAutopilot(true);
-    while (sandbox.roundsEnded() < rounds) {
+    while (sandbox.roundsEnded() < rounds && !stopRequested()) {
         sandbox.runFrame();
         if (sandbox.roundTicks() > autopilotGiveUpTicks) {
             std::printf("The autopilot gave up on round %d after %d seconds\n", sandbox.roundsEnded() + 1,

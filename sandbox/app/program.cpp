@@ -14,6 +14,7 @@
 #include "print_line.h"
 #include "recording.h"
 #include "sandbox.h"
+#include "stop_request.h"
 #include "window_mode.h"
 
 #include <fmt/format.h>
@@ -61,12 +62,16 @@ int runProgram(int argc, char** argv) {
         return status != 0 ? status : recorded && written ? 0 : 1;
     };
     if (options.playPar) return freeplay::playPackPars(sandbox, *options.playPar);
-    if (options.rounds) return saved(freeplay::playAutopilotRounds(sandbox, *options.rounds));
+    if (options.rounds) {
+        freeplay::catchStopRequests();
+        return saved(freeplay::playAutopilotRounds(sandbox, *options.rounds));
+    }
     if (const std::optional<int> status = freeplay::runWindowIfWanted(sandbox, options, recording)) {
         return saved(*status);
     }
 
     sandbox.setAutopilot(options.autopilot);
+    freeplay::catchStopRequests();
     sandbox.runLines(stdin);
     return saved(0);
 }

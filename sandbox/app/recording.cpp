@@ -2,6 +2,7 @@
 #include "recording.h"
 
 #include "coach_command.h"
+#include "command_owner.h"
 #include "history_db.h"
 #include "history_writer.h"
 #include "options.h"
@@ -10,6 +11,9 @@
 #include "sandbox.h"
 
 #include <fmt/format.h>
+
+#include <string>
+#include <vector>
 
 namespace freeplay {
 
@@ -25,13 +29,41 @@ struct Recording::Parts {
     std::unique_ptr<sandbox::HistoryDb> history;
     std::unique_ptr<sandbox::PlaybackCommand> playback;
     std::unique_ptr<sandbox::CoachCommand> coach;
+    // Where there is no history to read: the commands that would read it, saying why they cannot.
+    std::unique_ptr<host::CommandOwner> unread;
 };
 
+namespace {
+
+// sandbox_replay and sandbox_coach for a run that reads no history: each says, in one line, that
+// it needs the history and why there is none, rather than being an unknown command.
+std::unique_ptr<host::CommandOwner> commandsWithoutHistory(sandbox::Sandbox& sandbox, const std::string& why) {
+    auto commands = std::make_unique<host::CommandOwner>(sandbox.host());
+    const struct {
+        const char* name;
+        const char* needs;
+    } needing[] = {{sandbox::playbackCommandName, "playing a round back"}, {sandbox::coachCommand, "coaching"}};
+    for (const auto& command : needing) {
+        const std::string line =
+            fmt::format("{}: {} needs the round history, and {}", command.name, command.needs, why);
+        commands->addCommand(command.name, fmt::format("{} ID: not in this run ({})", command.name, why),
+                             [&sandbox, line](const std::vector<std::string>&) { sandbox.host().console().log(line); });
+    }
+    return commands;
+}
+
+}  // namespace
+
 Recording::Recording(sandbox::Sandbox& sandbox, const Options& options) : parts_(std::make_unique<Parts>()) {
-    if (options.noHistory || options.playPar) return;
+    if (options.playPar) return;
+    if (options.noHistory) {
+        parts_->unread = commandsWithoutHistory(sandbox, "this run keeps none (--no-history)");
+        return;
+    }
     const std::filesystem::path path = historyPath(options);
     if (path.empty()) {
         printLine(fmt::format("History: {}; rounds are not recorded", noDefaultHistory));
+        parts_->unread = commandsWithoutHistory(sandbox, noDefaultHistory);
         return;
     }
     sandbox::HistoryDb::Recorder recorder = sandbox::HistoryDb::openForRecording(path, printLine);
@@ -39,11 +71,15 @@ Recording::Recording(sandbox::Sandbox& sandbox, const Options& options) : parts_
         printLine(fmt::format("History: another program holds {} locked; rounds wait and are recorded once it is free",
                               path.string()));
     } else if (!recorder.history) {
+        parts_->unread = commandsWithoutHistory(sandbox, fmt::format("{} cannot be opened", path.string()));
         return;
     }
     parts_->writer = std::make_unique<sandbox::HistoryWriter>(sandbox, path, std::move(recorder.history));
     parts_->history = sandbox::HistoryDb::openForReading(path, printLine);
-    if (!parts_->history) return;
+    if (!parts_->history) {
+        parts_->unread = commandsWithoutHistory(sandbox, fmt::format("{} cannot be read", path.string()));
+        return;
+    }
     parts_->playback = std::make_unique<sandbox::PlaybackCommand>(sandbox, *parts_->history, parts_->writer.get());
     parts_->coach = std::make_unique<sandbox::CoachCommand>(sandbox, *parts_->history);
 }

@@ -317,4 +317,16 @@ TEST(Coach, EveryIdTheTableCanHoldIsTaken) {
     EXPECT_EQ(tooLarge.exitCode, 2) << tooLarge.all();
 }
 
+// Without a history the commands that read it say so, rather than being unknown.
+TEST(Coach, WithoutAHistoryTheCommandsThatReadItSaySo) {
+    const FreeplayResult run = runFreeplay("sandbox_coach 1\nsandbox_replay 1\n", Args("--no-history"));
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+    EXPECT_TRUE(run.has("sandbox_coach: coaching needs the round history, and this run keeps none (--no-history)"))
+        << run.all();
+    EXPECT_TRUE(
+        run.has("sandbox_replay: playing a round back needs the round history, and this run keeps none (--no-history)"))
+        << run.all();
+    EXPECT_EQ(run.count("Unknown command: sandbox_coach"), 0) << run.all();
+}
+
 }  // namespace
