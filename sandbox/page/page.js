@@ -10,7 +10,18 @@
   var notice = document.getElementById('notice');
   var stopped = false;
 
+  // Where the page's own lines must go to be seen: a canvas gone fullscreen (the window sized to
+  // the whole screen) shows only what is inside its fullscreen element.
+  function onTop(element) {
+    var shown = document.fullscreenElement || document.body;
+    if (element.parentElement !== shown) shown.appendChild(element);
+  }
+  document.addEventListener('fullscreenchange', function () {
+    if (!notice.hidden) onTop(notice);
+    if (!loading.hidden) onTop(loading);
+  });
   function fail(title, text) {
+    onTop(loading);
     what.textContent = title;
     problem.textContent = text;
     problem.hidden = false;
@@ -24,6 +35,7 @@
   }
   // A line over the page, for what the player must know while playing (nothing: none).
   function say(text) {
+    if (text) onTop(notice);
     notice.textContent = text || '';
     notice.hidden = !text;
   }

@@ -175,17 +175,18 @@ async function checkRefusedStorage(page) {
   const origin = new URL(server.url).origin;
   const usage = await page.evaluate(async () => (await navigator.storage.estimate()).usage);
   await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: usage + 16384 });
-  let played = 0, refused = false;
+  let played = 0, refused = false, seen = false;
   for (let round = 0; round < 30 && !refused; ++round) {
     const ended = (await playRounds(page, 1)).length;
     if (ended === 0) break;
     played += ended;
     await page.waitForTimeout(400);
     refused = await page.evaluate(() => !document.getElementById('notice').hidden);
+    if (refused) seen = await shownOnTop(page, 'notice');
   }
   const notice = await page.evaluate(() => document.getElementById('notice').textContent);
-  check(refused && notice === 'rounds are not being kept: the browser refused the storage',
-    'refused storage is said on the page', `after ${played} rounds: "${notice}"`);
+  check(refused && seen && notice === 'rounds are not being kept: the browser refused the storage',
+    'refused storage is said on the page, over the trainer', `after ${played} rounds: "${notice}", on top: ${seen}`);
   await cdp.send('Storage.overrideQuotaForOrigin', { origin });
   played += (await playRounds(page, 2)).length;
   const cleared = await page.waitForFunction(() => document.getElementById('notice').hidden, null, { timeout: 10000 })
@@ -219,6 +220,16 @@ async function checkTwoTabs(page) {
   await loadPage(page);
 }
 
+// Whether the page's element is shown and on top where it stands (not under a fullscreen canvas).
+function shownOnTop(page, id) {
+  return page.evaluate((which) => {
+    const element = document.getElementById(which);
+    const box = element.getBoundingClientRect();
+    const found = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+    return box.width > 0 && (found === element || element.contains(found));
+  }, id);
+}
+
 // A fault in the program's code ends it with "The trainer stopped" and the reason on the page.
 async function checkTrapIsShown(page) {
   await page.evaluate(() => window.dispatchEvent(new ErrorEvent('error', {
@@ -227,7 +238,9 @@ async function checkTrapIsShown(page) {
     hidden: document.getElementById('loading').hidden,
     what: document.getElementById('what').textContent,
     problem: document.getElementById('problem').textContent }));
-  check(!shown.hidden && shown.what === 'The trainer stopped' && /memory access out of bounds/.test(shown.problem),
+  shown.onTop = await shownOnTop(page, 'what');
+  check(!shown.hidden && shown.onTop && shown.what === 'The trainer stopped' &&
+    /memory access out of bounds/.test(shown.problem),
     'a trap in the program is shown as "The trainer stopped" with its reason', JSON.stringify(shown));
 }
 
