@@ -54,6 +54,7 @@ TEST(StopRequests, AHeadlessRunStoppedFromOutsideKeepsEveryRoundItPrinted) {
                                           "--config",
                                           config};
         std::vector<char*> argv;
+        argv.reserve(words.size() + 1);
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
         int out[2];
