@@ -24,9 +24,9 @@ namespace host {
 
 namespace {
 
-std::string systemError() { return std::strerror(errno); }
-
 #if !defined(_WIN32)
+
+std::string systemError() { return std::strerror(errno); }
 
 // Closes a descriptor when it goes out of scope.
 class Descriptor {
