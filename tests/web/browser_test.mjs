@@ -263,6 +263,12 @@ async function checkOffline(page) {
   const version = await versionOf(folder);
   check(JSON.stringify(await cacheNames(page)) === JSON.stringify([`quelmara-${version}`]),
     "the service worker keeps the page's files in the cache of the build's version", JSON.stringify(await cacheNames(page)));
+  const cdp = await page.context().newCDPSession(page);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  const { errors: manifestErrors } = await cdp.send('Page.getAppManifest');
+  check(installabilityErrors.length === 0 && manifestErrors.length === 0, 'the served page can be installed as an app',
+    JSON.stringify({ installabilityErrors, manifestErrors }));
+  await cdp.detach();
   await server.close();
   await page.context().setOffline(true);
   try {
