@@ -1,7 +1,18 @@
-// Starts freeplay in the page: checks that the browser can draw it, waits until no other tab of
-// the page runs the trainer, loads the program with a progress bar, and gives the page's console
-// a way in (quelmara.run).
+// Starts freeplay in the page: checks that the browser can draw it, fetches and compiles the
+// program's code at once (while it waits until no other tab of the page runs the trainer, and
+// while freeplay.js loads), with a progress bar, and gives the page's console a way in
+// (quelmara.run). Served, it lets the service worker keep the page for offline play once it plays.
+//
+// The same script runs in the single-file page, quelmara.html, which the build makes with
+// everything inside: there the code and freeplay.js come from the page's own inert script
+// elements instead of the server (freeplay-wasm, freeplay-js).
+//
+// The way to the first frame is marked with performance marks (quelmara-*), for bench/page_load.mjs.
 (function () {
+  function mark(name) {
+    if (window.performance && performance.mark) performance.mark('quelmara-' + name);
+  }
+  mark('page');
   var loading = document.getElementById('loading');
   var what = document.getElementById('what');
   var bar = document.getElementById('bar');
@@ -43,46 +54,104 @@
     fill.style.width = Math.round(Math.min(1, Math.max(0, share)) * 100) + '%';
   }
 
-  if (!document.createElement('canvas').getContext('webgl2')) {
-    fail('This browser cannot draw the trainer',
-         'The trainer draws its 3D view with WebGL 2, which this browser does not offer or has turned off. ' +
-         'Any current Chrome, Edge, Firefox or Safari has it; check that hardware acceleration is on.');
-    return;
-  }
-  if (typeof WebAssembly !== 'object') {
-    fail('This browser cannot run the trainer', 'The trainer is a WebAssembly program, which this browser does not run.');
+  if (typeof WebAssembly !== 'object' || !WebAssembly.compileStreaming || typeof DecompressionStream !== 'function') {
+    fail('This browser cannot run the trainer',
+         'The trainer is a WebAssembly program, packed, which this browser cannot unpack and run. ' +
+         'Any Chrome, Edge, Firefox or Safari of 2023 or later can.');
     return;
   }
 
-  // The program's code, fetched with its progress shown (most of what the page loads).
-  function instantiate(imports, done) {
-    fetch('freeplay.wasm').then(function (response) {
-      if (!response.ok) throw new Error('freeplay.wasm: ' + response.status + ' ' + response.statusText);
-      var total = Number(response.headers.get('Content-Length')) || 0;
-      var reader = response.body.getReader();
-      var parts = [], received = 0;
-      function read() {
-        return reader.read().then(function (step) {
-          if (step.done) return;
-          parts.push(step.value);
-          received += step.value.length;
+  // The page's own copy of the program, in the single-file page (null: served, from the server).
+  var inlineWasm = document.getElementById('freeplay-wasm');
+  var inlineProgram = document.getElementById('freeplay-js');
+
+  // The program's code, packed with gzip (freeplay.wasm.gz): fetched, unpacked and compiled as
+  // its bytes arrive, with its progress shown (it is most of what the page loads). Compiled from a
+  // response of our own, typed as WebAssembly, so that any static host serves it, whatever type
+  // it gives the file.
+  function compile() {
+    var source = inlineWasm
+      ? fetch('data:application/octet-stream;base64,' + inlineWasm.textContent.trim())
+      : fetch('freeplay.wasm.gz');
+    return source.then(function (response) {
+      if (!response.ok) throw new Error('freeplay.wasm.gz: ' + response.status + ' ' + response.statusText);
+      var total = inlineWasm ? inlineWasm.textContent.length * 3 / 4 : Number(response.headers.get('Content-Length'));
+      var received = 0;
+      var counted = response.body.pipeThrough(new TransformStream({
+        transform: function (chunk, output) {
+          received += chunk.length;
           if (total) progress(0.9 * received / total);
-          return read();
-        });
-      }
-      return read().then(function () {
-        var bytes = new Uint8Array(received), at = 0;
-        parts.forEach(function (part) { bytes.set(part, at); at += part.length; });
-        what.textContent = 'Starting the trainer…';
-        return WebAssembly.instantiate(bytes, imports);
+          output.enqueue(chunk);
+        }
+      }));
+      var code = counted.pipeThrough(new DecompressionStream('gzip'));
+      return WebAssembly.compileStreaming(new Response(code, { headers: { 'Content-Type': 'application/wasm' } }));
+    }).then(function (module) {
+      mark('compiled');
+      return module;
+    });
+  }
+  var compiled = compile();
+  // Said when the program asks for it; until then a failure waits there.
+  compiled.catch(function () {});
+
+  // Whether the browser can draw the trainer (WebGL 2), asked of a worker where it can answer: the
+  // browser's first WebGL context readies its drawing, which may take a second or two, and there
+  // it keeps the page's thread free for the code meanwhile; the program's own context is then
+  // quick to make. Asked on the page's thread where the worker cannot tell.
+  function canDrawHere() {
+    return Boolean(document.createElement('canvas').getContext('webgl2'));
+  }
+  var drawing = new Promise(function (done) {
+    var worker;
+    try {
+      var check = "postMessage(typeof OffscreenCanvas === 'function' && Boolean(new OffscreenCanvas(1, 1).getContext('webgl2')));";
+      worker = new Worker(URL.createObjectURL(new Blob([check], { type: 'text/javascript' })));
+    } catch (failure) {
+      return done(canDrawHere());
+    }
+    worker.onmessage = function (event) {
+      worker.terminate();
+      done(event.data === true || canDrawHere());
+    };
+    worker.onerror = function (event) {
+      event.preventDefault();
+      worker.terminate();
+      done(canDrawHere());
+    };
+  });
+  drawing.then(function (can) {
+    mark('checked');
+    if (!can) {
+      started = true;
+      fail('This browser cannot draw the trainer',
+           'The trainer draws its 3D view with WebGL 2, which this browser does not offer or has turned off. ' +
+           'Any current Chrome, Edge, Firefox or Safari has it; check that hardware acceleration is on.');
+    }
+  });
+
+  // The compiled code made into the program, with the imports freeplay.js gives it.
+  function instantiate(imports, done) {
+    compiled.then(function (module) {
+      what.textContent = 'Starting the trainer…';
+      return WebAssembly.instantiate(module, imports).then(function (instance) {
+        mark('instantiated');
+        progress(1);
+        done(instance, module);
       });
-    }).then(function (made) {
-      progress(1);
-      done(made.instance, made.module);
     }).catch(function (failure) {
       fail('The trainer could not be loaded', String(failure));
     });
     return {};
+  }
+
+  // Once the page plays, and served only: its service worker (service-worker.js), which keeps the
+  // page's files for offline play. Never on a file page, nor in the single-file page.
+  function keepForOffline() {
+    if (inlineWasm || !('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
+    navigator.serviceWorker.register('service-worker.js', { updateViaCache: 'none' }).catch(function (failure) {
+      console.warn('Quelmara: the page cannot be kept for offline play: ' + failure);
+    });
   }
 
   window.Module = {
@@ -96,9 +165,11 @@
     quelmaraStorageProblem: say,
     // Called by the program once its first frame is drawn.
     quelmaraFirstFrame: function () {
+      mark('first-frame');
       loading.hidden = true;
       window.quelmara.frames = true;
       document.getElementById('canvas').focus();
+      setTimeout(keepForOffline, 0);
     }
   };
   // A trap in the program (a fault in its code) ends it: said on the page, not only in the console.
@@ -128,15 +199,26 @@
     }
   };
 
+  // The program, once this tab may run it (and not where the browser cannot draw it).
+  var started = false;
   function start() {
+    if (started) return;
+    started = true;
+    mark('started');
     var program = document.createElement('script');
+    if (inlineProgram) {
+      program.textContent = inlineProgram.textContent;
+      document.body.appendChild(program);
+      return;
+    }
     program.src = 'freeplay.js';
     program.onerror = function () { fail('The trainer could not be loaded', 'freeplay.js is missing from this page.'); };
     document.body.appendChild(program);
   }
 
   // One tab at a time runs the trainer, so that two never write the same files over each other:
-  // another tab waits, saying why, and starts once it is the only one.
+  // another tab waits, saying why, and starts once it is the only one. A browser that offers no
+  // locks to the page (or refuses them to a file page) starts it at once.
   if (!navigator.locks) return start();
   navigator.locks.request('quelmara-trainer', { ifAvailable: true }, function (lock) {
     if (lock) {
@@ -154,5 +236,8 @@
       start();
       return new Promise(function () {});
     });
+  }).catch(function (failure) {
+    console.warn('Quelmara: no lock for this tab (' + failure + '); the trainer starts without one');
+    start();
   });
 })();

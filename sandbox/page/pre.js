@@ -1,5 +1,7 @@
 // The page's side of freeplay (compiled into freeplay.js with --pre-js): the user's files, kept in
-// the browser's IndexedDB, read before the program starts and written back as they change.
+// the browser's IndexedDB, read before the program starts and written back as they change. They
+// are read as soon as freeplay.js runs, while the program's code is still on its way, and put
+// into the program's files once it has come: the read keeps no one waiting.
 //
 // The files live in memory while the page runs; each write puts every file changed since the last
 // one into IndexedDB in one transaction, so the stored files are always those of one moment, each
@@ -15,8 +17,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // Where freeplay keeps the user's files (its HOME: the configuration under .config, the round
   // history under .local/share).
   var home = '/home/web_user';
-  // Only a browser has IndexedDB; elsewhere (node, in the tests) the files stay in memory.
-  if (typeof indexedDB === 'undefined') return;
+  // In node (the tests) the files stay in memory; a browser that offers the page no IndexedDB
+  // (some do not to a file page) plays all the same, saying that its rounds are not kept.
+  if (typeof window === 'undefined') return;
+  var refused = 'rounds are not being kept: the browser refused the storage';
   var databaseVersion = 21, storeName = 'FILE_DATA';
   var writeEveryMs = 250;
   var database = null;
@@ -30,6 +34,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   function openDatabase(done) {
     var request;
     try {
+      if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('this browser offers the page no IndexedDB');
       request = indexedDB.open(home, databaseVersion);
     } catch (failure) {
       return done(failure);
@@ -44,7 +49,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     request.onerror = function (event) { event.preventDefault(); done(request.error); };
   }
 
-  // Every stored record into the in-memory files, folders before what they hold.
+  // Every stored record, by its path.
   function readStored(done) {
     var transaction = database.transaction([storeName], 'readonly');
     var records = {};
@@ -54,18 +59,20 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       records[cursor.key] = cursor.value;
       cursor.continue();
     };
-    transaction.oncomplete = function () {
-      Object.keys(records).sort().forEach(function (path) {
-        var record = records[path];
-        if (FS.isDir(record.mode)) FS.mkdirTree(path, record.mode);
-        else FS.writeFile(path, record.contents, { canOwn: true });
-        FS.chmod(path, record.mode);
-        FS.utime(path, record.timestamp, record.timestamp);
-        stored[path] = record.timestamp.getTime();
-      });
-      done(null);
-    };
+    transaction.oncomplete = function () { done(null, records); };
     transaction.onabort = function () { done(transaction.error || new Error('the read was cut short')); };
+  }
+
+  // The stored records into the in-memory files, folders before what they hold.
+  function putInFiles(records) {
+    Object.keys(records).sort().forEach(function (path) {
+      var record = records[path];
+      if (FS.isDir(record.mode)) FS.mkdirTree(path, record.mode);
+      else FS.writeFile(path, record.contents, { canOwn: true });
+      FS.chmod(path, record.mode);
+      FS.utime(path, record.timestamp, record.timestamp);
+      stored[path] = record.timestamp.getTime();
+    });
   }
 
   // Every file and folder under home with its modification time.
@@ -83,20 +90,32 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     return found;
   }
 
-  Module.preRun = (Module.preRun || []).concat([function () {
-    FS.mkdirTree(home);
-    addRunDependency('quelmara-files');
+  // The stored records (none where they cannot be read), read from now on.
+  var reading = new Promise(function (done) {
     openDatabase(function (failure, opened) {
       if (failure) {
         console.warn('Quelmara: the files kept in this browser cannot be read: ' + failure);
-        problem('rounds are not being kept: the browser refused the storage');
-        return removeRunDependency('quelmara-files');
+        problem(refused);
+        return done({});
       }
       database = opened;
-      readStored(function (readFailure) {
+      readStored(function (readFailure, records) {
         if (readFailure) console.warn('Quelmara: the files kept in this browser cannot be read: ' + readFailure);
-        removeRunDependency('quelmara-files');
+        done(records || {});
       });
+    });
+  });
+  Module.preRun = (Module.preRun || []).concat([function () {
+    FS.mkdirTree(home);
+    addRunDependency('quelmara-files');
+    reading.then(function (records) {
+      try {
+        putInFiles(records);
+      } catch (failure) {
+        console.warn('Quelmara: the files kept in this browser cannot be read: ' + failure);
+      }
+      if (typeof performance === 'object' && performance.mark) performance.mark('quelmara-files-read');
+      removeRunDependency('quelmara-files');
     });
   }]);
 
@@ -144,7 +163,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     if (failure) {
       Module.quelmaraWriteFailures += 1;
       if (!failing) console.warn('Quelmara: your files cannot be kept in this browser: ' + failure);
-      problem('rounds are not being kept: the browser refused the storage');
+      problem(refused);
     } else {
       Module.quelmaraWrites += 1;
       if (failing) console.log('Quelmara: your files are kept in this browser again');

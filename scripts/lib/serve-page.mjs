@@ -4,7 +4,8 @@
 // mid-download takes its file's descriptor with it.
 //   node scripts/lib/serve-page.mjs FOLDER [PORT]   serves until stopped, printing the address;
 //                                                  PORT is decimal, 8080 when not given, 0 any free one
-// Imported, servePage(folder, port) starts it and resolves to { url, close }.
+// Imported, servePage(folder, port) starts it and resolves to { url, close }; close ends every
+// connection at once.
 import { createServer } from 'node:http';
 import { constants, promises as fs } from 'node:fs';
 import path from 'node:path';
@@ -19,6 +20,8 @@ const types = {
   '.png': 'image/png',
   '.css': 'text/css; charset=utf-8',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.gz': 'application/gzip',
 };
 
 const texts = {
@@ -128,7 +131,12 @@ export async function servePage(folder, port = 0) {
   // Out of descriptors, node may fail to take a connection; it says so here, and the server goes on.
   server.on('error', (error) => console.error(`serve-page: ${error.message}`));
   const { port: bound } = server.address();
-  return { url: `http://127.0.0.1:${bound}/`, close: () => new Promise((done) => server.close(done)) };
+  // Closing ends the connections a browser keeps open as well, at once, instead of when it lets go of them.
+  const close = () => new Promise((done) => {
+    server.close(done);
+    server.closeAllConnections();
+  });
+  return { url: `http://127.0.0.1:${bound}/`, close };
 }
 
 function listenFailure(error, port) {

@@ -1,19 +1,22 @@
 // The freeplay page in Debian's Chromium, headless, drawing WebGL 2 on the processor
 // (SwiftShader): it loads with no error, plays three pack rounds on the autopilot with the desktop's
 // round lines, draws the arrow, turns the car on the keyboard's keys, and keeps the best times and
-// the rounds across a reload. Prints the page's load time, its files' size and its frame times
-// (figures to read, not to pass: the machine's load moves them).
-//   node tests/web/browser_test.mjs PAGE_FOLDER
+// the rounds across a reload. Once visited it plays offline (its service worker), and a new
+// build's version replaces the old one's cache. The single-file page, opened from file://, plays
+// and keeps its rounds across a reload. Prints the pages' load times, their size and the frame
+// times (figures to read, not to pass: the machine's load moves them).
+//   node tests/web/browser_test.mjs PAGE_FOLDER SINGLE_FILE_PAGE
 import { chromium } from 'playwright-core';
 import { promises as fs } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { spawnSync } from 'node:child_process';
 import { servePage } from '../../scripts/lib/serve-page.mjs';
 
-const folder = process.argv[2];
-if (!folder) {
-  console.error('usage: node tests/web/browser_test.mjs PAGE_FOLDER');
+const [folder, singleFile] = process.argv.slice(2);
+if (!folder || !singleFile) {
+  console.error('usage: node tests/web/browser_test.mjs PAGE_FOLDER SINGLE_FILE_PAGE');
   process.exit(2);
 }
 
@@ -23,7 +26,14 @@ function check(ok, what, detail = '') {
   if (!ok) failures += 1;
 }
 
-const server = await servePage(folder);
+let server = await servePage(folder);
+// The same address serving another folder (or the same again): the origin, and so the page's
+// storage and service worker, stay the same.
+async function serveAgain(from) {
+  const port = Number(new URL(server.url).port);
+  await server.close();
+  server = await servePage(from, port);
+}
 const profile = await fs.mkdtemp(path.join(os.tmpdir(), 'quelmara-browser-'));
 const browser = await chromium.launchPersistentContext(profile, {
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -60,11 +70,17 @@ async function runLines(page, commands, done, timeoutMs = 60000) {
   return lines.slice(from);
 }
 
-async function loadPage(page) {
+async function loadPage(page, url = server.url) {
   const started = Date.now();
-  await page.goto(server.url);
+  await page.goto(url);
   await page.waitForFunction(() => window.quelmara && window.quelmara.frames === true, null, { timeout: 60000 });
   return Date.now() - started;
+}
+
+// The steps the page marked on its way to the first frame (ms after it was asked for).
+function pageMarks(page) {
+  return page.evaluate(() => performance.getEntriesByType('mark').filter((mark) => mark.name.startsWith('quelmara-'))
+    .map((mark) => `${mark.name.slice(9)} ${Math.round(mark.startTime)}`).join(', '));
 }
 
 // The yellow and orange pixels of the arrow, counted in the page's screenshot by the page itself.
@@ -230,6 +246,114 @@ function shownOnTop(page, id) {
   }, id);
 }
 
+// The page's caches (the service worker's, named by the build's version) as the page sees them.
+function cacheNames(page) {
+  return page.evaluate(async () => (await caches.keys()).filter((name) => name.startsWith('quelmara-')));
+}
+
+// The version a page folder's build has (its version.js).
+async function versionOf(pageFolder) {
+  const text = await fs.readFile(path.join(pageFolder, 'version.js'), 'utf8');
+  return /quelmaraVersion = '([^']+)'/.exec(text)[1];
+}
+
+// Whether the page's service worker has been installed and is active, within a minute.
+function workerReady(page) {
+  return page.evaluate(() => Promise.race([navigator.serviceWorker.ready.then(() => true),
+    new Promise((done) => setTimeout(() => done(false), 60000))]));
+}
+
+// After one visit, with the server gone and the browser offline, the page loads and plays.
+async function checkOffline(page) {
+  if (!(await workerReady(page))) return check(false, 'after one visit the page loads and plays offline', 'no service worker');
+  const version = await versionOf(folder);
+  check(JSON.stringify(await cacheNames(page)) === JSON.stringify([`quelmara-${version}`]),
+    "the service worker keeps the page's files in the cache of the build's version", JSON.stringify(await cacheNames(page)));
+  const cdp = await page.context().newCDPSession(page);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  const { errors: manifestErrors } = await cdp.send('Page.getAppManifest');
+  check(installabilityErrors.length === 0 && manifestErrors.length === 0, 'the served page can be installed as an app',
+    JSON.stringify({ installabilityErrors, manifestErrors }));
+  await cdp.detach();
+  await server.close();
+  await page.context().setOffline(true);
+  try {
+    await loadPage(page);
+    const played = (await playRounds(page, 1)).length;
+    const controlled = await page.evaluate(() => Boolean(navigator.serviceWorker.controller));
+    check(controlled && played >= 1, 'after one visit the page loads and plays offline, the server gone',
+      `controlled by the worker: ${controlled}, ${played} rounds played`);
+  } finally {
+    await page.context().setOffline(false);
+    server = await servePage(folder, Number(new URL(server.url).port));
+  }
+}
+
+// A service worker's registration reaching a state (through the DevTools protocol, which sees
+// the workers of the profile without being a tab of the page).
+async function workerStates(cdp) {
+  const states = new Map();
+  cdp.on('ServiceWorker.workerVersionUpdated', ({ versions }) => {
+    for (const version of versions) states.set(version.versionId, version.status);
+  });
+  await cdp.send('ServiceWorker.enable');
+  return async function until(wanted, what) {
+    const untilMs = Date.now() + 60000;
+    while (Date.now() < untilMs && !wanted([...states.values()])) await new Promise((done) => setTimeout(done, 50));
+    if (!wanted([...states.values()])) throw new Error(`the service worker never ${what}: ${JSON.stringify([...states])}`);
+  };
+}
+
+// A new build (a copy of the page with another version) served at the same address: its worker
+// installs beside the old one while the old tab stays; once that tab has gone, the next visit has
+// the new build's cache, and the old one is gone. Gives the new visit's tab.
+async function checkNewVersionReplacesTheCache(page) {
+  const before = await cacheNames(page);
+  const next = await fs.mkdtemp(path.join(os.tmpdir(), 'quelmara-next-build-'));
+  await fs.cp(folder, next, { recursive: true });
+  const version = `${await versionOf(folder)}-next`;
+  await fs.writeFile(path.join(next, 'version.js'), `self.quelmaraVersion = '${version}';\n`);
+  await serveAgain(next);
+  const fresh = await browser.newPage();
+  watch(fresh);
+  const until = await workerStates(await browser.newCDPSession(fresh));
+  await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+  await until((states) => states.includes('installed'), 'installed the new build');
+  const waiting = await cacheNames(page);
+  await page.close();
+  await until((states) => states.includes('activated') && states.includes('redundant'), 'took over');
+  await loadPage(fresh);
+  const after = await cacheNames(fresh);
+  check(before.length === 1 && waiting.length === 2 && JSON.stringify(after) === JSON.stringify([`quelmara-${version}`]),
+    "a new build's version replaces the old one's cache once the old build's tab has gone",
+    `before ${JSON.stringify(before)}, beside the old tab ${JSON.stringify(waiting)}, after ${JSON.stringify(after)}`);
+  await serveAgain(folder);
+  await fs.rm(next, { recursive: true, force: true });
+  return fresh;
+}
+
+// The single-file page opened from the disk: it plays, keeps its rounds across a reload, and says
+// nothing about its storage (Chromium keeps a file page's IndexedDB).
+async function checkSingleFile() {
+  const tab = await browser.newPage();
+  watch(tab);
+  const url = pathToFileURL(path.resolve(singleFile)).href;
+  const loadMs = await loadPage(tab, url);
+  const size = (await fs.stat(singleFile)).size;
+  console.log(`single file: first frame after ${loadMs} ms; ${(size / 1048576).toFixed(2)} MB; ${await pageMarks(tab)}`);
+  const played = (await playRounds(tab, 1)).length;
+  const stored = await settledRounds(tab);
+  await loadPage(tab, url);
+  const kept = await storedRounds(tab);
+  const replay = await runLines(tab, ['sandbox_replay 1'], (since) => since.some((t) => /^(Replay of round 1|sandbox_replay)/.test(t)),
+    30000);
+  const notice = await tab.evaluate(() => document.getElementById('notice').hidden);
+  check(played >= 1 && stored === played && kept === played && replay.some((t) => t.startsWith('Replay of round 1: ')) && notice,
+    'the single file opened from file:// plays and keeps its rounds across a reload',
+    `${played} played, ${stored} stored, ${kept} kept after the reload, notice hidden: ${notice}\n  ${replay.join('\n  ')}`);
+  await tab.close();
+}
+
 // A fault in the program's code ends it with "The trainer stopped" and the reason on the page.
 async function checkTrapIsShown(page) {
   await page.evaluate(() => window.dispatchEvent(new ErrorEvent('error', {
@@ -259,6 +383,7 @@ try {
     return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl ? 'WebGL 2' : 'none';
   });
   console.log(`page: first frame after ${loadMs} ms; files ${(bytes / 1048576).toFixed(2)} MB; renderer ${renderer}`);
+  console.log(`  ${await pageMarks(page)}`);
   check(bytes <= 8 * 1048576, "the page's files come to 8 MB at most", `${bytes} bytes`);
 
   // Three pack rounds on the autopilot, through the page's console.
@@ -316,10 +441,15 @@ try {
 
   await checkLongLine(page);
   await checkRoundKeptThroughAReloadRightAfterIt(page);
+  // The service worker's cache counts in the storage the next check takes away: filled first.
+  check(await workerReady(page), "the page's service worker is installed once it plays");
   await checkRefusedStorage(page);
   await checkTwoTabs(page);
+  await checkOffline(page);
+  const newest = await checkNewVersionReplacesTheCache(page);
+  await checkSingleFile();
   check(errors.length === 0, "the page's console shows no error", errors.join('\n  '));
-  await checkTrapIsShown(page);
+  await checkTrapIsShown(newest);
 } catch (failure) {
   check(false, 'the browser test runs', String(failure && failure.stack ? failure.stack : failure));
 } finally {
