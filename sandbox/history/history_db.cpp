@@ -129,8 +129,8 @@ HistoryDb::Recorder HistoryDb::openForRecording(const std::filesystem::path& pat
             // it ends, and the next turn tries again. A program that holds the folder's lock for
             // longer than the lock's wait keeps the history out as a connection's lock would.
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUp - Clock::now());
-            const host::FolderLock takingTurns(path.parent_path(),
-                                               std::clamp(left, std::chrono::milliseconds(0), host::FolderLock::patience));
+            const host::FolderLock takingTurns(
+                path.parent_path(), std::clamp(left, std::chrono::milliseconds(0), host::FolderLock::patience));
             if (takingTurns.taken()) turn = opener.turn();
         }
         if (!turn) {

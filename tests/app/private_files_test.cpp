@@ -90,7 +90,9 @@ void playAndLook(const Install& install, const fs::path& root, const std::functi
 const std::vector<Install>& installs() {
     static const std::vector<Install> all = {
         {"a new install", makeBases, nullptr, defaultModes},
-        {"no XDG folders yet", [](const fs::path&) {}, nullptr,
+        {"no XDG folders yet",
+         [](const fs::path&) {},
+         nullptr,
          {{"data", 0700}, {"data/quelmara", 0700}, {"config", 0700}, {"config/quelmara", 0700}}},
         {"an install an older freeplay made open to all",
          [](const fs::path& root) {
@@ -127,8 +129,8 @@ TEST(PrivateFiles, ThePlayersFoldersAndFilesAreTheirsAlone) {
             for (const auto& [path, mode] : install.modes) {
                 struct stat info {};
                 ASSERT_EQ(::stat((root / path).c_str(), &info), 0) << install.name << ": " << path;
-                EXPECT_EQ(info.st_mode & 07777, mode) << install.name << ": " << path << " is 0" << std::oct
-                                                       << (info.st_mode & 07777);
+                EXPECT_EQ(info.st_mode & 07777, mode)
+                    << install.name << ": " << path << " is 0" << std::oct << (info.st_mode & 07777);
             }
         });
     }

@@ -239,8 +239,7 @@ TEST(ConfigFile, AFolderLockAnotherProgramHoldsHoldsUpNoSaveAndTheSettingWaitsFo
     ASSERT_EQ(lock.error(), 0);
     const auto run = runFreeplayWithin("QLM_difficulty 20\n", configArg(config));
     EXPECT_EQ(run.exitCode, 1) << run.all();
-    EXPECT_EQ(run.starting("Settings: "), std::vector<std::string>{"Settings: not saved in " + lockedOut})
-        << run.all();
+    EXPECT_EQ(run.starting("Settings: "), std::vector<std::string>{"Settings: not saved in " + lockedOut}) << run.all();
     EXPECT_EQ(testing_support::fileText(config), before);
 }
 

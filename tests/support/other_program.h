@@ -27,8 +27,8 @@ namespace testing_support {
 class FeedingFreeplay {
 public:
     FeedingFreeplay(const Args& args, std::filesystem::path output) : output_(std::move(output)) {
-        in_ = ::popen(((Args(freeplayPath, "--headless") + args).shellLine() + " > " + quoted(output_) + " 2>&1").c_str(),
-                      "w");
+        in_ = ::popen(
+            ((Args(freeplayPath, "--headless") + args).shellLine() + " > " + quoted(output_) + " 2>&1").c_str(), "w");
     }
     ~FeedingFreeplay() {
         if (in_) static_cast<void>(end());
@@ -76,7 +76,10 @@ public:
         Flock,    // flock(LOCK_EX) on the file or folder, opened read-only
         ReadLock  // a POSIX read lock (fcntl F_RDLCK) on the file's first byte
     };
-    enum class User { Same, Nobody };
+    enum class User {
+        Same,
+        Nobody
+    };
 
     HeldLock(const std::filesystem::path& path, Kind kind, User user) {
         int report[2] = {-1, -1};
