@@ -2,18 +2,22 @@
 
 #include "console.h"
 #include "folder_lock.h"
+#include "game_values.h"
 #include "line_reader.h"
 #include "replacing_file.h"
 
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <utility>
 
 #if !defined(_WIN32)
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -60,19 +64,31 @@ private:
     }
 }
 
-// Opens and locks the real file, creating it when missing; retries when another writer replaced
-// the file between the open and the lock, so that the lock is always on the file now at the path.
+// Locks the open file, trying again until `giveUp`: a writer of ours holds the folder's lock
+// first, so only another program holds the file's for longer, and it is not waited for.
+[[nodiscard]] Expected<> lockFile(int fd, std::chrono::steady_clock::time_point giveUp) {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return failure(systemError());
+        if (std::chrono::steady_clock::now() >= giveUp) return failure("another program holds it locked");
+        std::this_thread::sleep_for(lockRetryInterval);
+    }
+    return {};
+}
+
+// Opens and locks the real file, creating it (for its owner only) when missing; retries when
+// another writer replaced the file between the open and the lock, so that the lock is always on
+// the file now at the path.
 [[nodiscard]] Expected<> openLocked(const std::filesystem::path& real, Descriptor& locked, struct stat& info) {
+    const auto giveUp = std::chrono::steady_clock::now() + FolderLock::patience;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int fd = ::open(real.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+        const int fd = ::open(real.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd < 0) return failure(errno == EISDIR ? "it is not a regular file" : systemError());
         locked.reset(fd);
         if (::fstat(fd, &info) != 0) return failure(systemError());
         if (!S_ISREG(info.st_mode)) return failure("it is not a regular file");
         if ((info.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0) return failure("it is read-only");
-        while (::flock(fd, LOCK_EX) != 0) {
-            if (errno != EINTR) return failure(systemError());
-        }
+        if (auto held = lockFile(fd, giveUp); !held) return held;
         struct stat now {};
         if (::stat(real.c_str(), &now) == 0 && now.st_dev == info.st_dev && now.st_ino == info.st_ino) {
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -100,7 +116,7 @@ std::optional<std::pair<std::string, std::string>> configSetting(std::string_vie
 Expected<> rewriteFile(const std::filesystem::path& path,
                        const std::function<std::string(const std::string& current)>& merge) {
     std::error_code error;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    if (path.has_parent_path()) makeFolders(path.parent_path());
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     std::string current;
     if (std::filesystem::exists(status)) {
@@ -126,12 +142,13 @@ Expected<> rewriteFile(const std::filesystem::path& path,
 Expected<> rewriteFile(const std::filesystem::path& path,
                        const std::function<std::string(const std::string& current)>& merge) {
     const std::filesystem::path real = realFile(path);
-    std::error_code error;
-    if (real.has_parent_path()) std::filesystem::create_directories(real.parent_path(), error);
+    if (real.has_parent_path()) makeFolders(real.parent_path());
 
     // Writers queue on the folder first: its lock, unlike the file's, is never on an inode that a
     // rename replaces, so a busy writer cannot starve another by replacing the file again and again.
+    // Where another program holds it, the file may be half way through a replacement: it stays.
     const FolderLock folder(real.parent_path());
+    if (!folder.taken()) return folder.taken();
     Descriptor locked;
     struct stat info {};
     if (auto opened = openLocked(real, locked, info); !opened) return opened;
@@ -140,7 +157,8 @@ Expected<> rewriteFile(const std::filesystem::path& path,
     const std::string text = merge(current);
 
     ReplacingFile replacement;
-    if (auto opened = replacement.openReal(real, info.st_mode & 07777); !opened) return opened;
+    // The player's settings are theirs alone: the new file is open to its owner only.
+    if (auto opened = replacement.openReal(real, info.st_mode & 07700); !opened) return opened;
     replacement.write(text);
     return replacement.commit();
 }

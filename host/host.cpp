@@ -235,7 +235,9 @@ std::string Host::mergedConfig(const std::string& current) const {
     return text + console_.configText();
 }
 
-bool Host::writeConfig() {
+bool Host::writeConfig() { return writeConfigSaying(fmt::format("writeconfig: {} not written", configPath_.string())); }
+
+bool Host::writeConfigSaying(std::string_view failed) {
     std::string text;
     if (configPath_.empty()) {
         text = mergedConfig("");
@@ -243,7 +245,7 @@ bool Host::writeConfig() {
         const Expected<> written = rewriteFile(
             configPath_, [this, &text](const std::string& current) { return text = mergedConfig(current); });
         if (!written) {
-            console_.log(fmt::format("writeconfig: {} not written: {}", configPath_.string(), written.error().message));
+            console_.log(fmt::format("{}: {}", failed, written.error().message));
             return false;
         }
         fileValues_.clear();
@@ -270,7 +272,9 @@ bool Host::configChanged() const {
     return false;
 }
 
-bool Host::saveConfigIfChanged() { return !configChanged() || writeConfig(); }
+bool Host::saveConfigIfChanged() {
+    return !configChanged() || writeConfigSaying(fmt::format("Settings: not saved in {}", configPath_.string()));
+}
 
 void Host::addDrawable(OwnerId owner, pluginsdk::DrawableCallback callback) {
     drawables_.push_back(Drawable{owner, std::move(callback)});

@@ -102,7 +102,8 @@ public:
     void rememberConfigLine(std::string_view line);
     // Whether a marked variable changed since the file was last read or written.
     bool configChanged() const;
-    // At a clean exit: writes the file once if configChanged(). False when that write failed.
+    // At a clean exit: writes the file once if configChanged(). False, with a console line
+    // ("Settings: not saved in PATH: why"), when that write failed.
     [[nodiscard]] bool saveConfigIfChanged();
 
     // A fresh owner id for registrations that are not a plugin's (see CommandOwner). Ids are
@@ -129,6 +130,8 @@ private:
     void removeOwner(OwnerId owner);
     // The file's text with the marked variables merged in.
     std::string mergedConfig(const std::string& current) const;
+    // writeConfig, its line where the file cannot be written beginning with `failed`.
+    [[nodiscard]] bool writeConfigSaying(std::string_view failed);
     bool pluginCodeRunning() const { return dispatchDepth_ > 0 || console_.pluginCallDepth() > 0; }
     void unloadNow(const std::string& className);
     // Unloads what was asked for meanwhile and tells handlers of restored values.

@@ -48,6 +48,11 @@ std::filesystem::path realFile(const std::filesystem::path& path) {
 
 #if defined(_WIN32)
 
+void makeFolders(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+}
+
 Expected<> ReplacingFile::open(const std::filesystem::path& path) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
@@ -95,6 +100,14 @@ void ReplacingFile::discard() {
 }
 
 #else
+
+void makeFolders(const std::filesystem::path& folder) {
+    if (folder.empty()) return;
+    std::error_code failure;
+    if (std::filesystem::is_directory(folder, failure)) return;
+    if (folder.has_parent_path() && folder.parent_path() != folder) makeFolders(folder.parent_path());
+    ::mkdir(folder.c_str(), 0700);
+}
 
 Expected<> ReplacingFile::open(const std::filesystem::path& path) {
     const std::filesystem::path real = realFile(path);

@@ -3,6 +3,7 @@
 //
 // Index
 //   realFile        the file a path names, symbolic links followed
+//   makeFolders     the missing folders of a path made, for its owner only
 //   ReplacingFile   a file written beside its target and renamed over it once whole
 //   replaceFile     a whole file's bytes put in place that way
 #pragma once
@@ -23,6 +24,11 @@ namespace host {
 // The real file behind a path: symbolic links followed, when the path exists; else the path.
 [[nodiscard]] std::filesystem::path realFile(const std::filesystem::path& path);
 
+// Makes the folder and those above it that are missing, each open to its owner only (0700),
+// as a user's own files go in them; folders that are there are left as they are. Best effort:
+// where one cannot be made, writing in it says why.
+void makeFolders(const std::filesystem::path& folder);
+
 // A file being replaced: what is written goes to a temporary file of an unpredictable name
 // beside the real one (a symbolic link is followed), and commit() syncs it and renames it over
 // the real file, so that a reader, or a write that fails half way (a full disk), leaves the old
@@ -39,7 +45,8 @@ public:
     // refused. Fails with the reason it cannot start.
     [[nodiscard]] Expected<> open(const std::filesystem::path& path);
     // The same for the real file already found and checked (rewriteFile's), given the mode the
-    // new file takes (nothing: a new file's, 0666 less the umask).
+    // new file takes (nothing: a new file's, 0666 less the umask). The temporary file is open to
+    // its owner only until it takes that mode.
     [[nodiscard]] Expected<> openReal(const std::filesystem::path& real, std::optional<unsigned> mode);
     // Appends the bytes. After the first failure nothing more is written: commit() says why.
     void write(std::string_view bytes);

@@ -15,6 +15,7 @@
 #include "recording.h"
 #include "sandbox.h"
 #include "stop_request.h"
+#include "user_files.h"
 #include "window_mode.h"
 
 #include <fmt/format.h>
@@ -50,6 +51,8 @@ int runProgram(int argc, char** argv) {
             freeplay::printLine(fmt::format("Settings: {}; they are kept in {} in the working folder",
                                             freeplay::noDefaultConfig, options.config.string()));
         }
+        // Saved at the exit, if not before: the program's folder made the player's alone first.
+        sandbox::keepProgramFolderPrivate(options.config.parent_path());
         sandbox.loadConfig();
     }
     freeplay::Recording recording(sandbox, options);

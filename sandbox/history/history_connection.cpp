@@ -7,6 +7,11 @@
 #include <system_error>
 #include <utility>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace sandbox {
 
 namespace {
@@ -44,6 +49,18 @@ host::Expected<Connection> opened(int result, sqlite3* db) {
     return host::failure(db ? sqlite3_errmsg(db) : "out of memory");
 }
 
+// Makes the file, where it is missing, for the user alone, before SQLite would make it open to
+// all (0644); its companions take its mode. Only a file made here is closed here: closing a
+// descriptor of one that this process's connections have open would drop their locks.
+void createPrivately(const std::filesystem::path& path) {
+#if !defined(_WIN32)
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+#else
+    static_cast<void>(path);
+#endif
+}
+
 }  // namespace
 
 host::Expected<Connection> openUnchanging(const std::filesystem::path& path, const FileLook& look) {
@@ -60,6 +77,8 @@ host::Expected<Connection> openUnchanging(const std::filesystem::path& path, con
 }
 
 host::Expected<Connection> openWritable(const std::filesystem::path& path) {
+    createPrivately(path);
+    makePrivate(path);
     sqlite3* db = nullptr;
     const int result = sqlite3_open_v2(sqliteFileName(path).c_str(), &db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

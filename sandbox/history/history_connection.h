@@ -27,7 +27,8 @@ using Connection = std::unique_ptr<sqlite3, CloseConnection>;
 // refused.
 [[nodiscard]] host::Expected<Connection> openUnchanging(const std::filesystem::path& path, const FileLook& look);
 
-// Opens the database at `path` to read and write, creating the file where it is missing.
+// Opens the database at `path` to read and write, creating the file where it is missing: for the
+// user alone (0600), as the file and its companions are made where they are there (makePrivate).
 [[nodiscard]] host::Expected<Connection> openWritable(const std::filesystem::path& path);
 
 }  // namespace sandbox

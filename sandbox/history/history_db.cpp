@@ -3,6 +3,7 @@
 #include "folder_lock.h"
 #include "game_values.h"
 #include "history_schema.h"
+#include "replacing_file.h"
 #include "round_columns.h"
 #include "statement.h"
 #include "transaction.h"
@@ -112,8 +113,10 @@ std::optional<std::filesystem::path> defaultHistoryPath() {
 
 HistoryDb::Recorder HistoryDb::openForRecording(const std::filesystem::path& path, const HistorySay& say,
                                                 std::chrono::steady_clock::time_point giveUpBy) {
-    std::error_code error;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    if (path.has_parent_path()) {
+        host::makeFolders(path.parent_path());
+        keepProgramFolderPrivate(path.parent_path());
+    }
     const Clock::time_point giveUp = std::min(giveUpBy, Clock::now() + std::chrono::milliseconds(busyTimeoutMs));
     Opener opener(path, say);
     for (;;) {
@@ -123,9 +126,12 @@ HistoryDb::Recorder HistoryDb::openForRecording(const std::filesystem::path& pat
             // history that another has just put in place of bytes that both found unusable, nor
             // looks at it half made. A turn never waits for SQLite's locks, as others (the
             // configuration's writer) take turns in the folder too: where a lock keeps it out,
-            // it ends, and the next turn tries again.
-            const host::FolderLock takingTurns(path.parent_path());
-            turn = opener.turn();
+            // it ends, and the next turn tries again. A program that holds the folder's lock for
+            // longer than the lock's wait keeps the history out as a connection's lock would.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUp - Clock::now());
+            const host::FolderLock takingTurns(
+                path.parent_path(), std::clamp(left, std::chrono::milliseconds(0), host::FolderLock::patience));
+            if (takingTurns.taken()) turn = opener.turn();
         }
         if (!turn) {
             say(fmt::format("History: cannot use {}: {}; rounds are not recorded", path.string(),

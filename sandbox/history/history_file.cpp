@@ -8,6 +8,7 @@
 #include <system_error>
 
 #if !defined(_WIN32)
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -90,6 +91,20 @@ bool walWithoutIndex(const std::filesystem::path& path) {
            !std::filesystem::exists(withSuffix(path, "-shm"), failure);
 }
 
+#if defined(_WIN32)
+void makePrivate(const std::filesystem::path&) {}
+#else
+void makePrivate(const std::filesystem::path& path) {
+    auto keepPrivate = [](const std::filesystem::path& file) {
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 077) == 0) return;
+        if (info.st_uid == ::geteuid()) ::chmod(file.c_str(), info.st_mode & 07700);
+    };
+    keepPrivate(path);
+    for (const char* suffix : historyCompanionSuffixes) keepPrivate(withSuffix(path, suffix));
+}
+#endif
+
 host::Expected<std::filesystem::path> moveAside(const std::filesystem::path& path) {
     for (int attempt = 1; attempt < 1000; ++attempt) {
         std::filesystem::path aside =
@@ -111,6 +126,7 @@ host::Expected<std::filesystem::path> moveAside(const std::filesystem::path& pat
                 return host::failure(fmt::format("{} stays: {}", companion.string(), failure.message()));
             }
         }
+        makePrivate(aside);
         return aside;
     }
     return host::failure("every .corrupt name beside it is taken");

@@ -6,6 +6,7 @@
 //   sqliteFileName            a path as SQLite takes file names
 //   FileLook, lookAt          what a file's header says of it
 //   walWithoutIndex           a -wal with no -shm beside it
+//   makePrivate               the file and its companions the user's alone
 //   moveAside                 the file and its companions to a free .corrupt name
 #pragma once
 
@@ -48,9 +49,15 @@ FileLook lookAt(const std::filesystem::path& path);
 // its own memory (or one was killed so).
 bool walWithoutIndex(const std::filesystem::path& path);
 
+// Makes the file and its companions that are there the user's alone, as a history is: their
+// group and others lose what they may do (0644 becomes 0600; an older freeplay made them so),
+// where they are the user's own regular files. Another user who could open the -shm could lock
+// it and stop every recording. SQLite makes the companions with the file's mode.
+void makePrivate(const std::filesystem::path& path);
+
 // Moves the file, with the companions beside it, to the first .corrupt name beside it that is
-// free for them all (PATH.corrupt, PATH.corrupt-2, ...), never replacing a file; returns that
-// name, or why it cannot.
+// free for them all (PATH.corrupt, PATH.corrupt-2, ...), never replacing a file, and makes them
+// private (makePrivate); returns that name, or why it cannot.
 [[nodiscard]] host::Expected<std::filesystem::path> moveAside(const std::filesystem::path& path);
 
 }  // namespace sandbox

@@ -3,6 +3,7 @@
 // at all), reading without changing a file, a history that another program holds locked, no home
 // for the default history, and what each connection is opened for.
 #include "freeplay_run.h"
+#include "other_program.h"
 
 #include "history_db.h"
 #include "history_queries.h"
@@ -27,7 +28,8 @@
 namespace {
 
 using testing_support::Args;
-using testing_support::quoted;
+using testing_support::FeedingFreeplay;
+using testing_support::HeldLock;
 using testing_support::runCommand;
 using testing_support::scratchFolder;
 namespace fs = std::filesystem;
@@ -351,50 +353,6 @@ TEST(HistoryFiles, ReadingTheHistoryChangesNoFile) {
     EXPECT_FALSE(fs::exists(out / "empty-wal") || fs::exists(out / "empty-shm"));
 }
 
-// freeplay reading its console lines from a pipe the test writes, its output going to a file.
-class FeedingFreeplay {
-public:
-    FeedingFreeplay(const Args& args, fs::path output) : output_(std::move(output)) {
-        in_ = ::popen(((Args(freeplay, "--headless") + args).shellLine() + " > " + quoted(output_) + " 2>&1").c_str(),
-                      "w");
-    }
-    ~FeedingFreeplay() {
-        if (in_) static_cast<void>(end());
-    }
-    FeedingFreeplay(const FeedingFreeplay&) = delete;
-    FeedingFreeplay& operator=(const FeedingFreeplay&) = delete;
-
-    void send(const std::string& lines) {
-        std::fputs(lines.c_str(), in_);
-        std::fflush(in_);
-    }
-    // Waits until the program has printed a line beginning with the prefix (or two minutes went).
-    [[nodiscard]] bool printed(const std::string& prefix) const {
-        for (int i = 0; i < 1200; ++i) {
-            std::istringstream lines(testing_support::fileText(output_));
-            for (std::string line; std::getline(lines, line);) {
-                if (line.rfind(prefix, 0) == 0) return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-    // Ends its input and returns its exit status and lines.
-    [[nodiscard]] testing_support::FreeplayResult end() {
-        testing_support::FreeplayResult result;
-        const int status = ::pclose(in_);
-        in_ = nullptr;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::istringstream lines(testing_support::fileText(output_));
-        for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
-        return result;
-    }
-
-private:
-    fs::path output_;
-    std::FILE* in_ = nullptr;
-};
-
 TEST(HistoryFiles, RoundsWaitWhileAnotherProgramHoldsTheHistoryLocked) {
     // The query after the frames prints once every round has been handed over.
     const std::string rounds = "QLM_enabled 1\nquelmara\nsandbox_autopilot 1\nsandbox_frames 600\nQLM_difficulty\n";
@@ -435,6 +393,28 @@ TEST(HistoryFiles, RoundsWaitWhileAnotherProgramHoldsTheHistoryLocked) {
         run.has(fmt::format("History: {} rounds not recorded in {}: database is locked", played, history.string())))
         << run.all();
     EXPECT_EQ(roundsIn(history), played + 1);
+}
+
+TEST(HistoryFiles, AFolderLockAnotherProgramHoldsHoldsUpNeitherTheStartNorTheRounds) {
+    const fs::path folder = scratchFolder();
+    const fs::path history = folder / "H";
+    makeHistory(history, 1);
+    // Held until the program has played: one that waited for it would never print the query's line.
+    HeldLock lock(folder, HeldLock::Kind::Flock, HeldLock::User::Same);
+    ASSERT_EQ(lock.error(), 0);
+    FeedingFreeplay program(testing_support::historyAndConfig(history, folder / "c.cfg"), folder / "out.txt");
+    program.send("QLM_enabled 1\nquelmara\nsandbox_autopilot 1\nsandbox_frames 600\nQLM_difficulty\n");
+    const bool played = program.printed("QLM_difficulty ");
+    {
+        const auto reader = sandbox::HistoryDb::openForReading(history, failOnLine);
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(sandbox::roundCount(*reader).value(), 1) << "recorded while the folder was locked";
+    }
+    lock.release();
+    const auto run = program.end();
+    ASSERT_TRUE(played) << run.all();
+    EXPECT_EQ(run.exitCode, 0) << run.all();
+    EXPECT_GE(roundsIn(history) - 1, 5) << "the rounds that waited, recorded once the lock went\n" << run.all();
 }
 
 TEST(HistoryFiles, ARoundTheFileRefusesIsLostAloneAmongRoundsWrittenTogether) {

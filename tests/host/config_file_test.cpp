@@ -1,6 +1,7 @@
 // The configuration file under hostile use: files that are not ours, links, modes, planted
 // names, two writers at once, values kept across an unload, and the save at exit.
 #include "freeplay_run.h"
+#include "other_program.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,6 +20,7 @@ extern char** environ;
 namespace {
 
 using testing_support::Args;
+using testing_support::HeldLock;
 using testing_support::runFreeplay;
 using testing_support::scratchFolder;
 
@@ -201,6 +203,44 @@ TEST(ConfigFile, AChangedSettingIsSavedOnceAtACleanExitAndAnUnchangedOneWritesNo
         }
         EXPECT_EQ(plugin, c.expected);
     }
+}
+
+TEST(ConfigFile, AFolderLockAnotherProgramHoldsHoldsUpNoSaveAndTheSettingWaitsForTheNext) {
+    const std::filesystem::path folder = scratchFolder();
+    const std::filesystem::path config = folder / "c.cfg";
+    const std::string before = "QLM_other_plugin \"kept\"\n";
+    std::ofstream(config) << before;
+    const std::string lockedOut = config.string() + ": another program holds its folder locked";
+
+    // Held until the save has failed, then let go: the save after it writes the setting. A save
+    // that waited for the lock would never print its line.
+    {
+        HeldLock lock(folder, HeldLock::Kind::Flock, HeldLock::User::Same);
+        ASSERT_EQ(lock.error(), 0);
+        testing_support::FeedingFreeplay program(configArg(config), folder / "out.txt");
+        program.send("QLM_difficulty 20\nwriteconfig\n");
+        const bool failed = program.printed("writeconfig: ");
+        EXPECT_EQ(testing_support::fileText(config), before);
+        lock.release();
+        const auto run = program.end();
+        ASSERT_TRUE(failed) << run.all();
+        EXPECT_EQ(run.exitCode, 0) << run.all();
+        EXPECT_EQ(run.starting("writeconfig: "), std::vector<std::string>{"writeconfig: " + config.string() +
+                                                                          " not written: another program holds its "
+                                                                          "folder locked"});
+        const std::string saved = testing_support::fileText(config);
+        EXPECT_EQ(saved.find(before), 0u) << saved;
+        EXPECT_NE(saved.find("QLM_difficulty \"20\"\n"), std::string::npos) << saved;
+    }
+
+    // Held past the exit: the exit says that the changed settings were not saved, and why.
+    std::ofstream(config) << before;
+    HeldLock lock(folder, HeldLock::Kind::Flock, HeldLock::User::Same);
+    ASSERT_EQ(lock.error(), 0);
+    const auto run = runFreeplayWithin("QLM_difficulty 20\n", configArg(config));
+    EXPECT_EQ(run.exitCode, 1) << run.all();
+    EXPECT_EQ(run.starting("Settings: "), std::vector<std::string>{"Settings: not saved in " + lockedOut}) << run.all();
+    EXPECT_EQ(testing_support::fileText(config), before);
 }
 
 }  // namespace
