@@ -11,6 +11,7 @@
 #include "history_readouts.h"
 #include "options.h"
 #include "par_modes.h"
+#include "path_text.h"
 #include "print_line.h"
 #include "recording.h"
 #include "sandbox.h"
@@ -48,7 +49,7 @@ int runProgram(int argc, char** argv) {
     if (!options.playPar) {
         if (options.configInWorkingFolder) {
             freeplay::printLine(fmt::format("Settings: {}; they are kept in {} in the working folder",
-                                            freeplay::noDefaultConfig, options.config.string()));
+                                            freeplay::noDefaultConfig, sandbox::utf8Text(options.config)));
         }
         sandbox.loadConfig();
     }
