@@ -38,7 +38,7 @@ cat "$scratch/stats.txt"
 # rotation, in the game's units, once the input has worked for 20 frames.
 pitch_after() {
   printf '%s\n' "$@" 'sandbox_wait 20' 'sandbox_state' > "$scratch/script.txt"
-  windows --frames 40 --no-history --script "$(winepath -w "$scratch/script.txt")" > "$scratch/turned.txt" ||
+  windows --frames 60 --no-history --script "$(winepath -w "$scratch/script.txt")" > "$scratch/turned.txt" ||
     { cat "$scratch/turned.txt" "$scratch/errors.txt"; fail "the window did not end well"; }
   sed -n 's/^car\.rotation \(-\{0,1\}[0-9]*\) .*/\1/p' "$scratch/turned.txt"
 }
