@@ -17,8 +17,11 @@ rm -rf "$scratch"
 mkdir -p "$scratch/unpacked" "$scratch/日本"
 (cd "$scratch/unpacked" && cmake -E tar xf "$zip")
 exe="$(find "$scratch/unpacked" -name freeplay.exe)"
-export WINEPREFIX="$scratch/wine-prefix" WINEDEBUG=-all
-windows() { wine "$exe" "$@" < /dev/null 2> "$scratch/errors.txt" | tr -d '\r'; }
+# The build's Wine prefix where CTest names it (booted once for all its tests), else one of its own;
+# every run is given its configuration file, so that nothing of the prefix's own is read.
+export WINEPREFIX="${WINEPREFIX:-$scratch/wine-prefix}" WINEDEBUG=-all
+config="$(winepath -w "$scratch/freeplay.cfg")"
+windows() { wine "$exe" --config "$config" "$@" < /dev/null 2> "$scratch/errors.txt" | tr -d '\r'; }
 japanese="$(winepath -w "$scratch/日本")"
 
 # 240 frames flown by the autopilot, the last one's picture written, its rounds recorded.
