@@ -56,10 +56,20 @@ function(quelmara_dependencies_from_sources)
   # Third-party code: its warnings are not ours to make errors of.
   set_target_properties(imgui_static PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
 
-  # stb's PNG writer (libstb-dev's header), for the window's screenshots in the browser build,
-  # compiled from its header there (sandbox/window/stb_image_write.cpp).
+  # stb's PNG writer (libstb-dev's header), for the window's screenshots in the browser and Windows
+  # builds, compiled from its header there (sandbox/window/stb_image_write.cpp).
   quelmara_system_headers(stb_headers stb)
 endfunction()
+
+# SDL 2 for the Windows build's window: the version the Linux build links, built from Debian's
+# source package with MinGW-w64 by scripts/fetch-sdl2-source, static, with its CMake package.
+if(WIN32)
+  set(QUELMARA_SDL2_WINDOWS_DIR "${PROJECT_SOURCE_DIR}/build/third_party/sdl2-2.26.5-mingw" CACHE PATH
+      "SDL 2.26.5 built for Windows")
+  if(NOT EXISTS "${QUELMARA_SDL2_WINDOWS_DIR}/lib/cmake/SDL2/SDL2Config.cmake")
+    message(FATAL_ERROR "SDL 2 for Windows not found in ${QUELMARA_SDL2_WINDOWS_DIR}; run scripts/fetch-sdl2-source")
+  endif()
+endif()
 
 if(WIN32 OR EMSCRIPTEN)
   quelmara_dependencies_from_sources()

@@ -11,6 +11,7 @@
 #include "report_mode.h"
 #include "sandbox.h"
 
+#include "path_text.h"
 #include "replacing_file.h"
 
 #include <fmt/format.h>
@@ -32,7 +33,7 @@ bool namesTheHistory(const std::filesystem::path& output, const std::filesystem:
     std::error_code error;
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(output, error);
     std::vector<std::filesystem::path> files = {history};
-    for (const char* suffix : sandbox::historyCompanionSuffixes) files.push_back(history.string() + suffix);
+    for (const char* suffix : sandbox::historyCompanionSuffixes) files.push_back(sandbox::withSuffix(history, suffix));
     for (const std::filesystem::path& companion : files) {
         std::error_code failed;
         if (!error && std::filesystem::weakly_canonical(companion, failed) == resolved && !failed) return true;
@@ -46,12 +47,13 @@ void sayError(const std::string& line) { std::fprintf(stderr, "freeplay: %s\n", 
 // Says that `count` rounds were left out of a read-out, and why.
 void sayLeftOut(std::int64_t count, const std::filesystem::path& history, const char* why) {
     if (count > 0)
-        sayError(fmt::format("{} round{} in {} {}: left out", count, count == 1 ? "" : "s", history.string(), why));
+        sayError(fmt::format("{} round{} in {} {}: left out", count, count == 1 ? "" : "s", sandbox::utf8Text(history),
+                             why));
 }
 
 // The failure of a read-out whose history could not be read to the end.
 tl::unexpected<host::Failure> cannotRead(const std::filesystem::path& history, const host::Failure& why) {
-    return host::failure(fmt::format("cannot read {}: {}", history.string(), why.message));
+    return host::failure(fmt::format("cannot read {}: {}", sandbox::utf8Text(history), why.message));
 }
 
 // The history the options name, once it is found to be there and no output would write over it.
@@ -61,12 +63,12 @@ host::Expected<std::filesystem::path> historyToRead(const Options& options) {
     std::error_code missing;
     if (!std::filesystem::exists(path, missing)) {
         return host::failure(
-            fmt::format("there is no history at {} yet: no round has been recorded there", path.string()));
+            fmt::format("there is no history at {} yet: no round has been recorded there", sandbox::utf8Text(path)));
     }
     for (const std::filesystem::path& output : {options.exportCsv, options.report}) {
         if (!output.empty() && namesTheHistory(output, path)) {
             return host::failure(fmt::format("will not write {}: it is the history {} or a file SQLite keeps beside it",
-                                             output.string(), path.string()));
+                                             sandbox::utf8Text(output), sandbox::utf8Text(path)));
         }
     }
     return path;
@@ -110,7 +112,8 @@ host::Expected<> exportTo(sandbox::HistoryDb& history, const std::filesystem::pa
         sayLeftOut(*skipped, history.path(), "hold values no round can have");
         written = out.commit();
     }
-    if (!written) return host::failure(fmt::format("cannot write {}: {}", csv.string(), written.error().message));
+    if (!written)
+        return host::failure(fmt::format("cannot write {}: {}", sandbox::utf8Text(csv), written.error().message));
     return {};
 }
 

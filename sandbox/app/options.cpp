@@ -2,6 +2,7 @@
 
 #include "number_text.h"
 #include "par.h"
+#include "path_text.h"
 #include "program_files.h"
 #include "user_files.h"
 
@@ -37,7 +38,7 @@ void addPath(CLI::App& app, const std::string& name, const char* typeName, std::
            [name, &target](const std::string& value) {
                refuseOptionAsValue(name, "a path", value);
                if (value.empty()) throw CLI::ValidationError(fmt::format("{} takes a path, not an empty one", name));
-               target = value;
+               target = sandbox::pathFromUtf8(value);
            },
            description)
         ->type_name(typeName)

@@ -11,6 +11,7 @@
 #include "history_readouts.h"
 #include "options.h"
 #include "par_modes.h"
+#include "path_text.h"
 #include "print_line.h"
 #include "recording.h"
 #include "sandbox.h"
@@ -49,7 +50,7 @@ int runProgram(int argc, char** argv) {
     if (!options.playPar) {
         if (options.configInWorkingFolder) {
             freeplay::printLine(fmt::format("Settings: {}; they are kept in {} in the working folder",
-                                            freeplay::noDefaultConfig, options.config.string()));
+                                            freeplay::noDefaultConfig, sandbox::utf8Text(options.config)));
         }
         // Saved at the exit, if not before: the program's folder made the player's alone first.
         sandbox::keepProgramFolderPrivate(options.config.parent_path());

@@ -6,6 +6,7 @@
 #include "history_db.h"
 #include "history_writer.h"
 #include "options.h"
+#include "path_text.h"
 #include "playback_command.h"
 #include "print_line.h"
 #include "sandbox.h"
@@ -69,15 +70,15 @@ Recording::Recording(sandbox::Sandbox& sandbox, const Options& options) : parts_
     sandbox::HistoryDb::Recorder recorder = sandbox::HistoryDb::openForRecording(path, printLine);
     if (recorder.locked) {
         printLine(fmt::format("History: another program holds {} locked; rounds wait and are recorded once it is free",
-                              path.string()));
+                              sandbox::utf8Text(path)));
     } else if (!recorder.history) {
-        parts_->unread = commandsWithoutHistory(sandbox, fmt::format("{} cannot be opened", path.string()));
+        parts_->unread = commandsWithoutHistory(sandbox, fmt::format("{} cannot be opened", sandbox::utf8Text(path)));
         return;
     }
     parts_->writer = std::make_unique<sandbox::HistoryWriter>(sandbox, path, std::move(recorder.history));
     parts_->history = sandbox::HistoryDb::openForReading(path, printLine);
     if (!parts_->history) {
-        parts_->unread = commandsWithoutHistory(sandbox, fmt::format("{} cannot be read", path.string()));
+        parts_->unread = commandsWithoutHistory(sandbox, fmt::format("{} cannot be read", sandbox::utf8Text(path)));
         return;
     }
     parts_->playback = std::make_unique<sandbox::PlaybackCommand>(sandbox, *parts_->history, parts_->writer.get());

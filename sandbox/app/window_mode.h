@@ -1,5 +1,5 @@
 // The window, where the build has one: freeplay without --headless on a display. A build without
-// one (Windows) has the same names from window_mode_absent.cpp.
+// one (without SDL 2) has the same names from window_mode_absent.cpp.
 #pragma once
 
 #include <optional>

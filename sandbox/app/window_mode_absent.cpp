@@ -1,4 +1,5 @@
-// The window's names in a build that has none (Windows): freeplay always runs headless there.
+// The window's names in a build that has none (one without SDL 2; each preset's build has a
+// window): freeplay always runs headless there.
 #include "options.h"
 #include "window_mode.h"
 

@@ -2,6 +2,7 @@
 
 #include "playable_round.h"
 
+#include "path_text.h"
 #include "seconds_text.h"
 
 #include <fmt/format.h>
@@ -29,7 +30,7 @@ std::optional<CoachedRound> coachRecord(RoundRecord record) {
 
 host::Expected<CoachedRound> coachRound(HistoryDb& history, std::int64_t id) {
     PlayableRound read = readPlayableRound(history, id);
-    if (read.missing) return host::failure(fmt::format("no round {} in {}", id, history.path().string()));
+    if (read.missing) return host::failure(fmt::format("no round {} in {}", id, utf8Text(history.path())));
     if (!read.round) return host::failure(fmt::format("round {} cannot be coached: {}", id, read.refusal));
     std::optional<CoachedRound> coached = coachRecord(std::move(*read.round));
     if (!coached) {

@@ -7,6 +7,7 @@
 #include "entropy_tap.h"
 #include "game_values.h"
 #include "line_reader.h"
+#include "path_text.h"
 #include "scene_values.h"
 #include "text_lines.h"
 
@@ -85,7 +86,7 @@ void Sandbox::loadConfig() {
     auto opened = host::openRegularFileIfPresent(path);
     if (!opened) {
         host_.console().log(
-            fmt::format("Cannot read the configuration file {}: {}", path.string(), opened.error().message));
+            fmt::format("Cannot read the configuration file {}: {}", utf8Text(path), opened.error().message));
         return;
     }
     if (!*opened) return;
@@ -95,10 +96,10 @@ void Sandbox::loadConfig() {
         ++number;
         if (line->tooLong) {
             host_.console().log(
-                fmt::format("{}:{}: line of {} bytes skipped: too long", path.string(), number, line->bytes));
+                fmt::format("{}:{}: line of {} bytes skipped: too long", utf8Text(path), number, line->bytes));
             continue;
         }
-        loadConfigLine(line->text, number, path.string());
+        loadConfigLine(line->text, number, utf8Text(path));
     }
 }
 
@@ -193,13 +194,13 @@ bool Sandbox::admit(long long LineBudget::*used, long long limit, const char* wh
 bool Sandbox::runFile(const std::filesystem::path& path) {
     if (execDepth_ >= maxExecDepth) {
         host_.console().log(
-            fmt::format("exec: {} not run, files run each other more than {} deep", path.string(), maxExecDepth));
+            fmt::format("exec: {} not run, files run each other more than {} deep", utf8Text(path), maxExecDepth));
         return false;
     }
     auto opened = host::openRegularFileIfPresent(path);
     if (!opened || !*opened) {
-        host_.console().log(opened ? fmt::format("exec: cannot read {}", path.string())
-                                   : fmt::format("exec: cannot read {}: {}", path.string(), opened.error().message));
+        host_.console().log(opened ? fmt::format("exec: cannot read {}", utf8Text(path))
+                                   : fmt::format("exec: cannot read {}: {}", utf8Text(path), opened.error().message));
         return false;
     }
     ++execDepth_;

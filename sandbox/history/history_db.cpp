@@ -3,6 +3,7 @@
 #include "folder_lock.h"
 #include "game_values.h"
 #include "history_schema.h"
+#include "path_text.h"
 #include "replacing_file.h"
 #include "round_columns.h"
 #include "statement.h"
@@ -26,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 // The line for a round that could not be stored.
 std::string notRecorded(const std::filesystem::path& path, int code) {
-    return fmt::format("History: round not recorded in {}: {}", path.string(), sqlite3_errstr(code));
+    return fmt::format("History: round not recorded in {}: {}", utf8Text(path), sqlite3_errstr(code));
 }
 
 }  // namespace
@@ -67,7 +68,7 @@ host::Expected<> HistoryDb::Opener::lookFirst() {
         say_(
             fmt::format("History: {} is not a round history (not an SQLite database); moved it to {} and started "
                         "a new one",
-                        path_.string(), aside->string()));
+                        utf8Text(path_), utf8Text(*aside)));
         look_ = FileLook{};
     }
     judged_ = look_->kind != FileLook::Database;
@@ -134,7 +135,7 @@ HistoryDb::Recorder HistoryDb::openForRecording(const std::filesystem::path& pat
             if (takingTurns.taken()) turn = opener.turn();
         }
         if (!turn) {
-            say(fmt::format("History: cannot use {}: {}; rounds are not recorded", path.string(),
+            say(fmt::format("History: cannot use {}: {}; rounds are not recorded", utf8Text(path),
                             turn.error().message));
             return Recorder{};
         }
@@ -148,7 +149,7 @@ std::unique_ptr<HistoryDb> HistoryDb::open(const std::filesystem::path& path, co
     Recorder recorder = openForRecording(path, say);
     if (recorder.locked) {
         say(fmt::format("History: cannot use {}: another program holds it locked; rounds are not recorded",
-                        path.string()));
+                        utf8Text(path)));
     }
     return std::move(recorder.history);
 }
@@ -159,12 +160,12 @@ bool HistoryDb::heldForItself(const std::filesystem::path& path) {
 
 std::unique_ptr<HistoryDb> HistoryDb::openForReading(const std::filesystem::path& path, const HistorySay& say) {
     auto cannot = [&path, &say](const std::string& reason) {
-        say(fmt::format("History: cannot read {}: {}", path.string(), reason));
+        say(fmt::format("History: cannot read {}: {}", utf8Text(path), reason));
         return nullptr;
     };
     const FileLook look = lookAt(path);
     if (look.kind == FileLook::Nothing) {
-        say(fmt::format("History: no round has been recorded in {} yet", path.string()));
+        say(fmt::format("History: no round has been recorded in {} yet", utf8Text(path)));
         return nullptr;
     }
     if (look.kind == FileLook::NoDatabase) return cannot("it is not a round history (not an SQLite database)");
@@ -175,7 +176,7 @@ std::unique_ptr<HistoryDb> HistoryDb::openForReading(const std::filesystem::path
     if (!read.marks) return cannot(read.marks.error().message);
     const Marks& marks = *read.marks;
     if (marks.empty()) {
-        say(fmt::format("History: no round has been recorded in {} yet", path.string()));
+        say(fmt::format("History: no round has been recorded in {} yet", utf8Text(path)));
         return nullptr;
     }
     if (const host::Expected<> ours = isThisHistory(marks); !ours) return cannot(ours.error().message);

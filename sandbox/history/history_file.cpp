@@ -1,5 +1,7 @@
 #include "history_file.h"
 
+#include "path_text.h"
+
 #include <fmt/format.h>
 #include <sqlite3.h>
 
@@ -41,14 +43,7 @@ std::filesystem::path withSuffix(std::filesystem::path path, const char* suffix)
     return path;
 }
 
-std::string sqliteFileName(const std::filesystem::path& path) {
-#if defined(_WIN32)
-    const std::u8string name = path.u8string();
-    return {name.begin(), name.end()};
-#else
-    return path.string();
-#endif
-}
+std::string sqliteFileName(const std::filesystem::path& path) { return utf8Text(path); }
 
 FileLook lookAt(const std::filesystem::path& path) {
     static constexpr char header[] = "SQLite format 3";  // with its '\0', the first 16 bytes
@@ -123,7 +118,7 @@ host::Expected<std::filesystem::path> moveAside(const std::filesystem::path& pat
             const std::filesystem::path companion = withSuffix(path, suffix);
             if (!std::filesystem::exists(companion, failure)) continue;
             if (!moveToFreeName(companion, withSuffix(aside, suffix), failure)) {
-                return host::failure(fmt::format("{} stays: {}", companion.string(), failure.message()));
+                return host::failure(fmt::format("{} stays: {}", utf8Text(companion), failure.message()));
             }
         }
         makePrivate(aside);

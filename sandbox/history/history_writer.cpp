@@ -2,6 +2,7 @@
 
 #include "console_names.h"
 #include "entropy_tap.h"
+#include "path_text.h"
 #include "worker_priority.h"
 
 #include <fmt/format.h>
@@ -201,7 +202,7 @@ void HistoryWriter::sayWhatHappened() {
     for (const std::string& line : lines) console.log(line);
     for (const Lost& l : lost) {
         console.log(fmt::format("History: {} {} not recorded in {}: {}", l.rounds, l.rounds == 1 ? "round" : "rounds",
-                                path_.string(), l.reason));
+                                utf8Text(path_), l.reason));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "playable_round.h"
 
+#include "path_text.h"
 #include "round_columns.h"
 #include "statement.h"
 
@@ -19,7 +20,7 @@ constexpr char blobsQuery[] = "SELECT {} FROM rounds WHERE id = ?1 AND length(in
 
 PlayableRound readPlayableRound(HistoryDb& history, std::int64_t id) {
     PlayableRound read;
-    const std::string damaged = fmt::format("its row in {} is damaged", history.path().string());
+    const std::string damaged = fmt::format("its row in {} is damaged", utf8Text(history.path()));
     auto refuse = [&read](std::string why) {
         read.refusal = std::move(why);
         return std::move(read);

@@ -5,6 +5,7 @@
 
 #include "playable_round.h"
 
+#include "path_text.h"
 #include "plugin_library.h"
 #include "seconds_text.h"
 #include "training_state.h"
@@ -70,7 +71,7 @@ bool PlaybackCommand::request(std::int64_t id) {
 
 std::optional<RoundRecord> PlaybackCommand::soundRound(std::int64_t id) {
     PlayableRound read = readPlayableRound(history_, id);
-    if (read.missing) say(fmt::format("sandbox_replay: no round {} in {}", id, history_.path().string()));
+    if (read.missing) say(fmt::format("sandbox_replay: no round {} in {}", id, utf8Text(history_.path())));
     if (!read.refusal.empty()) say(fmt::format("sandbox_replay: round {} cannot be played back: {}", id, read.refusal));
     // A random round is set up again from the bytes it drew, which only a build that stands in
     // for the plugin's random source can hand back (not the Windows build).

@@ -67,7 +67,8 @@ public:
     // A clock in seconds for measuring frames.
     double seconds() const;
 
-    // Made-up input for scripts, taken with the next takeEvents() as if it were the user's.
+    // Made-up input for scripts, taken with the next takeEvents() as if it were the user's; a key
+    // pushed down is held (keyHeld) until it is pushed up.
     void pushKey(Key key, bool down);
     void movePointer(int x, int y);
     void pushClick(int x, int y, bool down);

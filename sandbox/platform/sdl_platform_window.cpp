@@ -1,5 +1,10 @@
-// The desktop's platform: SDL 2 with an OpenGL 3.3 core context, Dear ImGui's SDL 2 back end.
+// The desktops' platform (Linux and Windows): SDL 2 with an OpenGL 3.3 core context, Dear ImGui's
+// SDL 2 back end.
 #include "platform_window.h"
+
+#if defined(_WIN32)
+#include "gl_api.h"
+#endif
 
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -57,6 +62,8 @@ struct PlatformWindow::State {
     bool guiAttached = false;
     std::map<SDL_JoystickID, SDL_GameController*> controllers;
     std::vector<PadState> pads;
+    // Keys held down by pushKey: SDL's own keyboard state knows only the keyboard's.
+    std::array<bool, keyCount> madeUpHeld{};
 
     ~State() {
         for (auto& [id, controller] : controllers) SDL_GameControllerClose(controller);
@@ -135,6 +142,11 @@ host::Expected<std::unique_ptr<PlatformWindow>> PlatformWindow::open(const Platf
         return host::failure(std::string("cannot open an OpenGL 3.3 window: ") + SDL_GetError());
     }
     SDL_GL_MakeCurrent(state->window, state->context);
+#if defined(_WIN32)
+    if (const std::string missing = loadGlFunctions(SDL_GL_GetProcAddress); !missing.empty()) {
+        return host::failure("cannot open an OpenGL 3.3 window: the driver has no " + missing);
+    }
+#endif
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     for (int i = 0; i < SDL_NumJoysticks(); ++i) state->openController(i);
     state->readPads();
@@ -218,6 +230,7 @@ std::vector<InputEvent> PlatformWindow::takeEvents() {
 
 bool PlatformWindow::keyHeld(Key key) const {
     const SDL_Scancode scancode = keyTable().scancodes[static_cast<std::size_t>(key)];
+    if (state_->madeUpHeld[static_cast<std::size_t>(key)]) return true;
     return scancode != SDL_SCANCODE_UNKNOWN && SDL_GetKeyboardState(nullptr)[scancode] != 0;
 }
 
@@ -239,6 +252,7 @@ double PlatformWindow::seconds() const {
 
 void PlatformWindow::pushKey(Key key, bool down) {
     const SDL_Scancode scancode = keyTable().scancodes[static_cast<std::size_t>(key)];
+    state_->madeUpHeld[static_cast<std::size_t>(key)] = down;
     SDL_Event event{};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.windowID = SDL_GetWindowID(state_->window);
@@ -316,9 +330,14 @@ void runFrameLoop(std::function<bool()> frame) {
 }
 
 bool displayAvailable() {
+#if defined(_WIN32)
+    // A Windows program always runs on a desktop.
+    return true;
+#else
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
+#endif
 }
 
 const bool platformWritesThrough = false;

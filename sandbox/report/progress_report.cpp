@@ -5,6 +5,7 @@
 #include "playable_round.h"
 #include "progress_chart.h"
 
+#include "path_text.h"
 #include "replacing_file.h"
 
 #include <cairo.h>
@@ -134,7 +135,7 @@ struct ReportContents {
 // The report's contents, or the line that says the history cannot be read.
 host::Expected<ReportContents> readContents(HistoryDb& history, std::int64_t sessionGapMs) {
     const auto unread = [&history](const std::string& reason) {
-        return host::failure(fmt::format("cannot read {}: {}", history.path().string(), reason));
+        return host::failure(fmt::format("cannot read {}: {}", utf8Text(history.path()), reason));
     };
     host::Expected<std::vector<RoundTime>> times = packTimes(history);
     host::Expected<std::vector<RoundTime>> lastSession = recentSessionsTimeline(history, sessionGapMs, 1);
@@ -231,7 +232,7 @@ host::Expected<std::string> drawReportPng(const ReportContents& contents) {
 
 host::Expected<> writeReport(HistoryDb& history, std::int64_t sessionGapMs, const std::filesystem::path& path) {
     const auto unwritten = [&path](const std::string& reason) {
-        return host::failure(fmt::format("cannot write the report {}: {}", path.string(), reason));
+        return host::failure(fmt::format("cannot write the report {}: {}", utf8Text(path), reason));
     };
     host::Expected<ReportContents> contents = readContents(history, sessionGapMs);
     if (!contents) return host::failure(std::move(contents.error().message));

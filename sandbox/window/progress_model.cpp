@@ -2,6 +2,7 @@
 
 #include "build_threads.h"
 #include "game_values.h"
+#include "path_text.h"
 #include "statement.h"
 #include "transaction.h"
 #include "worker_priority.h"
@@ -108,7 +109,7 @@ bool ProgressModel::openHistory() {
         HistoryDb::openForReading(path_, [&unreadable](const std::string& line) { unreadable = line; });
     std::lock_guard lock(mutex_);
     if (!history) {
-        pending_.problem = unreadable.empty() ? fmt::format("History: cannot read {}", path_.string()) : unreadable;
+        pending_.problem = unreadable.empty() ? fmt::format("History: cannot read {}", utf8Text(path_)) : unreadable;
         finished_ = true;
         caughtUp_.notify_all();
         return false;
@@ -132,7 +133,7 @@ void ProgressModel::check(std::unique_lock<std::mutex>& lock) {
     if (read) gapMsRead_ = newGapMs;
     if (!read && !stop_) {
         handOver(Handover{
-            {}, {}, {}, {}, {}, fmt::format("History: cannot read {}: {}", path_.string(), sqlite3_errmsg(reading_))});
+            {}, {}, {}, {}, {}, fmt::format("History: cannot read {}: {}", utf8Text(path_), sqlite3_errmsg(reading_))});
     }
     lock.lock();
     checksDone_ = asked;

@@ -1,5 +1,7 @@
 #include "round_coaching.h"
 
+#include "path_text.h"
+
 #include <fmt/format.h>
 
 #include <utility>
@@ -29,8 +31,8 @@ void RoundCoaching::update() {
             work->history =
                 HistoryDb::openForReading(path, [&unreadable](const std::string& line) { unreadable = line; });
             if (!work->history) {
-                work->outcome = host::failure(unreadable.empty() ? fmt::format("History: cannot read {}", path.string())
-                                                                 : unreadable);
+                work->outcome = host::failure(
+                    unreadable.empty() ? fmt::format("History: cannot read {}", utf8Text(path)) : unreadable);
                 return;
             }
         }

@@ -5,6 +5,7 @@
 #include "replacing_file.h"
 
 #include "gl_api.h"
+#include "path_text.h"
 
 #include <fmt/format.h>
 #include <stb/stb_image_write.h>
@@ -47,7 +48,7 @@ ScreenCapture::ScreenCapture(Sandbox& sandbox) : sandbox_(sandbox), commands_(sa
             if (words.size() != 2) {
                 return sandbox_.host().console().log("sandbox_screenshot: usage: sandbox_screenshot FILE.png");
             }
-            requested_.emplace_back(words[1]);
+            requested_.push_back(pathFromUtf8(words[1]));
         });
 }
 
@@ -56,7 +57,7 @@ bool ScreenCapture::takeRequested(int width, int height) {
     for (const std::filesystem::path& path : requested_) {
         if (const host::Expected<> written = writeBackBufferPng(path, width, height); !written) {
             sandbox_.host().console().log(
-                fmt::format("sandbox_screenshot: cannot write {}: {}", path.string(), written.error().message));
+                fmt::format("sandbox_screenshot: cannot write {}: {}", utf8Text(path), written.error().message));
             ok = false;
         }
     }

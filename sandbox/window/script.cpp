@@ -8,13 +8,24 @@
 #include "line_reader.h"
 #include "platform_window.h"
 
+#include <fmt/format.h>
+
 namespace sandbox {
+
+namespace {
+
+// The most frames a script holds a key down for: a minute at 60 frames a second.
+constexpr int longestKeyHold = 3600;
+
+}  // namespace
 
 Script::Script(Sandbox& sandbox, PlatformWindow* window)
     : sandbox_(sandbox), window_(window), commands_(sandbox.host()) {
     commands_.addCommand("sandbox_click", "sandbox_click X Y: clicks the window there",
                          [this](const std::vector<std::string>& words) { click(words); });
-    commands_.addCommand("sandbox_key", "sandbox_key NAME: presses the key of that SDL name for one frame",
+    commands_.addCommand("sandbox_key",
+                         "sandbox_key NAME [FRAMES]: presses the key of that SDL name and holds it down for FRAMES "
+                         "frames (1 unless given)",
                          [this](const std::vector<std::string>& words) { key(words); });
 }
 
@@ -76,16 +87,21 @@ void Script::click(const std::vector<std::string>& words) {
 }
 
 void Script::key(const std::vector<std::string>& words) {
-    const std::optional<Key> key = words.size() == 2 ? keyFromName(words[1]) : std::nullopt;
-    if (!key) {
-        sandbox_.host().console().log("sandbox_key: usage: sandbox_key NAME, a key by its SDL name");
+    const std::optional<Key> key = words.size() == 2 || words.size() == 3 ? keyFromName(words[1]) : std::nullopt;
+    const std::optional<int> frames = words.size() == 3 ? parseNumber<int>(words[2]) : 1;
+    if (!key || !frames || *frames < 1 || *frames > longestKeyHold) {
+        sandbox_.host().console().log(fmt::format(
+            "sandbox_key: usage: sandbox_key NAME [FRAMES], a key by its SDL name, held down FRAMES frames (1 to {})",
+            longestKeyHold));
         return;
     }
-    // Down for one frame, up on the next.
+    // Down for FRAMES frames, up on the next.
     auto press = [this, key = *key](bool down) {
         if (window_) window_->pushKey(key, down);
     };
-    inputSteps_.insert(inputSteps_.end(), {[press] { press(true); }, [press] { press(false); }, [] {}});
+    inputSteps_.push_back([press] { press(true); });
+    inputSteps_.insert(inputSteps_.end(), static_cast<std::size_t>(*frames - 1), [] {});
+    inputSteps_.insert(inputSteps_.end(), {[press] { press(false); }, [] {}});
 }
 
 }  // namespace sandbox

@@ -8,6 +8,7 @@
 #include "controls.h"
 #include "frame_timer.h"
 #include "help_overlay.h"
+#include "path_text.h"
 #include "platform_window.h"
 #include "playback_command.h"
 #include "progress_window.h"
@@ -87,7 +88,7 @@ public:
         if (const host::Expected<> loaded =
                 options_.script.empty() ? host::Expected<>() : script_.load(options_.script);
             !loaded) {
-            std::fprintf(stderr, "freeplay: cannot read the script %s: %s\n", options_.script.c_str(),
+            std::fprintf(stderr, "freeplay: cannot read the script %s: %s\n", utf8Text(options_.script).c_str(),
                          loaded.error().message.c_str());
             return 1;
         }
@@ -262,7 +263,7 @@ private:
                                              ? writeBackBufferPng(options_.screenshot, size.width, size.height)
                                              : host::Expected<>();
         if (!written) {
-            std::fprintf(stderr, "freeplay: cannot write %s: %s\n", options_.screenshot.c_str(),
+            std::fprintf(stderr, "freeplay: cannot write %s: %s\n", utf8Text(options_.screenshot).c_str(),
                          written.error().message.c_str());
             ok = false;
         }

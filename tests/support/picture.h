@@ -15,7 +15,7 @@ struct Picture {
 
     bool load(const std::filesystem::path& path) {
         int channels = 0;
-        unsigned char* data = stbi_load(path.c_str(), &width, &height, &channels, 3);
+        unsigned char* data = stbi_load(path.string().c_str(), &width, &height, &channels, 3);
         if (!data) return false;
         rgb.assign(data, data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
         stbi_image_free(data);

@@ -3,6 +3,7 @@
 #include "freeplay_run.h"
 #include "gui_driver.h"
 #include "picture.h"
+#include "scene_colours.h"
 
 #include "camera_rig.h"
 #include "host.h"
@@ -23,31 +24,15 @@ using testing_support::scratchFolder;
 
 using testing_support::Picture;
 
-// Where the chase camera shows a world point, in the window's pixels (1280 × 720).
-Vector2 onScreen(Vector world) {
-    host::Camera camera;
-    camera.eye = sandbox::chaseEye;
-    camera.target = sandbox::chaseTarget;
-    return camera.project(world);
-}
+using testing_support::isBall;
+using testing_support::isBody;
+using testing_support::isNoseSide;
+using testing_support::isRoof;
+using testing_support::isWedgeOrange;
+using testing_support::isYellow;
+using testing_support::onScreen;
+
 const Vector2 heldCar = onScreen(holdPoint);
-
-// The car's colours under any light: the roof's amber, the nose's red or the windshield's cyan,
-// the body's blue; and the ball's grey.
-bool isRoof(int r, int g, int b) { return r > 60 && r * 4 > g * 5 && g * 10 > b * 22; }
-bool isNoseSide(int r, int g, int b) {
-    const bool red = r > 60 && r * 2 > g * 5 && r * 2 > b * 5;
-    const bool cyan = g > 80 && g * 2 > r * 3 && b * 2 > r * 3;
-    return red || cyan;
-}
-bool isBody(int r, int g, int b) { return b > 60 && b > 2 * g && b > 3 * r; }
-bool isBall(int r, int g, int b) { return r > 100 && std::abs(r - g) < 12 && b - r >= 0 && b - r < 20; }
-
-bool isYellow(int r, int g, int b) { return r >= 250 && g >= 250 && b <= 8; }
-// The wedge's two oranges, and not the table heading's or the replay notice's.
-bool isWedgeOrange(int r, int g, int b) {
-    return r >= 250 && (std::abs(g - 64) <= 4 || std::abs(g - 128) <= 4) && b <= 8;
-}
 
 using testing_support::runWindowed;
 
@@ -134,6 +119,27 @@ TEST(Window, APadPluggedInWhileRunningSteersAndUnpluggingItLetsGo) {
     EXPECT_EQ(roll[0], 0);
     EXPECT_LT(spin[1], spin[0] * 0.7f) << "unplugged: no input, the spin dies down";
     EXPECT_GT(roll[2], 500) << "plugged in again: the shoulder rolls the car";
+}
+
+TEST(Window, AKeyHeldByTheScriptTurnsTheCarForAsLongAsItIsHeld) {
+    const std::filesystem::path folder = scratchFolder();
+    // S lifts the nose (sandbox_key_pitch_up): held one frame, then twenty.
+    std::ofstream(folder / "script.txt") << "sandbox_wait 5\nsandbox_key S\nsandbox_wait 20\nsandbox_state\n"
+                                         << "sandbox_rotation 0 0 0\nsandbox_wait 40\nsandbox_state\n"
+                                         << "sandbox_key S 20\nsandbox_wait 1\nsandbox_state\n";
+    const auto run = runWindowed(
+        Args("--frames", 120, "--script", folder / "script.txt", "--no-history", "--config", folder / "c.cfg"));
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+    const auto rotations = run.starting("car.rotation ");
+    ASSERT_EQ(rotations.size(), 3u) << run.all();
+    int pitch[3] = {}, yaw = 0, roll = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(std::sscanf(rotations[i].c_str(), "car.rotation %d %d %d", &pitch[i], &yaw, &roll), 3);
+        EXPECT_EQ(yaw, 0);
+        EXPECT_EQ(roll, 0);
+    }
+    EXPECT_GT(pitch[0], 50) << "held one frame, the nose lifts a little";
+    EXPECT_GT(pitch[2], pitch[1] + 2000) << "held twenty frames, it lifts far";
 }
 
 // The centre of the pixels in a box that pass the test (x only), or -1 when none do.
