@@ -20,9 +20,10 @@ std::optional<FileMark> markOf(const std::filesystem::path& path) {
     CloseHandle(file);
     if (!read) return std::nullopt;
     const auto wide = [](DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; };
-    return FileMark{info.dwVolumeSerialNumber, wide(info.nFileIndexHigh, info.nFileIndexLow),
-                    wide(info.nFileSizeHigh, info.nFileSizeLow),
-                    static_cast<std::int64_t>(wide(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
+    return FileMark{
+        info.dwVolumeSerialNumber, wide(info.nFileIndexHigh, info.nFileIndexLow),
+        wide(info.nFileSizeHigh, info.nFileSizeLow),
+        static_cast<std::int64_t>(wide(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
 }
 
 #else

@@ -282,7 +282,8 @@ host::Expected<> HistoryDb::stillAtItsPath() {
     if (!mark_) return {};
     const std::optional<FileMark> now = markOf(path_);
     if (!now) return host::failure("it was deleted or moved away while freeplay recorded into it");
-    if (!now->sameFile(*mark_)) return host::failure("another file was put in its place while freeplay recorded into it");
+    if (!now->sameFile(*mark_))
+        return host::failure("another file was put in its place while freeplay recorded into it");
     if (*now == *mark_) return {};
     // Another connection's checkpoint changes the file as well, but only after it stored rounds.
     const std::int64_t version = dataVersion();
@@ -299,9 +300,8 @@ void HistoryDb::abandonFile() {
     waitNoLaterThan(Clock::now());
     const std::optional<FileMark> now = markOf(path_);
     const bool writtenOver = now && mark_ && now->sameFile(*mark_);
-    const bool emptied =
-        !writtenOver && sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
-                            SQLITE_OK;
+    const bool emptied = !writtenOver && sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                                                   nullptr, nullptr) == SQLITE_OK;
     if (!emptied) {
         std::error_code ignored;
         std::filesystem::resize_file(withSuffix(path_, "-wal"), 0, ignored);

@@ -198,8 +198,9 @@ void HistoryWriter::abandon(const std::string& reason) {
     history_->abandonFile();
     history_.reset();
     refusal_ = reason;
-    lines_.push_back(fmt::format("History: {} is no longer the history freeplay opened: {}; nothing more is recorded there",
-                                 path_.string(), reason));
+    lines_.push_back(
+        fmt::format("History: {} is no longer the history freeplay opened: {}; nothing more is recorded there",
+                    path_.string(), reason));
 }
 
 bool HistoryWriter::behind() const {

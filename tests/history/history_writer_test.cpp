@@ -61,10 +61,11 @@ const std::string someRounds = "sandbox_frames 600\nQLM_difficulty\n";
 TEST(HistoryWriter, AHistoryDeletedOrReplacedWhileRecordingIsLeftAloneAndTheLostRoundsAreSaid) {
     struct Case {
         const char* way;
-        const char* command;  // run with the history and the backup's copy as its last words
+        const char* command;      // run with the history and the backup's copy as its last words
         std::int64_t roundsThen;  // in the history after the run, -1 for none
     };
-    const Case cases[] = {{"deleted", "rm", -1}, {"a backup moved into its place", "mv", 2}, {"a backup copied over it", "cp", 2}};
+    const Case cases[] = {
+        {"deleted", "rm", -1}, {"a backup moved into its place", "mv", 2}, {"a backup copied over it", "cp", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
         const fs::path folder = scratchFolder() / c.command;
@@ -77,13 +78,15 @@ TEST(HistoryWriter, AHistoryDeletedOrReplacedWhileRecordingIsLeftAloneAndTheLost
         ASSERT_TRUE(run.started());
         run.send("QLM_enabled 1\nquelmara\nsandbox_autopilot 1\n" + someRounds);
         ASSERT_TRUE(run.printed("QLM_difficulty ")) << run.all();
-        const Args swap = c.command == std::string("rm") ? Args("rm", history) : Args(c.command, folder / "copy", history);
+        const Args swap =
+            c.command == std::string("rm") ? Args("rm", history) : Args(c.command, folder / "copy", history);
         ASSERT_EQ(testing_support::runCommand(swap).exitCode, 0);
         run.send(someRounds);
         ASSERT_TRUE(run.printed("QLM_difficulty ", 2)) << run.all();
         EXPECT_EQ(run.end(), 1) << run.all();
 
-        const std::string noLonger = fmt::format("History: {} is no longer the history freeplay opened: ", history.string());
+        const std::string noLonger =
+            fmt::format("History: {} is no longer the history freeplay opened: ", history.string());
         EXPECT_EQ(run.starting(noLonger), 1) << run.all();
         int lostSaid = 0;
         for (const std::string& line : run.lines()) {
