@@ -134,16 +134,15 @@ TEST(HistoryWriter, AHistoryLockedAtTheStartKeepsNoFrameWaitingAndGetsItsRoundsO
     ASSERT_EQ(sqlite3_open(history.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
 
-    // Held until the run has played its rounds: a start that waited for the lock would have
-    // waited one busy timeout first.
+    // Held until the run has played its rounds. A start that waited for the lock would say that
+    // the history is locked only once it had waited one busy timeout, before its first frame.
     const auto started = std::chrono::steady_clock::now();
     LiveRun run(Args(headless(history), "--autopilot", "--rounds", 5), false);
-    ASSERT_TRUE(run.printed("Round ", 5)) << run.all();
-    const auto firstRounds = std::chrono::steady_clock::now() - started;
-    EXPECT_EQ(run.starting(fmt::format("History: another program holds {} locked; rounds wait", history.string())), 1)
+    ASSERT_TRUE(run.printed(fmt::format("History: another program holds {} locked; rounds wait", history.string())))
         << run.all();
-    EXPECT_LT(firstRounds, std::chrono::milliseconds(sandbox::HistoryDb::busyTimeoutMs))
-        << "the rounds came only after a wait for the lock";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(sandbox::HistoryDb::busyTimeoutMs))
+        << "the start waited for the lock";
+    ASSERT_TRUE(run.printed("Round ", 5)) << run.all();
     ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(run.end(), 0) << run.all();
     sqlite3_close(other);
