@@ -76,6 +76,7 @@ int runProgram(int argc, char** argv) {
 
     sandbox.setAutopilot(options.autopilot);
     freeplay::catchStopRequests();
+    sandbox.stopAsked = freeplay::stopRequested;
     sandbox.runLines(stdin);
     return saved(0);
 }

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,10 @@ Recording::Recording(sandbox::Sandbox& sandbox, const Options& options) : parts_
         parts_->unread = commandsWithoutHistory(sandbox, noDefaultHistory);
         return;
     }
-    sandbox::HistoryDb::Recorder recorder = sandbox::HistoryDb::openForRecording(path, printLine);
+    // Start-up never waits for the history: where another program holds it locked now, the
+    // writer opens it on its own thread once rounds are handed over, and the rounds wait for it.
+    const auto now = std::chrono::steady_clock::now();
+    sandbox::HistoryDb::Recorder recorder = sandbox::HistoryDb::openForRecording(path, printLine, now);
     if (recorder.locked) {
         printLine(fmt::format("History: another program holds {} locked; rounds wait and are recorded once it is free",
                               sandbox::utf8Text(path)));
@@ -76,7 +80,9 @@ Recording::Recording(sandbox::Sandbox& sandbox, const Options& options) : parts_
         return;
     }
     parts_->writer = std::make_unique<sandbox::HistoryWriter>(sandbox, path, std::move(recorder.history));
-    parts_->history = sandbox::HistoryDb::openForReading(path, printLine);
+    // The read-outs' connection, had now or not in this run: a history locked at the start
+    // cannot be read by the playback and the coach, which say so when asked.
+    parts_->history = sandbox::HistoryDb::openForReading(path, printLine, now);
     if (!parts_->history) {
         parts_->unread = commandsWithoutHistory(sandbox, fmt::format("{} cannot be read", sandbox::utf8Text(path)));
         return;

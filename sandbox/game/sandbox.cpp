@@ -180,6 +180,10 @@ bool Sandbox::admitFrame() { return admit(&LineBudget::frames, limits_.frames, "
 bool Sandbox::admit(long long LineBudget::*used, long long limit, const char* what) {
     if (!budget_) return true;
     if (budget_->stopped) return false;
+    if (stopAsked && stopAsked()) {
+        budget_->stopped = true;
+        return false;
+    }
     long long& count = (*budget_).*used;
     if (count < limit) {
         ++count;
@@ -212,7 +216,7 @@ bool Sandbox::runFile(const std::filesystem::path& path) {
 void Sandbox::runLines(std::FILE* stream) {
     host::LineReader reader(stream, host::Console::maxLineBytes);
     while (const auto line = reader.next()) {
-        if (budget_ && budget_->stopped) return;
+        if ((budget_ && budget_->stopped) || (stopAsked && stopAsked())) return;
         if (line->tooLong) {
             host_.console().refuseLongLine(line->bytes);
         } else {

@@ -128,6 +128,9 @@ public:
 
     // Called when a frame ends a round.
     std::function<void(const RoundReport&)> onRoundEnd;
+    // Asked before each frame and each command a console line runs, and before each line
+    // runLines reads: true (a stop asked for from outside) ends the line and runLines there.
+    std::function<bool()> stopAsked;
     int roundsEnded() const { return rounds_; }
     // Frames since the current round was set up.
     int roundTicks() const { return roundTicks_; }

@@ -104,7 +104,10 @@ host::Expected<SchemaTurn> HistoryDb::Opener::turn() {
     if (!history_) return SchemaTurn::Locked;
     history_->waitNoLaterThan(Clock::now());
     host::Expected<SchemaTurn> prepared = prepareSchema(history_->connection());
-    if (prepared && *prepared == SchemaTurn::Ready) history_->waitNoLaterThan(Clock::time_point::max());
+    if (prepared && *prepared == SchemaTurn::Ready) {
+        history_->waitNoLaterThan(Clock::time_point::max());
+        history_->rememberFile();
+    }
     return prepared;
 }
 
@@ -158,7 +161,8 @@ bool HistoryDb::heldForItself(const std::filesystem::path& path) {
     return lookAt(path).walMode && walWithoutIndex(path);
 }
 
-std::unique_ptr<HistoryDb> HistoryDb::openForReading(const std::filesystem::path& path, const HistorySay& say) {
+std::unique_ptr<HistoryDb> HistoryDb::openForReading(const std::filesystem::path& path, const HistorySay& say,
+                                                     std::chrono::steady_clock::time_point giveUpBy) {
     auto cannot = [&path, &say](const std::string& reason) {
         say(fmt::format("History: cannot read {}: {}", utf8Text(path), reason));
         return nullptr;
@@ -172,7 +176,10 @@ std::unique_ptr<HistoryDb> HistoryDb::openForReading(const std::filesystem::path
     host::Expected<Connection> db = openUnchanging(path, look);
     if (!db) return cannot(db.error().message);
     auto history = std::make_unique<HistoryDb>(OpenedKey{}, std::move(*db), path, say);
+    history->waitNoLaterThan(giveUpBy);
     const MarksRead read = readMarksAlone(history->connection());
+    history->waitNoLaterThan(Clock::time_point::max());
+    if (read.locked) return cannot("another program holds it locked");
     if (!read.marks) return cannot(read.marks.error().message);
     const Marks& marks = *read.marks;
     if (marks.empty()) {
@@ -205,8 +212,11 @@ void HistoryDb::waitNoLaterThan(std::chrono::steady_clock::time_point until) {
 int HistoryDb::waitForLock(void* opaque, int attempts) {
     auto& history = *static_cast<HistoryDb*>(opaque);
     const Clock::time_point now = Clock::now();
-    if (attempts == 0) history.lockWaitStarted_ = now;
-    const Clock::time_point giveUp = std::min(history.lockWaitStarted_ + std::chrono::milliseconds(busyTimeoutMs),
+    if (attempts == 0) {
+        history.lockWaitBegan_ = now;
+        if (history.lockWaitStarted_) history.lockWaitStarted_();
+    }
+    const Clock::time_point giveUp = std::min(history.lockWaitBegan_ + std::chrono::milliseconds(busyTimeoutMs),
                                               Clock::time_point(Clock::duration(history.waitUntil_.load())));
     if (now >= giveUp) return 0;
     std::this_thread::sleep_for(std::min<Clock::duration>(giveUp - now, host::lockRetryInterval));
@@ -229,7 +239,10 @@ int HistoryDb::store(const RoundRecord& r) {
     insert.bind(13, r.steeredBy).bind(14, r.difficulty).bind(15, r.entropy).bind(16, r.inputs);
     const int result = insert.step();
     insert.reset();
-    if (result == SQLITE_DONE) ++ownWrites_;
+    if (result == SQLITE_DONE) {
+        ++ownWrites_;
+        if (sqlite3_get_autocommit(db_.get())) rememberFile();
+    }
     return result;
 }
 
@@ -242,7 +255,10 @@ int HistoryDb::storeAll(std::span<const RoundRecord> records) {
     for (const RoundRecord& record : records) {
         if ((code = store(record)) != SQLITE_DONE) break;
     }
-    if (code == SQLITE_DONE && (code = transaction.commit()) == SQLITE_OK) return SQLITE_DONE;
+    if (code == SQLITE_DONE && (code = transaction.commit()) == SQLITE_OK) {
+        rememberFile();
+        return SQLITE_DONE;
+    }
     ownWrites_ = writesBefore;  // rolled back as the transaction goes
     return code;
 }
@@ -259,9 +275,49 @@ bool HistoryDb::addAll(const std::vector<RoundRecord>& records) {
     return result == SQLITE_DONE;
 }
 
-std::int64_t HistoryDb::changeCount() {
-    Statement query(db_.get(), "PRAGMA data_version");
-    return (query.step() == SQLITE_ROW ? query.integer(0) : 0) + ownWrites_;
+void HistoryDb::rememberFile() {
+    mark_ = markOf(path_);
+    dataVersionSeen_ = dataVersion();
 }
+
+std::int64_t HistoryDb::dataVersion() {
+    Statement query(db_.get(), "PRAGMA data_version");
+    return query.step() == SQLITE_ROW ? query.integer(0) : 0;
+}
+
+host::Expected<> HistoryDb::stillAtItsPath() {
+    if (!mark_) return {};
+    const std::optional<FileMark> now = markOf(path_);
+    if (!now) return host::failure("it was deleted or moved away while freeplay recorded into it");
+    if (!now->sameFile(*mark_))
+        return host::failure("another file was put in its place while freeplay recorded into it");
+    if (*now == *mark_) return {};
+    // Another connection's checkpoint changes the file as well, but only after it stored rounds.
+    const std::int64_t version = dataVersion();
+    if (version == dataVersionSeen_) {
+        return host::failure("other bytes were written over it while freeplay recorded into it");
+    }
+    mark_ = now;
+    dataVersionSeen_ = version;
+    return {};
+}
+
+void HistoryDb::abandonFile() {
+    lockWaitStarted_ = nullptr;
+    waitNoLaterThan(Clock::now());
+    const std::optional<FileMark> now = markOf(path_);
+    const bool writtenOver = now && mark_ && now->sameFile(*mark_);
+    const bool emptied = !writtenOver && sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                                                   nullptr, nullptr) == SQLITE_OK;
+    if (!emptied) {
+        std::error_code ignored;
+        std::filesystem::resize_file(withSuffix(path_, "-wal"), 0, ignored);
+    }
+    // Closing would otherwise write the -wal into the file at the path, where it is this one.
+    sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    mark_.reset();
+}
+
+std::int64_t HistoryDb::changeCount() { return dataVersion() + ownWrites_; }
 
 }  // namespace sandbox

@@ -15,6 +15,7 @@
 // Only prepared statements touch the data. Each connection is used by one thread at a time.
 #pragma once
 
+#include "file_mark.h"
 #include "history_connection.h"
 #include "round_record.h"
 
@@ -68,9 +69,11 @@ public:
 
     // Opens the history at `path` for the read-outs: read-only, and never creating, moving or
     // changing a file. Nothing, with a line said, when it cannot be read, is not this history or
-    // has no round yet.
-    [[nodiscard]] static std::unique_ptr<HistoryDb> openForReading(const std::filesystem::path& path,
-                                                                   const HistorySay& say);
+    // has no round yet. Another connection's lock on the file is waited for until `giveUpBy`, one
+    // busy timeout at most (the file cannot be read then).
+    [[nodiscard]] static std::unique_ptr<HistoryDb> openForReading(
+        const std::filesystem::path& path, const HistorySay& say,
+        std::chrono::steady_clock::time_point giveUpBy = std::chrono::steady_clock::time_point::max());
     // Whether another connection holds the history for itself just now (its -wal has no -shm, which
     // a reader would have to make): openForReading refuses it then, and a reader that can wait
     // tries again once this is false.
@@ -103,6 +106,24 @@ public:
     // reader caches what it read until this moves.
     std::int64_t changeCount();
 
+    // Whether the file at the path is still the one this connection opened for recording (by
+    // device and inode, taken as it was opened) and was last seen to be: not deleted, moved away,
+    // replaced by another, or written over by other bytes (its size or time changed while no
+    // connection of the history stored anything). The reason when not: recording must stop, and
+    // abandonFile() be called. Check it before each transaction that writes, as nothing else
+    // stops SQLite writing into a -wal that now sits beside another file.
+    [[nodiscard]] host::Expected<> stillAtItsPath();
+    // For a file stillAtItsPath() found gone: the -wal at the path is left empty, so that nothing
+    // of the file this connection held is ever read into the one at the path now (or into the
+    // next one made there). What the -wal held goes into the file held, where it was moved or
+    // deleted (a moved history keeps every round), or nowhere, where other bytes were written
+    // over it. Nothing is written through the connection after this; destroy it.
+    void abandonFile();
+
+    // Called, on the thread of the statement, when a statement starts to wait for another
+    // connection's lock.
+    void onLockWait(std::function<void()> started) { lockWaitStarted_ = std::move(started); }
+
     // Statements wait for another connection's lock until `until` at the latest (and each wait for
     // one busy timeout at most). Any thread may call it, to cut short a wait in progress.
     void waitNoLaterThan(std::chrono::steady_clock::time_point until);
@@ -116,13 +137,21 @@ private:
 
     // SQLite's busy handler: waits a little and says whether to try again.
     static int waitForLock(void* history, int attempts);
+    // Takes the mark of the file at the path, as this connection opens it for recording or has
+    // just stored rounds into it.
+    void rememberFile();
+    // PRAGMA data_version: changes when another connection has stored something.
+    std::int64_t dataVersion();
 
     Connection db_;
     std::filesystem::path path_;
     HistorySay say_;
     std::atomic<std::int64_t> ownWrites_ = 0;
     std::unique_ptr<Statement> insert_;  // prepared at the first add
-    std::chrono::steady_clock::time_point lockWaitStarted_;
+    std::chrono::steady_clock::time_point lockWaitBegan_;
+    std::function<void()> lockWaitStarted_;
+    std::optional<FileMark> mark_;  // the file recorded into, as last seen; none for a reader
+    std::int64_t dataVersionSeen_ = 0;
     std::atomic<std::chrono::steady_clock::rep> waitUntil_ =
         std::chrono::steady_clock::time_point::max().time_since_epoch().count();
 };

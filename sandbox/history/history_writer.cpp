@@ -51,6 +51,8 @@ HistoryWriter::HistoryWriter(Sandbox& sandbox, std::filesystem::path path, std::
       // Not idle: at exit the rounds still waiting must be written within one busy timeout.
       worker_([this] { return roundReady(); }, [this](Worker::Lock& lock) { writeNext(lock); },
               WorkerPriority::Lowered) {
+    const Worker::Lock lock = worker_.lock();
+    if (history_) adopt(std::move(history_));
     sandbox_.addRoundListener(this);
 }
 
@@ -84,19 +86,25 @@ void HistoryWriter::writeNext(Worker::Lock& lock) {
     const std::size_t take = alone ? 1 : std::min(waiting_.size(), roundsPerCommitAtMost);
     std::vector<RoundRecord>& batch = batch_;
     batch.clear();
+    writingSince_ = waiting_.front().since;
     for (std::size_t i = 0; i < take; ++i) {
-        batch.push_back(std::move(waiting_.front()));
+        batch.push_back(std::move(waiting_.front().round));
         waiting_.pop_front();
     }
     writing_ = true;
+    writingCount_ = take;
     lock.unlock();
     std::string reason;
     const int result = write(batch, reason);
     lock.lock();
     writing_ = false;
+    writingCount_ = 0;
+    waitingForLock_ = false;
     lockedOut_ = (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
     const auto putBack = [this, &batch] {
-        for (auto round = batch.rbegin(); round != batch.rend(); ++round) waiting_.push_front(std::move(*round));
+        for (auto round = batch.rbegin(); round != batch.rend(); ++round) {
+            waiting_.push_front(Waiting{std::move(*round), writingSince_});
+        }
     };
     // A round that went alone is done with unless a lock put it back.
     const bool triedAgainLater = lockedOut_ && std::chrono::steady_clock::now() < finishBy_;
@@ -110,7 +118,7 @@ void HistoryWriter::writeNext(Worker::Lock& lock) {
             std::this_thread::sleep_for(lockRetryPause);
             lock.lock();
         }
-    } else if (lockedOut_) {
+    } else if (lockedOut_ || refusal_) {
         lose(reason, static_cast<int>(batch.size() + waiting_.size()));
         waiting_.clear();
         singly_ = 0;
@@ -121,6 +129,7 @@ void HistoryWriter::writeNext(Worker::Lock& lock) {
         lose(reason, 1);
     }
     batch.clear();
+    noteOldest();
 }
 
 int HistoryWriter::write(std::span<const RoundRecord> rounds, std::string& reason) {
@@ -130,8 +139,8 @@ int HistoryWriter::write(std::span<const RoundRecord> rounds, std::string& reaso
         const Worker::Lock lock = worker_.lock();
         history = history_.get();
         giveUpBy = finishBy_;
-        if (refused_) {
-            reason = notOpened;
+        if (refusal_) {
+            reason = *refusal_;
             return SQLITE_CANTOPEN;
         }
     }
@@ -146,13 +155,19 @@ int HistoryWriter::write(std::span<const RoundRecord> rounds, std::string& reaso
             return SQLITE_BUSY;
         }
         if (!opened.history) {
-            refused_ = true;
+            refusal_ = notOpened;
             reason = notOpened;
             return SQLITE_CANTOPEN;
         }
-        history_ = std::move(opened.history);
+        adopt(std::move(opened.history));
         history = history_.get();
-        limitWaits();
+    }
+    // Checked before the transaction begins: nothing is written into a -wal beside another file.
+    if (const host::Expected<> same = history->stillAtItsPath(); !same) {
+        const Worker::Lock lock = worker_.lock();
+        abandon(same.error().message);
+        reason = *refusal_;
+        return SQLITE_CANTOPEN;
     }
     const int result = history->storeAll(rounds);
     if (result != SQLITE_DONE) reason = sqlite3_errstr(result);
@@ -168,6 +183,51 @@ void HistoryWriter::lose(const std::string& reason, int rounds) {
     }
 }
 
+void HistoryWriter::adopt(std::unique_ptr<HistoryDb> history) {
+    history_ = std::move(history);
+    history_->onLockWait([this] {
+        {
+            const Worker::Lock lock = worker_.lock();
+            waitingForLock_ = true;
+        }
+        worker_.wake();  // a game thread waiting for the writer stops waiting
+    });
+    limitWaits();
+}
+
+void HistoryWriter::abandon(const std::string& reason) {
+    history_->abandonFile();
+    history_.reset();
+    refusal_ = reason;
+    lines_.push_back(
+        fmt::format("History: {} is no longer the history freeplay opened: {}; nothing more is recorded there",
+                    path_.string(), reason));
+}
+
+bool HistoryWriter::behind() const {
+    if (!history_ || lockedOut_ || waitingForLock_ || refusal_ || finishing_) return false;
+    const std::size_t waiting = waiting_.size() + writingCount_;
+    if (waiting >= roundsWaitingAtMost) return true;
+    const Clock::time_point oldest = oldestWaiting();
+    return oldest != Clock::time_point::max() && Clock::now() - oldest >= longestWait;
+}
+
+void HistoryWriter::keepUp() {
+    Worker::Lock lock = worker_.lock();
+    if (!behind()) return;
+    lock.unlock();
+    worker_.wake();
+    lock.lock();
+    worker_.waitUntil(lock, [this] { return !behind(); });
+}
+
+HistoryWriter::Clock::time_point HistoryWriter::oldestWaiting() const {
+    if (writing_) return writingSince_;
+    return waiting_.empty() ? Clock::time_point::max() : waiting_.front().since;
+}
+
+void HistoryWriter::noteOldest() { oldestSince_ = oldestWaiting().time_since_epoch().count(); }
+
 void HistoryWriter::limitWaits() {
     if (history_) history_->waitNoLaterThan(finishBy_);
 }
@@ -181,7 +241,7 @@ bool HistoryWriter::finish() {
     worker_.waitUntil(lock, [this] { return waiting_.empty() && !writing_; });
     const bool allRecorded = lostInRun_ == 0;
     lock.unlock();
-    sayWhatHappened();
+    sayWhatHappened(true);
     return allRecorded;
 }
 
@@ -190,12 +250,13 @@ void HistoryWriter::setPaused(bool paused) {
     inRound_ = false;
 }
 
-void HistoryWriter::sayWhatHappened() {
+void HistoryWriter::sayWhatHappened(bool atExit) {
     std::vector<Lost> lost;
     std::vector<std::string> lines;
     {
         const Worker::Lock lock = worker_.lock();
-        lost.swap(lost_);
+        // Once nothing more can be recorded, the count of the rounds lost is said once, at the end.
+        if (atExit || !refusal_) lost.swap(lost_);
         lines.swap(lines_);
     }
     host::Console& console = sandbox_.host().console();
@@ -207,7 +268,7 @@ void HistoryWriter::sayWhatHappened() {
 }
 
 void HistoryWriter::roundStarted(const Rotator& start) {
-    sayWhatHappened();
+    sayWhatHappened(false);
     host::Console& console = sandbox_.host().console();
     round_.start = start;
     round_.mode = variableNumber(console, console_names::trainingMode);
@@ -220,6 +281,8 @@ void HistoryWriter::roundStarted(const Rotator& start) {
 }
 
 void HistoryWriter::ticked(AirInput input, Steerer by) {
+    const Clock::time_point oldest{Clock::duration(oldestSince_.load())};
+    if (oldest != Clock::time_point::max() && Clock::now() - oldest >= longestWait) keepUp();
     if (!inRound_) return;
     appendInput(round_.inputs, input);
     round_.steeredBy = static_cast<std::uint8_t>(round_.steeredBy | static_cast<std::uint8_t>(by));
@@ -234,10 +297,12 @@ void HistoryWriter::roundEnded(const RoundReport& report, std::optional<Rotator>
     round_.replay = report.replay;
     round_.newBest = report.newBest;
     round_.target = target.value_or(Rotator{});
+    keepUp();
     {
         const Worker::Lock lock = worker_.lock();
-        waiting_.push_back(std::move(round_));
+        waiting_.push_back(Waiting{std::move(round_), Clock::now()});
         ++handedOver_;
+        noteOldest();
     }
     worker_.wake();
     round_ = RoundRecord{};

@@ -3,21 +3,34 @@
 // The game thread only hands the finished round over; a thread of the writer's own commits it
 // through a connection of its own, so no frame waits for the disk (or for another process's
 // write). A build without threads (buildHasThreads) commits it on the game thread as it is
-// handed over, the same way. While another program holds the file locked, the rounds wait and are written once it is
-// free; the connection itself is opened again when rounds are handed over where the file was
-// locked at the start. At a clean exit the writer waits one busy timeout at most for what still
-// waits, and says what it could not record.
+// handed over, the same way.
+//
+// What waits for the writer is what a killed program loses, so the wait is bounded: at most
+// roundsWaitingAtMost rounds wait, and none longer than longestWait. Where a round would wait
+// past either, the game thread waits for the writer, but only while the writer can make progress:
+// while it has a connection, is not kept out by another program's lock (found at its last try, or
+// being waited for by SQLite's busy handler right now, which says so as it starts to wait) and has
+// not stopped. While another program holds the file locked the rounds wait, unbounded, and are
+// written once it is free, and the frames go on as ever; where the file was locked at the start,
+// the connection itself is opened (on the writer's thread) once rounds are handed over.
+//
+// Before each transaction the writer checks that the file at the path is still the file it opened
+// (HistoryDb::stillAtItsPath); where it was deleted, moved or written over, it writes nothing more
+// there, says so once, and counts every round from then on as not recorded. At a clean exit the
+// writer waits one busy timeout at most for what still waits, and says what it could not record.
 #pragma once
 
 #include "history_db.h"
 #include "sandbox.h"
 #include "worker.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -51,7 +64,18 @@ public:
     void ticked(AirInput input, Steerer by) override;
     void roundEnded(const RoundReport& report, std::optional<Rotator> target) override;
 
+    // The most rounds that wait for the writer, and the longest a round waits, while the writer
+    // can make progress.
+    static constexpr std::size_t roundsWaitingAtMost = 64;
+    static constexpr std::chrono::milliseconds longestWait{500};
+
 private:
+    using Clock = std::chrono::steady_clock;
+    // A round handed over, and when.
+    struct Waiting {
+        RoundRecord round;
+        Clock::time_point since;
+    };
     // How many rounds could not be recorded, for one reason.
     struct Lost {
         std::string reason;
@@ -74,8 +98,24 @@ private:
     // Lets the waits in progress end by the time finishing allows; call with the worker's lock
     // held.
     void limitWaits();
-    // Says, on the game thread, what the writer's thread has to say.
-    void sayWhatHappened();
+    // Says, on the game thread, what the writer's thread has to say (the rounds lost for good at
+    // the exit alone).
+    void sayWhatHappened(bool atExit);
+    // Whether the game thread is to wait for the writer: a round waits past the bounds, and the
+    // writer can make progress. Call with the worker's lock held.
+    bool behind() const;
+    // On the game thread: waits while behind().
+    void keepUp();
+    // When the oldest round not written yet was handed over (max when none), and oldestSince_
+    // set to it; call each with the worker's lock held.
+    Clock::time_point oldestWaiting() const;
+    // Sets oldestSince_; call with the worker's lock held.
+    void noteOldest();
+    // Takes the connection on, as the writer's; call with the worker's lock held.
+    void adopt(std::unique_ptr<HistoryDb> history);
+    // The file at the path is no longer the one recorded into: nothing more goes there. Call with
+    // the worker's lock held.
+    void abandon(const std::string& reason);
 
     Sandbox& sandbox_;
     const std::filesystem::path path_;
@@ -85,9 +125,12 @@ private:
 
     // Guarded by the worker's lock from here on, but for batch_.
     std::unique_ptr<HistoryDb> history_;  // the writer's connection; null until it is opened
-    bool refused_ = false;                // the file could not be opened, for good
-    std::deque<RoundRecord> waiting_;     // handed over, not written yet
-    bool writing_ = false;                // the writer holds rounds it is writing
+    std::optional<std::string> refusal_;  // why nothing more can be recorded, where that is so
+    std::deque<Waiting> waiting_;         // handed over, not written yet
+    bool writing_ = false;                // the writer holds rounds it is writing ...
+    std::size_t writingCount_ = 0;        // ... this many ...
+    Clock::time_point writingSince_;      // ... the first of them handed over then
+    bool waitingForLock_ = false;         // SQLite's busy handler waits for another's lock
     std::vector<RoundRecord> batch_;      // those rounds (the writer's thread's own)
     std::size_t singly_ = 0;              // rounds still to write one at a time after a failure
     std::uint64_t handedOver_ = 0;        // rounds handed over so far
@@ -95,6 +138,9 @@ private:
     std::uint64_t lockedOutAt_ = 0;       // ... when this many rounds had been handed over
     bool finishing_ = false;              // writing what waits, until finishBy_
     std::chrono::steady_clock::time_point finishBy_ = std::chrono::steady_clock::time_point::max();
+    // When the oldest round not yet written was handed over (Clock's count; max when none), for
+    // the game thread's look at every frame without the lock.
+    std::atomic<Clock::rep> oldestSince_ = Clock::time_point::max().time_since_epoch().count();
     std::vector<Lost> lost_;          // not said yet
     std::vector<std::string> lines_;  // from opening the file, not said yet
     int lostInRun_ = 0;
