@@ -1,4 +1,5 @@
 #include "sandbox.h"
+#include "round_estimate.h"
 #include "window_variables.h"
 
 #include "config_file.h"
@@ -336,7 +337,7 @@ void Sandbox::observeFrame(bool roundEnded) {
             // before its arrow was current. Its estimate comes from the arrow this frame still draws.
             // A window does not make it on the frame: the round goes without, as one whose
             // estimate is late.
-            report.par = estimatePar(roundStart_, targetOrientation(*arrow));
+            report.par = roundEstimate(roundStart_, targetOrientation(*arrow), defaultDifficulty);
         }
         std::optional<Rotator> target;
         if (arrow) target = toRotator(targetOrientation(*arrow));
