@@ -60,6 +60,9 @@ std::string describe(const RoundReport& report) {
     if (report.newBest) line += ", new best";
     if (report.replay) line += ", replay";
     if (report.par) line += ", " + parText(*report.par);
+    if (report.par && report.difficulty != 0 && report.difficulty != defaultDifficulty) {
+        line += fmt::format(" at difficulty {}", defaultDifficulty);
+    }
     return line;
 }
 
@@ -330,6 +333,9 @@ void Sandbox::observeFrame(bool roundEnded) {
         report.ticks = roundTicks_;
         report.newBest = drawn.newBest;
         report.replay = drawn.replay;
+        if (const pluginsdk::ObjectId difficulty = host_.console().find(console_names::difficulty)) {
+            report.difficulty = host_.console().intValue(difficulty);
+        }
         if (const auto estimate = plans_.estimateNow()) estimate_ = *estimate;
         report.par = currentPar();
         if (!report.par && !estimated_ && markedRow_ == 0 && drawn.markedRow == 0 && arrow && plans_.waits()) {

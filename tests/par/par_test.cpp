@@ -4,6 +4,7 @@
 #include "background_job.h"
 #include "entropy_tap.h"
 #include "sandbox.h"
+#include "seconds_text.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -65,6 +66,25 @@ TEST(Par, TheAutopilotIsNeverFasterThanTheStoredPar) {
         EXPECT_FALSE(report.par->estimate);
         EXPECT_EQ(report.par->ticks, sandbox::packPars()[static_cast<std::size_t>(report.packRound - 1)].ticks);
         EXPECT_GE(report.ticks, report.par->ticks) << sandbox::describe(report);
+    }
+}
+
+// The round lines' par is the default difficulty's (the stored table, or an estimate at its margin):
+// a round played at another difficulty says so.
+TEST(Par, ARoundLineSaysWhenItsParIsNotAtTheRoundsDifficulty) {
+    for (const int difficulty : {14, 25}) {
+        sandbox::Sandbox box("");
+        ASSERT_TRUE(box.loadPlugin(QUELMARA_PLUGIN_PATH));
+        std::vector<std::string> lines;
+        box.onRoundEnd = [&lines](const sandbox::RoundReport& report) { lines.push_back(sandbox::describe(report)); };
+        box.runLine(fmt::format("QLM_enabled 1; QLM_training_mode 0; QLM_difficulty {}", difficulty));
+        box.runLine("quelmara");
+        box.setAutopilot(true);
+        for (int frame = 0; frame < 600 && box.roundsEnded() < 1; ++frame) box.runFrame();
+        ASSERT_EQ(lines.size(), 1u) << difficulty;
+        const std::string par = ", par " + tickSecondsText(sandbox::packPars()[0].ticks) + " s";
+        EXPECT_EQ(lines[0].ends_with(par + " at difficulty 14"), difficulty != 14) << lines[0];
+        EXPECT_TRUE(lines[0].ends_with(par) || lines[0].ends_with(par + " at difficulty 14")) << lines[0];
     }
 }
 
