@@ -6,8 +6,8 @@
 #pragma once
 
 #include "acceptance.h"
-#include "par.h"
 #include "air_control.h"
+#include "par.h"
 #include "round_record.h"
 #include "turn_search.h"
 

@@ -95,7 +95,9 @@ void RoundPlans::ask(const PlanQuestion& question) {
         const TurnStart pilotStart = autopilotPlanStart(start, target);
         const bool same = planned && sameCar(pilotStart, car);
         results->estimate = roundEstimate(start, target, defaultDifficulty,
-                                          !same ? planTurn(pilotStart, target) : makePlan ? results->plan : cached);
+                                          !same      ? planTurn(pilotStart, target)
+                                          : makePlan ? results->plan
+                                                     : cached);
     });
 }
 

@@ -149,9 +149,11 @@ ParInfo packParInfo(int row) {
     const TurnProblem problem = packProblem(row);
     const PackRound& round = defaultPack[static_cast<std::size_t>(row)];
     return ParInfo{
-        packPars()[static_cast<std::size_t>(row)].ticks, false,
+        packPars()[static_cast<std::size_t>(row)].ticks,
+        false,
         lowerBoundTicks(fromRotator(round.start), fromRotator(round.target), problem.test.margin(), problem.checks),
-        std::nullopt, {}};
+        std::nullopt,
+        {}};
 }
 
 std::string parLine(int row) {

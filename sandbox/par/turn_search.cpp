@@ -361,9 +361,9 @@ std::optional<int> acceptedTick(const TurnProblem& problem, const TurnPlan& plan
 }
 
 std::optional<int> acceptedTick(const TurnProblem& problem, const std::vector<AirInput>& inputs) {
-    return playInputs(problem, static_cast<int>(inputs.size()), [&inputs](int index, const AirState&) {
-               return inputs[static_cast<std::size_t>(index)];
-           }).ticks;
+    return playInputs(problem, static_cast<int>(inputs.size()),
+                      [&inputs](int index, const AirState&) { return inputs[static_cast<std::size_t>(index)]; })
+        .ticks;
 }
 
 std::optional<int> steeredAcceptedTick(const TurnProblem& problem, int limit) {

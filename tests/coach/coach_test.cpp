@@ -12,8 +12,8 @@
 #include "history_queries.h"
 #include "history_writer.h"
 #include "orientation_check.h"
-#include "round_run.h"
 #include "par.h"
+#include "round_run.h"
 #include "sandbox.h"
 #include "seconds_text.h"
 
@@ -183,9 +183,9 @@ TEST(Coach, ParIsFoundForTheMarginTheRoundWasPlayedAt) {
         const FreeplayResult coached = history.freeplay(Args("--coach", 1));
         ASSERT_EQ(coached.exitCode, 0) << coached.all();
         ASSERT_GE(coached.lines.size(), 4u) << coached.all();
-        EXPECT_EQ(coached.lines[0], fmt::format("Round 1: pack round 1, {} ticks ({} s); par {} ticks ({} s){}",
-                                                par->ticks, tickSecondsText(par->ticks), par->ticks,
-                                                tickSecondsText(par->ticks), c.at));
+        EXPECT_EQ(coached.lines[0],
+                  fmt::format("Round 1: pack round 1, {} ticks ({} s); par {} ticks ({} s){}", par->ticks,
+                              tickSecondsText(par->ticks), par->ticks, tickSecondsText(par->ticks), c.at));
         // Both runs are the same inputs judged at the same margin: each angle is within it on the
         // same tick in both.
         for (const char* angle : {"nose", "roof"}) {
