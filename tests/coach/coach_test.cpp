@@ -176,6 +176,7 @@ TEST(Coach, ParIsFoundForTheMarginTheRoundWasPlayedAt) {
         // Recorded by par's own inputs at that difficulty: the plugin ends it on par's tick.
         const History history = scratchHistory();
         std::vector<sandbox::AirInput> inputs;
+        inputs.reserve(static_cast<std::size_t>(par->ticks));
         for (int index = 0; index < par->ticks; ++index) inputs.push_back(sandbox::inputAt(par->plan, index));
         const std::vector<int> ticks = playCrafted(history, {inputs}, c.difficulty);
         ASSERT_EQ(ticks, std::vector<int>{par->ticks}) << c.difficulty;
@@ -194,7 +195,7 @@ TEST(Coach, ParIsFoundForTheMarginTheRoundWasPlayedAt) {
                                            [&prefix](const std::string& l) { return l.rfind(prefix, 0) == 0; });
             ASSERT_NE(line, coached.lines.end()) << coached.all();
             const std::string tick = line->substr(prefix.size(), line->find(';') - prefix.size());
-            EXPECT_EQ(*line, prefix + tick + "; par: tick " + tick) << c.difficulty;
+            EXPECT_EQ(*line, fmt::format("{}{}; par: tick {}", prefix, tick, tick)) << c.difficulty;
         }
     }
 }

@@ -180,6 +180,7 @@ std::vector<std::uint8_t> bytesOf(const std::string& hex) {
 std::vector<sandbox::AirInput> estimateInputs(const sandbox::ParInfo& par) {
     if (!par.plan) return par.inputs;
     std::vector<sandbox::AirInput> inputs;
+    inputs.reserve(static_cast<std::size_t>(par.ticks));
     for (int index = 0; index < par.ticks; ++index) inputs.push_back(sandbox::inputAt(*par.plan, index));
     return inputs;
 }
