@@ -3,9 +3,13 @@
 //   Par/AutopilotOverPar  the autopilot plays the pack once; prints autopilot/par per row and
 //                         the median (the goal is at most 1.25)
 //   Par/Estimate          the quick search on random rounds: the budget is 50 ms per round
+//   Par/RoundEstimate     a random round's whole estimate: the quick search, the autopilot's plan
+//                         (made here too, as for a player who is not the autopilot) and its run;
+//                         the same budget
 //   Par/Thorough          the thorough search on one pack row, as --compute-par runs it
 #include "console_names.h"
 #include "par.h"
+#include "round_estimate.h"
 #include "sandbox.h"
 
 #include <benchmark/benchmark.h>
@@ -62,8 +66,10 @@ double threadMilliseconds() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-void estimate(benchmark::State& state) {
-    // Rounds as Endless Random draws them, from a fixed seed so that every run times the same.
+// Times `estimateOf(start, target)` on rounds as Endless Random draws them, from a fixed seed so
+// that every run times the same.
+template <typename Estimate>
+void timeEstimates(benchmark::State& state, Estimate estimateOf) {
     std::mt19937 random(16);
     std::uniform_int_distribution<int> pitch(-16383, 16383), turn(-32767, 32767);
     double worst = 0.0;
@@ -71,11 +77,22 @@ void estimate(benchmark::State& state) {
         const Rotator start{pitch(random), turn(random), turn(random)};
         const Rotator target{pitch(random), -std::abs(turn(random)), turn(random)};
         const double begin = threadMilliseconds();
-        benchmark::DoNotOptimize(sandbox::estimatePar(start, sandbox::fromRotator(target)));
+        benchmark::DoNotOptimize(estimateOf(start, sandbox::fromRotator(target)));
         worst = std::max(worst, threadMilliseconds() - begin);
     }
     state.counters["worst_cpu_ms"] = worst;
     state.counters["worst_share_of_50ms"] = worst / estimateBudgetMilliseconds;
+}
+
+void estimate(benchmark::State& state) {
+    timeEstimates(
+        state, [](const Rotator& start, const sandbox::Quat& target) { return sandbox::estimatePar(start, target); });
+}
+
+void roundEstimate(benchmark::State& state) {
+    timeEstimates(state, [](const Rotator& start, const sandbox::Quat& target) {
+        return sandbox::roundEstimate(start, target, defaultDifficulty);
+    });
 }
 
 void thorough(benchmark::State& state) {
@@ -86,4 +103,5 @@ void thorough(benchmark::State& state) {
 
 BENCHMARK(autopilotOverPar)->Name("Par/AutopilotOverPar")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(estimate)->Name("Par/Estimate")->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(roundEstimate)->Name("Par/RoundEstimate")->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(thorough)->Name("Par/Thorough")->Arg(7)->Iterations(1)->Unit(benchmark::kMillisecond);

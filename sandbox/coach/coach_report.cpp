@@ -2,6 +2,7 @@
 
 #include "playable_round.h"
 
+#include "console_names.h"
 #include "path_text.h"
 #include "seconds_text.h"
 
@@ -45,10 +46,13 @@ host::Expected<CoachedRound> coachRound(HistoryDb& history, std::int64_t id) {
 std::vector<std::string> coachLines(const CoachedRound& coached) {
     const RoundRecord& record = coached.record;
     std::vector<std::string> lines;
+    // Par is found for the margin the round was played at; a difficulty other than the default is named.
+    const std::string at =
+        coached.par.difficulty != defaultDifficulty ? fmt::format(" at difficulty {}", coached.par.difficulty) : "";
     lines.push_back(fmt::format(
-        "Round {}: {}, {}; par {}{}", record.id,
+        "Round {}: {}, {}; par {}{}{}", record.id,
         record.packRound > 0 ? fmt::format("pack round {}", record.packRound) : std::string("a random round"),
-        ticksText(record.ticks), coached.par.estimate ? "~" : "", ticksText(coached.par.ticks)));
+        ticksText(record.ticks), coached.par.estimate ? "~" : "", ticksText(coached.par.ticks), at));
     if (coached.round.acceptedTick != record.ticks) {
         lines.push_back(fmt::format("played through again, its inputs are accepted on {}, not on tick {}",
                                     tickOrNever(coached.round.acceptedTick), record.ticks));

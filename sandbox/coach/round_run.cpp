@@ -1,7 +1,9 @@
 #include "round_run.h"
 
 #include "par.h"
+#include "round_estimate.h"
 
+#include "console_names.h"
 #include "default_pack.h"
 #include "orientation_check.h"
 
@@ -23,6 +25,18 @@ std::optional<int> firstTick(const RoundRun& run, bool (*within)(const RunTick&,
 // An estimate's plan was searched against the target as an orientation; the run judges it by the
 // target's rotation record, as the plugin does, which may accept it a tick or two away.
 constexpr int parSlackTicks = 2;
+
+std::optional<ParPlan> estimateParPlan(const Rotator& start, const Rotator& target, const ParInfo& estimate,
+                                       int difficulty) {
+    if (!estimate.plan && estimate.inputs.empty()) return std::nullopt;  // feedback steering's tick alone
+    const TurnProblem problem = estimateProblem(start, fromRotator(target), difficulty);
+    return ParPlan{RunSetup{start, target, problem.test.margin(), problem.checks},
+                   estimate.plan.value_or(TurnPlan{}),
+                   estimate.ticks,
+                   true,
+                   estimate.inputs,
+                   difficulty};
+}
 
 }  // namespace
 
@@ -93,31 +107,48 @@ RoundRun recordedRun(const RoundRecord& round) {
     });
 }
 
-ParPlan packParPlan(int row) {
+ParPlan packParPlan(int row) { return *packParPlan(row, defaultDifficulty); }
+
+std::optional<ParPlan> packParPlan(int row, int difficulty) {
     const PackRound& round = defaultPack[static_cast<std::size_t>(row)];
-    const PackPar& par = packPars()[static_cast<std::size_t>(row)];
-    const TurnProblem problem = packProblem(row);
-    return ParPlan{RunSetup{round.start, round.target, problem.test.margin(), problem.checks}, par.plan, par.ticks,
-                   false};
+    const std::optional<PackPar> par = packParAt(row, difficulty);
+    if (!par) return std::nullopt;
+    const TurnProblem problem = packProblem(row, difficulty);
+    return ParPlan{RunSetup{round.start, round.target, problem.test.margin(), problem.checks},
+                   par->plan,
+                   par->ticks,
+                   false,
+                   {},
+                   difficulty};
 }
 
 std::optional<ParPlan> parPlanFor(const RoundRecord& round) {
-    return parPlanFor(round.packRound, round.start, round.target);
+    return parPlanFor(round.packRound, round.start, round.target, round.difficulty);
 }
 
 std::optional<ParPlan> parPlanFor(int packRound, const Rotator& start, const Rotator& target) {
-    if (packRound >= 1 && packRound <= static_cast<int>(packPars().size())) return packParPlan(packRound - 1);
-    const std::optional<TurnSolution> found =
-        searchFastestTurn(estimateProblem(start, fromRotator(target)), SearchEffort::Quick);
-    if (!found) return std::nullopt;
-    return estimateParPlan(start, target, found->plan, found->ticks);
+    return parPlanFor(packRound, start, target, defaultDifficulty);
 }
 
-ParPlan estimateParPlan(const Rotator& start, const Rotator& target, const TurnPlan& plan, int ticks) {
-    const TurnProblem problem = estimateProblem(start, fromRotator(target));
-    return ParPlan{RunSetup{start, target, problem.test.margin(), problem.checks}, plan, ticks, true};
+std::optional<ParPlan> parPlanFor(int packRound, const Rotator& start, const Rotator& target, int difficulty) {
+    if (packRound >= 1 && packRound <= static_cast<int>(packPars().size())) {
+        return packParPlan(packRound - 1, difficulty);
+    }
+    const std::optional<ParInfo> estimate = roundEstimate(start, fromRotator(target), difficulty);
+    if (!estimate) return std::nullopt;
+    return estimateParPlan(start, target, *estimate, difficulty);
 }
 
-RoundRun parRun(const ParPlan& par) { return playPlan(par.setup, par.plan, par.ticks + parSlackTicks); }
+std::optional<ParPlan> estimateParPlan(const Rotator& start, const Rotator& target, const ParInfo& estimate) {
+    return estimateParPlan(start, target, estimate, defaultDifficulty);
+}
+
+RoundRun parRun(const ParPlan& par) {
+    if (par.inputs.empty()) return playPlan(par.setup, par.plan, par.ticks + parSlackTicks);
+    return playRun(par.setup, [&par](int index) -> std::optional<AirInput> {
+        if (index >= static_cast<int>(par.inputs.size())) return std::nullopt;
+        return par.inputs[static_cast<std::size_t>(index)];
+    });
+}
 
 }  // namespace sandbox

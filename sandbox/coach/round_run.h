@@ -7,6 +7,7 @@
 
 #include "acceptance.h"
 #include "air_control.h"
+#include "par.h"
 #include "round_record.h"
 #include "turn_search.h"
 
@@ -83,22 +84,29 @@ RoundRun playPlan(const RunSetup& setup, const TurnPlan& plan, int limitTicks);
 RunSetup recordedSetup(const RoundRecord& round);
 RoundRun recordedRun(const RoundRecord& round);
 
-// Par's plan for a round and the setup par was found for: a pack row's stored plan, or for any
-// other round the quick search's plan from its start to its target (the estimate's); nothing where
-// the search finds none.
+// Par's plan for a round and the setup par was found for: a pack row's plan, or for any other
+// round the estimate's run from its start to its target (round_estimate.h: the quick search's
+// plan, or the autopilot's run where that is sooner); nothing where there is none. At the default
+// difficulty, or at a recorded round's own.
 struct ParPlan {
     RunSetup setup;
     TurnPlan plan;
     int ticks = 0;          // the tick par's check accepts
-    bool estimate = false;  // the quick search's, for a round not of the pack
+    bool estimate = false;  // the estimate's, for a round not of the pack
+    // The run's inputs, one a tick, where it is not the plan's (the autopilot's run): then these.
+    std::vector<AirInput> inputs;
+    int difficulty = 0;  // the difficulty whose margin it was found for
 };
 std::optional<ParPlan> parPlanFor(int packRound, const Rotator& start, const Rotator& target);
-// Par's plan for a round not of the pack, from a quick search already made (an estimate's plan
-// and its ticks, par.h): what parPlanFor gives for it, without searching again.
-ParPlan estimateParPlan(const Rotator& start, const Rotator& target, const TurnPlan& plan, int ticks);
+std::optional<ParPlan> parPlanFor(int packRound, const Rotator& start, const Rotator& target, int difficulty);
+// Par's plan for a round not of the pack, from an estimate already made (par.h, at the default
+// difficulty): what parPlanFor gives for it, without searching again; nothing if it has no run.
+std::optional<ParPlan> estimateParPlan(const Rotator& start, const Rotator& target, const ParInfo& estimate);
+// At the round's own difficulty: both runs of the coach are judged by the margin it was played at.
 std::optional<ParPlan> parPlanFor(const RoundRecord& round);
-// The pack row's (0 to 9) stored plan.
+// The pack row's (0 to 9) stored plan, or its par at `difficulty` (packParAt).
 ParPlan packParPlan(int row);
+std::optional<ParPlan> packParPlan(int row, int difficulty);
 // Par's run of a plan, to its accepted tick.
 RoundRun parRun(const ParPlan& par);
 

@@ -1,6 +1,9 @@
 #include "round_plans.h"
 
+#include "round_estimate.h"
 #include "round_record.h"
+
+#include "console_names.h"
 
 #include <bit>
 #include <utility>
@@ -15,10 +18,8 @@ constexpr std::size_t cachedPlansAtMost = 256;
 }  // namespace
 
 TurnStart afterFeedback(TurnStart car, const ArrowView& arrow, int ticks) {
-    for (int tick = 0; tick < ticks; ++tick) {
-        car.air.angularVelocity = toVec3(car.angularVelocity);
-        turnCar(car.air, car.angularVelocity, car.rotation, quantised(steer(arrow, car.air)));
-    }
+    const Quat target = targetOrientation(arrow);
+    for (int tick = 0; tick < ticks; ++tick) feedbackTick(car, target);
     car.air.angularVelocity = toVec3(car.angularVelocity);
     return car;
 }
@@ -81,11 +82,22 @@ void RoundPlans::ask(const PlanQuestion& question) {
     results_ = std::make_shared<Results>();
     collected_ = !planMade_ && !question.wantsEstimate;
     if (collected_) return;
+    // The plan already made for this car, if it came from the cache.
+    std::optional<TurnSolution> cached;
+    if (planFromCache_) cached = cache_.at(planKey_);
     job_.start([results = results_, car = plannedCar_, target = target_, start = question.roundStart,
-                makePlan = planMade_, makeEstimate = question.wantsEstimate] {
+                makePlan = planMade_, planned = question.wantsPlan, makeEstimate = question.wantsEstimate, cached] {
         // The plan first: it is needed at the take-up tick, the estimate may come later.
         if (makePlan) results->plan = planTurn(car, target);
-        if (makeEstimate) results->estimate = estimatePar(start, target);
+        if (!makeEstimate) return;
+        // The estimate tries the autopilot's run of the round from its start: the plan just made
+        // where the autopilot plays from that start (as it does unless something else steered).
+        const TurnStart pilotStart = autopilotPlanStart(start, target);
+        const bool same = planned && sameCar(pilotStart, car);
+        results->estimate = roundEstimate(start, target, defaultDifficulty,
+                                          !same      ? planTurn(pilotStart, target)
+                                          : makePlan ? results->plan
+                                                     : cached);
     });
 }
 

@@ -1,4 +1,5 @@
 #include "sandbox.h"
+#include "round_estimate.h"
 #include "window_variables.h"
 
 #include "config_file.h"
@@ -60,6 +61,9 @@ std::string describe(const RoundReport& report) {
     if (report.newBest) line += ", new best";
     if (report.replay) line += ", replay";
     if (report.par) line += ", " + parText(*report.par);
+    if (report.par && report.difficulty != 0 && report.difficulty != defaultDifficulty) {
+        line += fmt::format(" at difficulty {}", defaultDifficulty);
+    }
     return line;
 }
 
@@ -334,6 +338,9 @@ void Sandbox::observeFrame(bool roundEnded) {
         report.ticks = roundTicks_;
         report.newBest = drawn.newBest;
         report.replay = drawn.replay;
+        if (const pluginsdk::ObjectId difficulty = host_.console().find(console_names::difficulty)) {
+            report.difficulty = host_.console().intValue(difficulty);
+        }
         if (const auto estimate = plans_.estimateNow()) estimate_ = *estimate;
         report.par = currentPar();
         if (!report.par && !estimated_ && markedRow_ == 0 && drawn.markedRow == 0 && arrow && plans_.waits()) {
@@ -341,7 +348,7 @@ void Sandbox::observeFrame(bool roundEnded) {
             // before its arrow was current. Its estimate comes from the arrow this frame still draws.
             // A window does not make it on the frame: the round goes without, as one whose
             // estimate is late.
-            report.par = estimatePar(roundStart_, targetOrientation(*arrow));
+            report.par = roundEstimate(roundStart_, targetOrientation(*arrow), defaultDifficulty);
         }
         std::optional<Rotator> target;
         if (arrow) target = toRotator(targetOrientation(*arrow));

@@ -33,10 +33,12 @@ struct RoundReport {
     bool newBest = false;
     bool replay = false;         // it took the time limit or longer, so it comes again
     std::optional<ParInfo> par;  // the round's par, where the sandbox knows one
+    int difficulty = 0;          // QLM_difficulty as the round ended (0 if the plugin has none)
 };
 
 // One line: "Round 3: pack round 3, 1.42 s, new best, par 1.20 s" (an estimated par reads
-// "par ~1.20 s").
+// "par ~1.20 s"). Par is the default difficulty's, stored or estimated: a round played at another
+// says so ("par 1.20 s at difficulty 14").
 std::string describe(const RoundReport& report);
 
 // Sees rounds begin, tick and end, for a history or a playback. Called on the sandbox's thread

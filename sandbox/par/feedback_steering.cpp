@@ -36,8 +36,10 @@ Quat targetOrientation(const ArrowView& arrow) {
     return fromAxes(nose, cross(roof, nose), roof);
 }
 
-AirInput steer(const ArrowView& arrow, const AirState& car) {
-    Quat error = conjugate(car.orientation) * targetOrientation(arrow);
+AirInput steer(const ArrowView& arrow, const AirState& car) { return steerTo(targetOrientation(arrow), car); }
+
+AirInput steerTo(const Quat& target, const AirState& car) {
+    Quat error = conjugate(car.orientation) * target;
     if (error.w < 0.0) error = {-error.w, -error.x, -error.y, -error.z};
     const Vec3 axisPart = {error.x, error.y, error.z};
     const double sine = length(axisPart);

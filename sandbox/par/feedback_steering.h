@@ -28,5 +28,8 @@ Quat targetOrientation(const ArrowView& arrow);
 
 // The inputs for the next tick, by feedback alone.
 AirInput steer(const ArrowView& arrow, const AirState& car);
+// The same toward the orientation an arrow shows (targetOrientation): steer(arrow, car) is
+// steerTo(targetOrientation(arrow), car), to the bit.
+AirInput steerTo(const Quat& target, const AirState& car);
 
 }  // namespace sandbox

@@ -10,7 +10,10 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <sstream>
+#include <utility>
 
 namespace sandbox {
 
@@ -98,11 +101,33 @@ const std::vector<PackPar>& packPars() {
     return pars;
 }
 
-TurnProblem packProblem(int row) {
+TurnProblem packProblem(int row) { return packProblem(row, defaultDifficulty); }
+
+TurnProblem packProblem(int row, int difficulty) {
     checkInvariant(row >= 0 && row < static_cast<int>(defaultPack.size()), "packProblem: a row from 0 to 9");
     const PackRound& round = defaultPack[static_cast<std::size_t>(row)];
-    return TurnProblem{atRest(round.start), AcceptanceTest(round.target, defaultDifficulty),
+    return TurnProblem{atRest(round.start), AcceptanceTest(round.target, difficulty),
                        row == 0 ? CheckTicks::Odd : CheckTicks::Even, fromRotator(round.target)};
+}
+
+std::optional<PackPar> packParAt(int row, int difficulty) {
+    const TurnProblem problem = packProblem(row, difficulty);
+    const PackPar& stored = packPars()[static_cast<std::size_t>(row)];
+    if (difficulty == defaultDifficulty) return stored;
+    // Asked for from the coach's worker thread too.
+    static std::mutex searching;
+    static std::map<std::pair<int, int>, std::optional<PackPar>> searched;
+    const std::lock_guard<std::mutex> lock(searching);
+    if (const auto known = searched.find({row, difficulty}); known != searched.end()) return known->second;
+    std::optional<PackPar> par;
+    if (const std::optional<TurnSolution> found = searchFastestTurn(problem, SearchEffort::Thorough)) {
+        par = PackPar{found->plan, found->ticks};
+    }
+    // Within a narrower margin is within a wider one on the same tick: the stored plan is a candidate.
+    const std::optional<int> storedTicks =
+        difficulty > defaultDifficulty ? acceptedTick(problem, stored.plan, stored.ticks) : std::nullopt;
+    if (storedTicks && (!par || *storedTicks < par->ticks)) par = PackPar{stored.plan, *storedTicks};
+    return searched.emplace(std::pair{row, difficulty}, par).first->second;
 }
 
 std::string computeParData(void (*progress)(int rowsDone)) {
@@ -124,9 +149,11 @@ ParInfo packParInfo(int row) {
     const TurnProblem problem = packProblem(row);
     const PackRound& round = defaultPack[static_cast<std::size_t>(row)];
     return ParInfo{
-        packPars()[static_cast<std::size_t>(row)].ticks, false,
+        packPars()[static_cast<std::size_t>(row)].ticks,
+        false,
         lowerBoundTicks(fromRotator(round.start), fromRotator(round.target), problem.test.margin(), problem.checks),
-        std::nullopt};
+        std::nullopt,
+        {}};
 }
 
 std::string parLine(int row) {
@@ -137,17 +164,32 @@ std::string parLine(int row) {
 }
 
 TurnProblem estimateProblem(const Rotator& start, const Quat& target) {
-    return TurnProblem{atRest(start), AcceptanceTest(target, marginForDifficulty(defaultDifficulty)), CheckTicks::Even,
+    return estimateProblem(start, target, defaultDifficulty);
+}
+
+TurnProblem estimateProblem(const Rotator& start, const Quat& target, int difficulty) {
+    return TurnProblem{atRest(start), AcceptanceTest(target, marginForDifficulty(difficulty)), CheckTicks::Even,
                        target};
 }
 
 std::optional<ParInfo> estimatePar(const Rotator& start, const Quat& target) {
-    const TurnProblem problem = estimateProblem(start, target);
+    return estimatePar(start, target, defaultDifficulty, {});
+}
+
+std::optional<ParInfo> estimatePar(const Rotator& start, const Quat& target, int difficulty,
+                                   const std::vector<AirInput>& alsoTry) {
+    const TurnProblem problem = estimateProblem(start, target, difficulty);
     std::optional<int> ticks;
     std::optional<TurnPlan> plan;
+    std::vector<AirInput> inputs;
     if (const std::optional<TurnSolution> found = searchFastestTurn(problem, SearchEffort::Quick)) {
         ticks = found->ticks;
         plan = found->plan;
+    }
+    if (const std::optional<int> tried = acceptedTick(problem, alsoTry); tried && (!ticks || *tried < *ticks)) {
+        ticks = tried;
+        plan.reset();
+        inputs = alsoTry;
     }
     // Where the quick search finds no plan, feedback steering still turns the car: looser, but a par.
     if (!ticks) ticks = steeredAcceptedTick(problem, estimateHorizonTicks);
@@ -155,7 +197,7 @@ std::optional<ParInfo> estimatePar(const Rotator& start, const Quat& target) {
     // The bound counts every tick: the first round after loading is checked on odd ones.
     return ParInfo{*ticks, true,
                    lowerBoundTicks(problem.start.air.orientation, target, problem.test.margin(), CheckTicks::TwoInARow),
-                   plan};
+                   plan, std::move(inputs)};
 }
 
 std::string parText(const ParInfo& par) {

@@ -360,6 +360,12 @@ std::optional<int> acceptedTick(const TurnProblem& problem, const TurnPlan& plan
     return play(problem, plan, limit).ticks;
 }
 
+std::optional<int> acceptedTick(const TurnProblem& problem, const std::vector<AirInput>& inputs) {
+    return playInputs(problem, static_cast<int>(inputs.size()),
+                      [&inputs](int index, const AirState&) { return inputs[static_cast<std::size_t>(index)]; })
+        .ticks;
+}
+
 std::optional<int> steeredAcceptedTick(const TurnProblem& problem, int limit) {
     if (!problem.target) return std::nullopt;
     const ArrowView arrow = arrowFor(*problem.target);

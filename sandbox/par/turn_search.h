@@ -86,6 +86,8 @@ enum class SearchEffort {
 
 // The tick whose check accepts the car under this plan, or nothing within `limit` ticks.
 [[nodiscard]] std::optional<int> acceptedTick(const TurnProblem& problem, const TurnPlan& plan, int limit);
+// The same for these inputs, one a tick from the first: nothing if none is accepted before they end.
+[[nodiscard]] std::optional<int> acceptedTick(const TurnProblem& problem, const std::vector<AirInput>& inputs);
 
 // The tick whose check accepts the car under feedback steering toward the problem's target (the
 // autopilot's steering, knowing the target exactly), or nothing within `limit` ticks or without

@@ -80,7 +80,8 @@ void WindowGhost::begin() {
         const std::optional<ParInfo> par = sandbox_.currentPar();
         if (!par) return;
         begun_ = true;
-        if (par->plan) adopt(parGhost(estimateParPlan(sandbox_.roundStart(), *target, *par->plan, par->ticks)));
+        if (const std::optional<ParPlan> plan = estimateParPlan(sandbox_.roundStart(), *target, *par))
+            adopt(parGhost(*plan));
         return;
     }
     if (job_.pending()) return;  // the last round's read is still under way: asked again next frame

@@ -11,13 +11,16 @@
 #include "history_db.h"
 #include "history_queries.h"
 #include "history_writer.h"
+#include "orientation_check.h"
 #include "par.h"
+#include "round_run.h"
 #include "sandbox.h"
 #include "seconds_text.h"
 
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -61,7 +64,8 @@ std::vector<sandbox::AirInput> parInputs(int row, const std::function<void(int i
 // Plays the pack from its first row in the real sandbox, recorded by the real writer: each row by
 // its crafted inputs and then, if the round goes on, the autopilot until it ends. Gives each
 // round's ticks.
-std::vector<int> playCrafted(const History& history, const std::vector<std::vector<sandbox::AirInput>>& rows) {
+std::vector<int> playCrafted(const History& history, const std::vector<std::vector<sandbox::AirInput>>& rows,
+                             int difficulty = defaultDifficulty) {
     std::vector<int> ticks;
     sandbox::Sandbox box(history.config);
     EXPECT_TRUE(box.loadPlugin(QUELMARA_PLUGIN_PATH));
@@ -71,7 +75,7 @@ std::vector<int> playCrafted(const History& history, const std::vector<std::vect
     if (!recorder.history) return ticks;
     sandbox::HistoryWriter writer(box, history.file, std::move(recorder.history));
     box.runLine(fmt::format("{} 0; {} 0; {} {}", console_names::trainingMode, console_names::lockTraining,
-                            console_names::difficulty, defaultDifficulty));
+                            console_names::difficulty, difficulty));
     box.startTraining();
     box.onRoundEnd = [&ticks](const sandbox::RoundReport& report) { ticks.push_back(report.ticks); };
     for (const auto& inputs : rows) {
@@ -146,6 +150,53 @@ TEST(Coach, CraftedRoundsAreNamedWithTheirNumbers) {
         EXPECT_NE(std::find(findings.begin(), findings.end(), cases[i].finding), findings.end())
             << cases[i].what << ":\n"
             << coached.all();
+    }
+}
+
+// A pack round played at another difficulty than the default is coached at its own margin: par is
+// searched for that margin, is no later at a wider one and no sooner at a narrower one than the
+// stored par, and its run ends the round through the plugin at that difficulty on its tick.
+TEST(Coach, ParIsFoundForTheMarginTheRoundWasPlayedAt) {
+    const int storedTicks = sandbox::packPars()[0].ticks;
+    const struct {
+        int difficulty;
+        const char* at;
+        bool (*relation)(int par, int stored);
+    } cases[] = {
+        {6, " at difficulty 6", [](int par, int stored) { return par >= stored; }},
+        {14, "", [](int par, int stored) { return par == stored; }},
+        {25, " at difficulty 25", [](int par, int stored) { return par < stored; }},
+    };
+    for (const auto& c : cases) {
+        const std::optional<sandbox::ParPlan> par = sandbox::packParPlan(0, c.difficulty);
+        ASSERT_TRUE(par.has_value()) << c.difficulty;
+        EXPECT_TRUE(c.relation(par->ticks, storedTicks)) << c.difficulty << ": par " << par->ticks;
+        EXPECT_FLOAT_EQ(par->setup.marginRadians, marginForDifficulty(c.difficulty));
+
+        // Recorded by par's own inputs at that difficulty: the plugin ends it on par's tick.
+        const History history = scratchHistory();
+        std::vector<sandbox::AirInput> inputs;
+        inputs.reserve(static_cast<std::size_t>(par->ticks));
+        for (int index = 0; index < par->ticks; ++index) inputs.push_back(sandbox::inputAt(par->plan, index));
+        const std::vector<int> ticks = playCrafted(history, {inputs}, c.difficulty);
+        ASSERT_EQ(ticks, std::vector<int>{par->ticks}) << c.difficulty;
+
+        const FreeplayResult coached = history.freeplay(Args("--coach", 1));
+        ASSERT_EQ(coached.exitCode, 0) << coached.all();
+        ASSERT_GE(coached.lines.size(), 4u) << coached.all();
+        EXPECT_EQ(coached.lines[0],
+                  fmt::format("Round 1: pack round 1, {} ticks ({} s); par {} ticks ({} s){}", par->ticks,
+                              tickSecondsText(par->ticks), par->ticks, tickSecondsText(par->ticks), c.at));
+        // Both runs are the same inputs judged at the same margin: each angle is within it on the
+        // same tick in both.
+        for (const char* angle : {"nose", "roof"}) {
+            const std::string prefix = std::string(angle) + " error within the margin: tick ";
+            const auto line = std::find_if(coached.lines.begin(), coached.lines.end(),
+                                           [&prefix](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+            ASSERT_NE(line, coached.lines.end()) << coached.all();
+            const std::string tick = line->substr(prefix.size(), line->find(';') - prefix.size());
+            EXPECT_EQ(*line, fmt::format("{}{}; par: tick {}", prefix, tick, tick)) << c.difficulty;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "background_job.h"
 #include "entropy_tap.h"
 #include "sandbox.h"
+#include "seconds_text.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -65,6 +66,25 @@ TEST(Par, TheAutopilotIsNeverFasterThanTheStoredPar) {
         EXPECT_FALSE(report.par->estimate);
         EXPECT_EQ(report.par->ticks, sandbox::packPars()[static_cast<std::size_t>(report.packRound - 1)].ticks);
         EXPECT_GE(report.ticks, report.par->ticks) << sandbox::describe(report);
+    }
+}
+
+// The round lines' par is the default difficulty's (the stored table, or an estimate at its margin):
+// a round played at another difficulty says so.
+TEST(Par, ARoundLineSaysWhenItsParIsNotAtTheRoundsDifficulty) {
+    for (const int difficulty : {14, 25}) {
+        sandbox::Sandbox box("");
+        ASSERT_TRUE(box.loadPlugin(QUELMARA_PLUGIN_PATH));
+        std::vector<std::string> lines;
+        box.onRoundEnd = [&lines](const sandbox::RoundReport& report) { lines.push_back(sandbox::describe(report)); };
+        box.runLine(fmt::format("QLM_enabled 1; QLM_training_mode 0; QLM_difficulty {}", difficulty));
+        box.runLine("quelmara");
+        box.setAutopilot(true);
+        for (int frame = 0; frame < 600 && box.roundsEnded() < 1; ++frame) box.runFrame();
+        ASSERT_EQ(lines.size(), 1u) << difficulty;
+        const std::string par = ", par " + tickSecondsText(sandbox::packPars()[0].ticks) + " s";
+        EXPECT_EQ(lines[0].ends_with(par + " at difficulty 14"), difficulty != 14) << lines[0];
+        EXPECT_TRUE(lines[0].ends_with(par) || lines[0].ends_with(par + " at difficulty 14")) << lines[0];
     }
 }
 
@@ -143,5 +163,73 @@ TEST(Par, AnEstimateWhoseJobIsGivenUpEndsWithTheSeedsItPlayed) {
     EXPECT_GT(givenUp->ticks, searched->ticks) << "no candidate was tried after the seeds";
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+std::vector<std::uint8_t> bytesOf(const std::string& hex) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+// The inputs of an estimate's own run, to its tick.
+std::vector<sandbox::AirInput> estimateInputs(const sandbox::ParInfo& par) {
+    if (!par.plan) return par.inputs;
+    std::vector<sandbox::AirInput> inputs;
+    inputs.reserve(static_cast<std::size_t>(par.ticks));
+    for (int index = 0; index < par.ticks; ++index) inputs.push_back(sandbox::inputAt(*par.plan, index));
+    return inputs;
+}
+
+// Plays the first round of random mode by the autopilot and the second by `inputs`, the plugin's
+// draws from `fed`: the second round's report, if it ended.
+std::optional<sandbox::RoundReport> secondRoundBy(const std::vector<std::uint8_t>& fed,
+                                                  const std::vector<sandbox::AirInput>& inputs) {
+    sandbox::Sandbox box("");
+    sandbox::entropy::feed(fed);
+    EXPECT_TRUE(box.loadPlugin(QUELMARA_PLUGIN_PATH));
+    std::vector<sandbox::RoundReport> reports;
+    box.onRoundEnd = [&reports](const sandbox::RoundReport& report) { reports.push_back(report); };
+    box.runLine("QLM_enabled 1; QLM_training_mode 1");
+    box.runLine("quelmara");
+    box.setAutopilot(true);
+    for (int frame = 0; frame < 600 && box.roundsEnded() < 1; ++frame) box.runFrame();
+    box.setAutopilot(false);
+    box.feedInputs(inputs);
+    for (int frame = 0; frame < 600 && box.roundsEnded() < 2; ++frame) box.runFrame();
+    sandbox::entropy::stopFeeding();
+    if (reports.size() != 2) return std::nullopt;
+    return reports[1];
+}
+
+// Random rounds on which the quick search alone once estimated far more than the autopilot then
+// took. Each draw is played twice, so that its second round is checked on even ticks, as the
+// estimate is: its estimate can be no worse than the autopilot's run, and the estimate's own inputs
+// end the round through the plugin on the estimate's tick.
+TEST(Par, ARandomRoundsEstimateIsNoWorseThanTheAutopilotsRun) {
+    if (!sandbox::entropy::tapped()) GTEST_SKIP() << "this build cannot feed the plugin's random draws";
+    const char* const draws[] = {
+        "AD772F9F023D4252E5911B4AEF71299EA362D67F87B3819AA088C237FD7EEE9049C80E558D3D33E928B2B51699F9EBF3",
+        "1D3029CE50AFEDC77ECE95C3C112FE0583577DF78F6321C196AF579DD1523F022DF9BBEB307226497801B913DD0721EA",
+        "B8A2F4E54050C51861B8DB97A9FB68922A49724C30718CA0601B4681667948F092A2951C0393DC3C5099F5A87902FF6C",
+        "76B1E67DAF02E2C23CB5F226429DD5EB4D100357E30A1FCB5FD884925E9D0064ABFE615BCA77CA78C58D6A74EF7B9E28",
+    };
+    for (const char* draw : draws) {
+        std::vector<std::uint8_t> twice = bytesOf(draw);
+        twice.insert(twice.end(), twice.begin(), twice.end());
+        const std::vector<sandbox::RoundReport> reports = autopilotRounds("1", 2, twice);
+        ASSERT_EQ(reports.size(), 2u) << draw;
+        const sandbox::RoundReport& second = reports[1];
+        ASSERT_TRUE(second.par.has_value()) << draw;
+        EXPECT_LE(second.par->ticks, second.ticks) << draw << ": " << sandbox::describe(second);
+        const std::optional<sandbox::RoundReport> byEstimate = secondRoundBy(twice, estimateInputs(*second.par));
+        ASSERT_TRUE(byEstimate.has_value()) << draw << ": the estimate's run did not end the round";
+        EXPECT_EQ(byEstimate->ticks, second.par->ticks) << draw << ": " << sandbox::describe(second);
+    }
+}
 
 }  // namespace
