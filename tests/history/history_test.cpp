@@ -1,5 +1,6 @@
 // The round history: freeplay recording into real SQLite files, --stats, --export-csv, --report,
 // a damaged file, two processes at once, and playbacks of recorded rounds.
+#include "pack_round_record.h"
 #include "freeplay_run.h"
 #include "owned_commands.h"
 
@@ -289,11 +290,7 @@ TEST(History, SessionsSplitAtTheConfiguredGap) {
         ASSERT_TRUE(db);
         std::vector<sandbox::RoundRecord> records;
         for (const RoundTime& round : rounds) {
-            sandbox::RoundRecord record;
-            record.endedAtMs = round.endedAtMs;
-            record.packRound = 1;
-            record.ticks = round.ticks;
-            records.push_back(record);
+            records.push_back(testing_support::packRoundRecord(1, round.ticks, round.endedAtMs));
         }
         ASSERT_TRUE(db->addAll(records));
     }
