@@ -39,7 +39,7 @@ std::string failedCheck(const Statement& row) {
     for (std::size_t i = 0; i < checks.size(); ++i) {
         if (row.integer(firstCheckColumn + static_cast<int>(i)) == 1) continue;
         std::string phrase = fmt::format("its {} column holds what no round's can", checks[i].column);
-        if (checks[i].column == "entropy") phrase += fmt::format(" ({} bytes)", row.integer(entropyLengthColumn));
+        if (checks[i].column == "entropy") phrase += fmt::format(": {} bytes", row.integer(entropyLengthColumn));
         return phrase;
     }
     return {};

@@ -373,3 +373,47 @@ TEST_F(Readouts, RowsNoRoundCanBeAreLeftOutOfEveryReadOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// The address space freeplay is held to where a blob must not be read; none under
+// AddressSanitizer, which reserves terabytes of it (the line then says the blob went unread).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* memoryBound = "";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr const char* memoryBound = "";
+#else
+constexpr const char* memoryBound = "ulimit -v 300000 && ";
+#endif
+#else
+constexpr const char* memoryBound = "ulimit -v 300000 && ";
+#endif
+
+TEST_F(Readouts, AnOversizedEntropyIsRefusedUnread) {
+    struct Case {
+        const char* set;
+        const char* bytes;
+    };
+    // Round 1 is of the pack; the last is made a random round. The largest would take more
+    // memory to read than the coach is given.
+    const Case cases[] = {
+        {"entropy = zeroblob(1)", "1"},
+        {"entropy = zeroblob(350000000)", "350000000"},
+        {"mode = 1, pack_round = 0, entropy = zeroblob(129)", "129"},
+    };
+    for (const Case& c : cases) {
+        runSql(history_, "UPDATE rounds SET " + std::string(c.set) + " WHERE id = 1");
+        const FreeplayResult coached =
+            runCommand(Args("sh", "-c", std::string(memoryBound) + "exec \"$0\" \"$@\"", testing_support::freeplayPath,
+                            "--coach", 1, testing_support::historyAndConfig(history_, folder_ / "c.cfg")));
+        EXPECT_NE(coached.exitCode, 0) << c.set << "\n" << coached.all();
+        EXPECT_EQ(coached.count("freeplay: round 1 cannot be coached: its row in " + history_.string() +
+                                " is damaged (its entropy column holds what no round's can: " + c.bytes + " bytes)"),
+                  1)
+            << c.set << "\n"
+            << coached.all();
+    }
+}
+
+}  // namespace
