@@ -41,9 +41,8 @@ std::filesystem::path make(int rounds) {
         r.steeredBy = static_cast<std::uint8_t>(sandbox::Steerer::Keyboard);
         r.difficulty = defaultDifficulty;
         // As the writer stores a round, its inputs a tick's for every tick (sound_row.h).
-        r.inputs.assign(inputs.begin(),
-                        inputs.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r.ticks) *
-                                                                     sandbox::inputBytesPerTick));
+        r.inputs.assign(inputs.begin(), inputs.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r.ticks) *
+                                                                                     sandbox::inputBytesPerTick));
         records.push_back(std::move(r));
         if (records.size() == roundsPerTransaction || i + 1 == rounds) {
             if (!history->addAll(records)) {

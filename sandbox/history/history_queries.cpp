@@ -74,7 +74,8 @@ host::Expected<std::vector<PackRowSummary>> packRows(HistoryDb& history) {
     while (read.next(totals)) {
         rows.push_back(PackRowSummary{totals.number(0), totals.number(1), totals.number(2), 0, {}});
     }
-    static const SoundQuery bestSql("SELECT id FROM rounds WHERE pack_round = ?1 AND ticks = ?2 AND {} ORDER BY id LIMIT 1");
+    static const SoundQuery bestSql(
+        "SELECT id FROM rounds WHERE pack_round = ?1 AND ticks = ?2 AND {} ORDER BY id LIMIT 1");
     static const SoundQuery lastSql("SELECT ticks FROM rounds WHERE pack_round = ?1 AND {} ORDER BY id DESC LIMIT 10");
     Statement best(history.connection(), bestSql.sql.c_str());
     Statement last(history.connection(), lastSql.sql.c_str());

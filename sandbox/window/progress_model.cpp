@@ -183,9 +183,9 @@ bool ProgressModel::load(HistoryDb& history, std::int64_t gapMs) {
     Transaction transaction(history.connection());
     if (!transaction.open()) return false;
     // Only what the charts draw, so that the rows' index answers without the rounds themselves.
-    static const std::string rowsSql = fmt::format(
-        "SELECT id, pack_round, ticks FROM rounds WHERE pack_round > 0 AND {} ORDER BY pack_round, id",
-        soundRowCondition());
+    static const std::string rowsSql =
+        fmt::format("SELECT id, pack_round, ticks FROM rounds WHERE pack_round > 0 AND {} ORDER BY pack_round, id",
+                    soundRowCondition());
     Statement rows(history.connection(), rowsSql.c_str());
     std::vector<ChartModel> charts;
     roundsRead_ = 0;
@@ -200,8 +200,9 @@ bool ProgressModel::load(HistoryDb& history, std::int64_t gapMs) {
     Statement newest(history.connection(), "SELECT max(id) FROM rounds");
     if (newest.step() != SQLITE_ROW) return false;
     const std::int64_t lastId = newest.integer(0);
-    static const std::string newestSql = fmt::format(
-        "SELECT id, ended_at_ms, pack_round, ticks FROM rounds WHERE {} ORDER BY id DESC LIMIT ?1", soundRowCondition());
+    static const std::string newestSql =
+        fmt::format("SELECT id, ended_at_ms, pack_round, ticks FROM rounds WHERE {} ORDER BY id DESC LIMIT ?1",
+                    soundRowCondition());
     Statement newestRounds(history.connection(), newestSql.c_str());
     newestRounds.bind(1, static_cast<std::int64_t>(recentRoundsKept));
     std::vector<RoundTime> recent;

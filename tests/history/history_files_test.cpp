@@ -2,8 +2,8 @@
 // database, a damaged one, tables that do not match the file's version, bytes that are no database
 // at all), reading without changing a file, a history that another program holds locked, no home
 // for the default history, and what each connection is opened for.
-#include "pack_round_record.h"
 #include "freeplay_run.h"
+#include "pack_round_record.h"
 
 #include "history_db.h"
 #include "history_queries.h"

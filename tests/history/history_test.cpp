@@ -1,8 +1,8 @@
 // The round history: freeplay recording into real SQLite files, --stats, --export-csv, --report,
 // a damaged file, two processes at once, and playbacks of recorded rounds.
-#include "pack_round_record.h"
 #include "freeplay_run.h"
 #include "owned_commands.h"
+#include "pack_round_record.h"
 
 #include "history_db.h"
 #include "history_queries.h"

@@ -1,9 +1,9 @@
 // The Progress window in the sandbox's window, under a virtual X display: unfolded by a click,
 // its "Watch best run" button plays the row's best round back. The model it draws, read in the
 // background, against what the whole history says; and frames while the history is locked.
-#include "pack_round_record.h"
 #include "drawn_text.h"
 #include "freeplay_run.h"
+#include "pack_round_record.h"
 
 #include "gui_context.h"
 #include "history_stats.h"
