@@ -134,7 +134,7 @@ host::Expected<std::int64_t> unsoundRounds(HistoryDb& history) {
 }
 
 host::Expected<std::int64_t> forEachRound(HistoryDb& history, const std::function<void(const RoundRecord&)>& row) {
-    const host::Expected<std::int64_t> unsound = unsoundRounds(history);
+    host::Expected<std::int64_t> unsound = unsoundRounds(history);
     if (!unsound) return unsound;
     Rows read(history);
     std::int64_t passedOver = *unsound;

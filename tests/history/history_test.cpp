@@ -289,6 +289,7 @@ TEST(History, SessionsSplitAtTheConfiguredGap) {
         auto db = sandbox::HistoryDb::open(history, [](const std::string& line) { ADD_FAILURE() << line; });
         ASSERT_TRUE(db);
         std::vector<sandbox::RoundRecord> records;
+        records.reserve(rounds.size());
         for (const RoundTime& round : rounds) {
             records.push_back(testing_support::packRoundRecord(1, round.ticks, round.endedAtMs));
         }
