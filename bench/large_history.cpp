@@ -1,5 +1,6 @@
 #include "large_history.h"
 
+#include "console_names.h"
 #include "history_db.h"
 #include "round_record.h"
 #include "training_state.h"
@@ -15,7 +16,7 @@ namespace bench {
 
 namespace {
 
-// Ticks of input kept per round: a one-second round.
+// Ticks of a round: a second on the whole, from half a second to one and a half.
 constexpr int roundTicks = TICKS_PER_SECOND;
 // Rounds stored per transaction while a history is made.
 constexpr int roundsPerTransaction = 100000;
@@ -26,10 +27,10 @@ std::filesystem::path make(int rounds) {
     auto history = sandbox::HistoryDb::open(made, say);
     if (!history) return {};  // open has said why
     std::mt19937 draws(7);
-    std::uniform_int_distribution<int> ticks(60, 600);
+    std::uniform_int_distribution<int> ticks(roundTicks / 2, roundTicks * 3 / 2);
     std::vector<sandbox::RoundRecord> records;
     std::vector<std::uint8_t> inputs;
-    for (int t = 0; t < roundTicks; ++t) sandbox::appendInput(inputs, sandbox::AirInput{0.5, -1.0, 0.0});
+    for (int t = 0; t < ticks.max(); ++t) sandbox::appendInput(inputs, sandbox::AirInput{0.5, -1.0, 0.0});
     std::int64_t at = 1'700'000'000'000;
     for (int i = 0; i < rounds; ++i) {
         sandbox::RoundRecord r;
@@ -38,7 +39,10 @@ std::filesystem::path make(int rounds) {
         r.packRound = i % 10 + 1;
         r.ticks = ticks(draws);
         r.steeredBy = static_cast<std::uint8_t>(sandbox::Steerer::Keyboard);
-        r.inputs = inputs;
+        r.difficulty = defaultDifficulty;
+        // As the writer stores a round, its inputs a tick's for every tick (sound_row.h).
+        r.inputs.assign(inputs.begin(), inputs.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r.ticks) *
+                                                                                     sandbox::inputBytesPerTick));
         records.push_back(std::move(r));
         if (records.size() == roundsPerTransaction || i + 1 == rounds) {
             if (!history->addAll(records)) {

@@ -9,6 +9,7 @@
 // The same frame on 100,000 rounds is History/ProgressFrame/100000.
 #include "large_history.h"
 
+#include "console_names.h"
 #include "gui_context.h"
 #include "history_db.h"
 #include "history_stats.h"
@@ -32,6 +33,10 @@ sandbox::RoundRecord nextRound(std::int64_t n) {
     r.endedAtMs = 1'800'000'000'000 + n * 3'000;
     r.packRound = static_cast<int>(n % 10) + 1;
     r.ticks = 200 + static_cast<int>(n % 7) * 10;
+    // As the writer stores a round: the read-outs leave out any other (sound_row.h).
+    r.difficulty = defaultDifficulty;
+    r.steeredBy = static_cast<std::uint8_t>(sandbox::Steerer::Keyboard);
+    for (int t = 0; t < r.ticks; ++t) sandbox::appendInput(r.inputs, sandbox::AirInput{});
     return r;
 }
 

@@ -42,6 +42,8 @@ bool namesTheHistory(const std::filesystem::path& output, const std::filesystem:
     return false;
 }
 
+constexpr char unsoundWhy[] = "hold values no round can have";
+
 void sayError(const std::string& line) { std::fprintf(stderr, "freeplay: %s\n", line.c_str()); }
 
 // Says that `count` rounds were left out of a read-out, and why.
@@ -93,6 +95,15 @@ host::Expected<> sayUndated(sandbox::HistoryDb& history) {
     return {};
 }
 
+// The rows that every read-out leaves out, as no round can hold what they hold (the export says so
+// itself, as it counts them).
+host::Expected<> sayUnsound(sandbox::HistoryDb& history) {
+    const host::Expected<std::int64_t> unsound = sandbox::unsoundRounds(history);
+    if (!unsound) return cannotRead(history.path(), unsound.error());
+    sayLeftOut(*unsound, history.path(), unsoundWhy);
+    return {};
+}
+
 // --coach ID: the round's run against par's.
 host::Expected<> printCoaching(sandbox::HistoryDb& history, std::int64_t id) {
     const host::Expected<sandbox::CoachedRound> coached = sandbox::coachRound(history, id);
@@ -109,7 +120,7 @@ host::Expected<> exportTo(sandbox::HistoryDb& history, const std::filesystem::pa
         const host::Expected<std::int64_t> skipped =
             sandbox::exportCsv(history, [&out](std::string_view text) { out.write(text); });
         if (!skipped) return cannotRead(history.path(), skipped.error());
-        sayLeftOut(*skipped, history.path(), "hold values no round can have");
+        sayLeftOut(*skipped, history.path(), unsoundWhy);
         written = out.commit();
     }
     if (!written)
@@ -122,6 +133,7 @@ host::Expected<> writeReadOuts(sandbox::HistoryDb& history, const Options& optio
     host::Expected<> done;
     if (options.stats) done = printStats(history, gapMs);
     if (done && (options.stats || !options.report.empty())) done = sayUndated(history);
+    if (done && (options.stats || !options.report.empty()) && options.exportCsv.empty()) done = sayUnsound(history);
     if (done && options.coach) done = printCoaching(history, *options.coach);
     if (done && !options.exportCsv.empty()) done = exportTo(history, options.exportCsv);
     if (done && !options.report.empty()) done = drawReport(history, gapMs, options.report);

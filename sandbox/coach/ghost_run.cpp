@@ -11,6 +11,9 @@ namespace sandbox {
 namespace {
 
 constexpr std::array<GhostMode, 3> modes = {GhostMode::Off, GhostMode::Par, GhostMode::Best};
+// The fastest runs of a row tried in turn for one that plays (one changed or made too long since
+// it was found fastest is passed over).
+constexpr int bestRunsTried = 8;
 
 }  // namespace
 
@@ -68,11 +71,13 @@ GhostRun parGhost(const ParPlan& par) {
 }
 
 std::optional<GhostRun> bestGhost(HistoryDb& history, int packRound) {
-    const host::Expected<std::int64_t> id = fastestRoundId(history, packRound);
-    if (!id || *id == 0) return std::nullopt;
-    const PlayableRound read = readPlayableRound(history, *id);
-    if (!read.round) return std::nullopt;
-    return GhostRun(recordedSetup(*read.round), decodeInputs(read.round->inputs));
+    const host::Expected<std::vector<std::int64_t>> ids = fastestRoundIds(history, packRound, bestRunsTried);
+    if (!ids) return std::nullopt;
+    for (const std::int64_t id : *ids) {
+        const PlayableRound read = readPlayableRound(history, id);
+        if (read.round) return GhostRun(recordedSetup(*read.round), decodeInputs(read.round->inputs));
+    }
+    return std::nullopt;
 }
 
 }  // namespace sandbox

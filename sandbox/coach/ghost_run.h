@@ -61,7 +61,8 @@ std::optional<GhostRun> parGhost(int packRound, const Rotator& start, const Rota
 // The ghost of a par plan already at hand (a pack row's, or an estimate's: estimateParPlan).
 GhostRun parGhost(const ParPlan& par);
 // The ghost of the player's fastest recorded run of pack row `packRound` (1 to 10); nothing when
-// the row has none that can be played, or the history cannot be read.
+// the row has none that can be played (its fastest that cannot are passed over), or the history
+// cannot be read.
 std::optional<GhostRun> bestGhost(HistoryDb& history, int packRound);
 
 }  // namespace sandbox

@@ -1,6 +1,7 @@
 #include "history_queries.h"
 
 #include "round_columns.h"
+#include "sound_row.h"
 #include "statement.h"
 
 #include <fmt/format.h>
@@ -36,6 +37,13 @@ private:
     std::string failure_;
 };
 
+// A statement's text with the condition that leaves out the rows no round can be (sound_row.h) in
+// the place of its "{}"; made once for each statement.
+struct SoundQuery {
+    explicit SoundQuery(const char* text) : sql(fmt::format(fmt::runtime(text), soundRowCondition())) {}
+    const std::string sql;
+};
+
 // A row of (id, ended_at_ms, pack_round, ticks).
 RoundTime roundTime(const Statement& row) {
     return RoundTime{row.integer(0), row.integer(1), row.number(2), row.number(3)};
@@ -59,15 +67,18 @@ host::Expected<std::int64_t> roundCount(HistoryDb& history) {
 host::Expected<std::vector<PackRowSummary>> packRows(HistoryDb& history) {
     Rows read(history);
     std::vector<PackRowSummary> rows;
-    Statement totals(history.connection(),
-                     "SELECT pack_round, count(*), min(ticks) FROM rounds WHERE pack_round > 0 GROUP BY pack_round "
-                     "ORDER BY pack_round");
+    static const SoundQuery totalsSql(
+        "SELECT pack_round, count(*), min(ticks) FROM rounds WHERE pack_round > 0 AND {} GROUP BY pack_round ORDER BY "
+        "pack_round");
+    Statement totals(history.connection(), totalsSql.sql.c_str());
     while (read.next(totals)) {
         rows.push_back(PackRowSummary{totals.number(0), totals.number(1), totals.number(2), 0, {}});
     }
-    Statement best(history.connection(),
-                   "SELECT id FROM rounds WHERE pack_round = ?1 AND ticks = ?2 ORDER BY id LIMIT 1");
-    Statement last(history.connection(), "SELECT ticks FROM rounds WHERE pack_round = ?1 ORDER BY id DESC LIMIT 10");
+    static const SoundQuery bestSql(
+        "SELECT id FROM rounds WHERE pack_round = ?1 AND ticks = ?2 AND {} ORDER BY id LIMIT 1");
+    static const SoundQuery lastSql("SELECT ticks FROM rounds WHERE pack_round = ?1 AND {} ORDER BY id DESC LIMIT 10");
+    Statement best(history.connection(), bestSql.sql.c_str());
+    Statement last(history.connection(), lastSql.sql.c_str());
     for (PackRowSummary& row : rows) {
         best.reset().bind(1, row.packRound).bind(2, row.bestTicks);
         if (read.next(best)) row.bestRoundId = best.integer(0);
@@ -80,9 +91,9 @@ host::Expected<std::vector<PackRowSummary>> packRows(HistoryDb& history) {
 host::Expected<std::vector<RoundTime>> packTimes(HistoryDb& history) {
     Rows read(history);
     std::vector<RoundTime> times;
-    Statement select(history.connection(),
-                     "SELECT id, ended_at_ms, pack_round, ticks FROM rounds WHERE pack_round > 0 ORDER BY pack_round, "
-                     "id");
+    static const SoundQuery sql(
+        "SELECT id, ended_at_ms, pack_round, ticks FROM rounds WHERE pack_round > 0 AND {} ORDER BY pack_round, id");
+    Statement select(history.connection(), sql.sql.c_str());
     while (read.next(select)) times.push_back(roundTime(select));
     return read.result(std::move(times));
 }
@@ -91,9 +102,10 @@ host::Expected<std::vector<RoundTime>> recentSessionsTimeline(HistoryDb& history
                                                               std::size_t sessions) {
     Rows read(history);
     std::vector<RoundTime> rows;
-    Statement select(history.connection(),
-                     "SELECT id, ended_at_ms, pack_round, ticks FROM rounds WHERE ended_at_ms BETWEEN ?1 AND ?2 "
-                     "ORDER BY ended_at_ms DESC, id DESC");
+    static const SoundQuery sql(
+        "SELECT id, ended_at_ms, pack_round, ticks FROM rounds WHERE ended_at_ms BETWEEN ?1 AND ?2 AND {} ORDER BY "
+        "ended_at_ms DESC, id DESC");
+    Statement select(history.connection(), sql.sql.c_str());
     select.bind(1, earliestRoundTimeMs).bind(2, latestRoundTimeMs);
     std::size_t started = 0;
     while (sessions > 0 && read.next(select)) {
@@ -107,15 +119,28 @@ host::Expected<std::vector<RoundTime>> recentSessionsTimeline(HistoryDb& history
 }
 
 host::Expected<std::int64_t> undatedRounds(HistoryDb& history) {
-    Statement count(history.connection(), "SELECT count(*) FROM rounds WHERE ended_at_ms < ?1 OR ended_at_ms > ?2");
+    static const SoundQuery sql("SELECT count(*) FROM rounds WHERE (ended_at_ms < ?1 OR ended_at_ms > ?2) AND {}");
+    Statement count(history.connection(), sql.sql.c_str());
     count.bind(1, earliestRoundTimeMs).bind(2, latestRoundTimeMs);
     return countOf(history, count);
 }
 
+host::Expected<std::int64_t> unsoundRounds(HistoryDb& history) {
+    // The whole count less the sound rows' count, each answered from an index: the unsound rows
+    // themselves are never visited.
+    static const SoundQuery sql("SELECT (SELECT count(*) FROM rounds) - (SELECT count(*) FROM rounds WHERE {})");
+    Statement count(history.connection(), sql.sql.c_str());
+    return countOf(history, count);
+}
+
 host::Expected<std::int64_t> forEachRound(HistoryDb& history, const std::function<void(const RoundRecord&)>& row) {
+    host::Expected<std::int64_t> unsound = unsoundRounds(history);
+    if (!unsound) return unsound;
     Rows read(history);
-    std::int64_t passedOver = 0;
-    Statement query(history.connection(), fmt::format("SELECT id, {} FROM rounds ORDER BY id", recordColumns).c_str());
+    std::int64_t passedOver = *unsound;
+    static const std::string sql =
+        fmt::format("SELECT id, {} FROM rounds WHERE {} ORDER BY id", recordColumns, soundRowCondition());
+    Statement query(history.connection(), sql.c_str());
     while (read.next(query)) {
         if (const std::optional<RoundRecord> record = readRound(query))
             row(*record);
@@ -125,10 +150,14 @@ host::Expected<std::int64_t> forEachRound(HistoryDb& history, const std::functio
     return read.result(passedOver);
 }
 
-host::Expected<std::int64_t> fastestRoundId(HistoryDb& history, int packRound) {
-    Statement select(history.connection(), "SELECT id FROM rounds WHERE pack_round = ?1 ORDER BY ticks, id LIMIT 1");
-    select.bind(1, packRound);
-    return countOf(history, select);
+host::Expected<std::vector<std::int64_t>> fastestRoundIds(HistoryDb& history, int packRound, int count) {
+    static const SoundQuery sql("SELECT id FROM rounds WHERE pack_round = ?1 AND {} ORDER BY ticks, id LIMIT ?2");
+    Statement select(history.connection(), sql.sql.c_str());
+    select.bind(1, packRound).bind(2, count);
+    Rows read(history);
+    std::vector<std::int64_t> ids;
+    while (read.next(select)) ids.push_back(select.integer(0));
+    return read.result(std::move(ids));
 }
 
 }  // namespace sandbox

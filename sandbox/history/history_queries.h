@@ -8,8 +8,9 @@
 //   packTimes               every pack round's time, row by row
 //   recentSessionsTimeline  the rounds of the last few practice sessions
 //   undatedRounds           how many rounds ended at no real date
+//   unsoundRounds           how many rows hold what no round can, left out of the rest
 //   forEachRound            every round without its inputs, for the CSV export
-//   fastestRoundId          the first round that took a pack row's best time
+//   fastestRoundIds         a pack row's fastest rounds, fastest first
 #pragma once
 
 #include "history_db.h"
@@ -46,7 +47,10 @@ struct PackRowSummary {
     std::vector<int> lastTicks;    // the newest ten (or fewer), newest first
 };
 
+// Every row, the ones no round can be among them.
 [[nodiscard]] host::Expected<std::int64_t> roundCount(HistoryDb& history);
+// How many rows hold what no round can (sound_row.h): the rows every other read here leaves out.
+[[nodiscard]] host::Expected<std::int64_t> unsoundRounds(HistoryDb& history);
 // Every pack row with attempts, in row order.
 [[nodiscard]] host::Expected<std::vector<PackRowSummary>> packRows(HistoryDb& history);
 // Every pack round's time, by row and then in the order played.
@@ -60,11 +64,13 @@ struct PackRowSummary {
 [[nodiscard]] host::Expected<std::int64_t> undatedRounds(HistoryDb& history);
 // Calls `row` for every round in id order, without its inputs' bytes (their tick count is in the
 // record's ticks). The value is how many rows were passed over because their columns hold what
-// no round can (see readRound); a failure comes after the rows read before it were passed on.
+// no round can (unsoundRounds); a failure comes after the rows read before it were passed on.
 [[nodiscard]] host::Expected<std::int64_t> forEachRound(HistoryDb& history,
                                                         const std::function<void(const RoundRecord&)>& row);
-// The id of the first round that took pack row `packRound`'s (1 to 10) best time, as packRows'
-// bestRoundId; 0 when the row has no attempts. Reads one entry of an index: cheap at any size.
-[[nodiscard]] host::Expected<std::int64_t> fastestRoundId(HistoryDb& history, int packRound);
+// The ids of pack row `packRound`'s (1 to 10) fastest `count` rounds, fastest first (the first
+// round that took a time before a later one that took it too); the first is packRows'
+// bestRoundId. None when the row has no attempts. Reads `count` entries of an index: cheap at any
+// size.
+[[nodiscard]] host::Expected<std::vector<std::int64_t>> fastestRoundIds(HistoryDb& history, int packRound, int count);
 
 }  // namespace sandbox

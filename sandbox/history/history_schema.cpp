@@ -181,7 +181,7 @@ host::Expected<SchemaTurn> prepareSchema(sqlite3* db) {
         code = sqlite3_exec(db, migration.statements, nullptr, nullptr, nullptr);
         if (code != SQLITE_OK) return fail(code);
     }
-    if ((code = sqlite3_exec(db, readOutIndexes, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
+    if ((code = sqlite3_exec(db, readOutIndexes().c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(code);
     if ((code = write.commit()) != SQLITE_OK) return fail(code);
     return SchemaTurn::Ready;
 }

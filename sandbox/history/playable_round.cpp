@@ -2,6 +2,7 @@
 
 #include "path_text.h"
 #include "round_columns.h"
+#include "sound_row.h"
 #include "statement.h"
 
 #include <fmt/format.h>
@@ -10,11 +11,40 @@ namespace sandbox {
 
 namespace {
 
-// The round's columns and its inputs' length, and then its blobs if that length is still the one
-// the first read found sound.
-constexpr char roundQuery[] = "SELECT id, {}, length(inputs) FROM rounds WHERE id = ?1";
+// The round's columns, its blobs' lengths and whether it passes each of sound_row.h's checks; then
+// its blobs if the row is still one the first read found sound. No blob is read before that.
 constexpr int inputsLengthColumn = entropyColumn;
-constexpr char blobsQuery[] = "SELECT {} FROM rounds WHERE id = ?1 AND length(inputs) = ?2";
+constexpr int entropyLengthColumn = entropyColumn + 1;
+constexpr int firstCheckColumn = entropyColumn + 2;
+
+const std::string& roundQuery() {
+    static const std::string sql = [] {
+        std::string checks;
+        for (const RowCheck& check : rowChecks()) checks += fmt::format(", coalesce(({}), 0)", check.condition);
+        return fmt::format("SELECT id, {}, length(inputs), length(entropy){} FROM rounds WHERE id = ?1", recordColumns,
+                           checks);
+    }();
+    return sql;
+}
+
+const std::string& blobsQuery() {
+    static const std::string sql = fmt::format("SELECT {} FROM rounds WHERE id = ?1 AND length(inputs) = ?2 AND {}",
+                                               blobColumns, soundRowCondition());
+    return sql;
+}
+
+// The first of sound_row.h's checks that the row of roundQuery() fails, as a phrase; empty when
+// it passes them all.
+std::string failedCheck(const Statement& row) {
+    const std::vector<RowCheck>& checks = rowChecks();
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        if (row.integer(firstCheckColumn + static_cast<int>(i)) == 1) continue;
+        std::string phrase = fmt::format("its {} column holds what no round's can", checks[i].column);
+        if (checks[i].column == "entropy") phrase += fmt::format(": {} bytes", row.integer(entropyLengthColumn));
+        return phrase;
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -25,7 +55,7 @@ PlayableRound readPlayableRound(HistoryDb& history, std::int64_t id) {
         read.refusal = std::move(why);
         return std::move(read);
     };
-    Statement query(history.connection(), fmt::format(roundQuery, recordColumns).c_str());
+    Statement query(history.connection(), roundQuery().c_str());
     query.bind(1, id);
     if (query.step() != SQLITE_ROW) {
         read.missing = true;
@@ -43,7 +73,9 @@ PlayableRound readPlayableRound(HistoryDb& history, std::int64_t id) {
         return refuse(fmt::format("{} ({} bytes of inputs for {} ticks, not {})", damaged,
                                   query.integer(inputsLengthColumn), record->ticks, inputBytes));
     }
-    Statement blobs(history.connection(), fmt::format(blobsQuery, blobColumns).c_str());
+    if (const std::string failed = failedCheck(query); !failed.empty())
+        return refuse(fmt::format("{} ({})", damaged, failed));
+    Statement blobs(history.connection(), blobsQuery().c_str());
     blobs.bind(1, id).bind(2, inputBytes);
     // Changed by another program since the first read.
     if (blobs.step() != SQLITE_ROW) return refuse(damaged);

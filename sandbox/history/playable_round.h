@@ -1,8 +1,9 @@
 // One recorded round read whole, inputs and all, for whatever plays it through again (the
 // playback, the coach): only a row that can be played is read.
 //
-// A row is taken only when its ticks lie within 1 and longestPlayableTicks and its inputs blob
-// holds exactly that many ticks; the blob's length is asked of SQLite before it is read, so a huge
+// A row is taken only when it can be a round (sound_row.h: its inputs blob holds exactly its
+// ticks, its entropy no more than its mode draws, ...) and its ticks are at most
+// longestPlayableTicks; the blobs' lengths are asked of SQLite before they are read, so a huge
 // blob is refused unread.
 #pragma once
 

@@ -3,18 +3,21 @@
 // an older freeplay gains them as well. A history opened only for reading uses what it has.
 //
 // A row carries its inputs (hundreds of bytes to kilobytes), so a query that visits the table
-// reads most of the file; each read-out has an index that holds every column it reads:
-//   rounds_by_pack_round_ticks  a row's best time and the first round that took it (--stats)
-//   rounds_by_pack_round_end    every pack round's time, row by row (the charts)
-//   rounds_for_export           every column but the blobs, in id order (the CSV export)
+// reads most of the file; each read-out has an index that holds every column it reads. Each is a
+// partial index of the rows that can be rounds (sound_row.h): a statement whose WHERE holds that
+// condition is answered from the index alone.
+//   sound_rounds_by_pack_round_ticks  a row's best time and the first round that took it (--stats)
+//   sound_rounds_by_pack_round_end    every pack round's time, row by row (the charts)
+//   sound_rounds_by_end               the rounds in the order they ended (the sessions)
+//   sound_rounds_for_export           every column but the blobs, in id order (the CSV export)
+// The indexes of every row that an older freeplay made for the same read-outs are dropped.
 #pragma once
+
+#include <string>
 
 namespace sandbox {
 
-inline constexpr char readOutIndexes[] =
-    "CREATE INDEX IF NOT EXISTS rounds_by_pack_round_ticks ON rounds (pack_round, ticks, id);"
-    "CREATE INDEX IF NOT EXISTS rounds_by_pack_round_end ON rounds (pack_round, id, ticks, ended_at_ms);"
-    "CREATE INDEX IF NOT EXISTS rounds_for_export ON rounds (id, ended_at_ms, mode, pack_round, start_pitch, "
-    "start_yaw, start_roll, target_pitch, target_yaw, target_roll, ticks, replay, new_best, steered_by, difficulty);";
+// The statements, made once.
+const std::string& readOutIndexes();
 
 }  // namespace sandbox

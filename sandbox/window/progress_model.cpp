@@ -3,6 +3,7 @@
 #include "build_threads.h"
 #include "game_values.h"
 #include "path_text.h"
+#include "sound_row.h"
 #include "statement.h"
 #include "transaction.h"
 #include "worker_priority.h"
@@ -183,8 +184,10 @@ bool ProgressModel::load(HistoryDb& history, std::int64_t gapMs) {
     Transaction transaction(history.connection());
     if (!transaction.open()) return false;
     // Only what the charts draw, so that the rows' index answers without the rounds themselves.
-    Statement rows(history.connection(),
-                   "SELECT id, pack_round, ticks FROM rounds WHERE pack_round > 0 ORDER BY pack_round, id");
+    static const std::string rowsSql =
+        fmt::format("SELECT id, pack_round, ticks FROM rounds WHERE pack_round > 0 AND {} ORDER BY pack_round, id",
+                    soundRowCondition());
+    Statement rows(history.connection(), rowsSql.c_str());
     std::vector<ChartModel> charts;
     roundsRead_ = 0;
     int result = SQLITE_ROW;
@@ -198,8 +201,10 @@ bool ProgressModel::load(HistoryDb& history, std::int64_t gapMs) {
     Statement newest(history.connection(), "SELECT max(id) FROM rounds");
     if (newest.step() != SQLITE_ROW) return false;
     const std::int64_t lastId = newest.integer(0);
-    Statement newestRounds(history.connection(),
-                           "SELECT id, ended_at_ms, pack_round, ticks FROM rounds ORDER BY id DESC LIMIT ?1");
+    static const std::string newestSql =
+        fmt::format("SELECT id, ended_at_ms, pack_round, ticks FROM rounds WHERE {} ORDER BY id DESC LIMIT ?1",
+                    soundRowCondition());
+    Statement newestRounds(history.connection(), newestSql.c_str());
     newestRounds.bind(1, static_cast<std::int64_t>(recentRoundsKept));
     std::vector<RoundTime> recent;
     while ((result = newestRounds.step()) == SQLITE_ROW) {
@@ -218,8 +223,9 @@ bool ProgressModel::load(HistoryDb& history, std::int64_t gapMs) {
 bool ProgressModel::catchUp(HistoryDb& history, std::int64_t gapMs, bool gapChanged) {
     Transaction transaction(history.connection());
     if (!transaction.open()) return false;
-    Statement fresh(history.connection(),
-                    "SELECT id, ended_at_ms, pack_round, ticks FROM rounds WHERE id > ?1 ORDER BY id");
+    static const std::string freshSql = fmt::format(
+        "SELECT id, ended_at_ms, pack_round, ticks FROM rounds WHERE id > ?1 AND {} ORDER BY id", soundRowCondition());
+    Statement fresh(history.connection(), freshSql.c_str());
     fresh.bind(1, lastId_);
     Handover handover;
     std::int64_t lastId = lastId_;

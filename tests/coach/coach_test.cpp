@@ -325,15 +325,19 @@ TEST(Stats, EndsWithTheRowsFurthestOverParInTheCurrentSession) {
     std::string sql;
     for (int row = 1; row <= 10; ++row) {
         const int par = sandbox::packPars()[static_cast<std::size_t>(row - 1)].ticks;
-        sql += fmt::format("UPDATE rounds SET ticks = {} WHERE id = {};", par + over[row - 1][0], row);
-        sql += fmt::format("UPDATE rounds SET ticks = {} WHERE id = {};", par + over[row - 1][1], row + 10);
+        // Its inputs as long as its ticks, as a round's are (sound_row.h).
+        sql += fmt::format("UPDATE rounds SET ticks = {0}, inputs = zeroblob({0} * 6) WHERE id = {1};",
+                           par + over[row - 1][0], row);
+        sql += fmt::format("UPDATE rounds SET ticks = {0}, inputs = zeroblob({0} * 6) WHERE id = {1};",
+                           par + over[row - 1][1], row + 10);
     }
     // A day before: a session in which row 9 was far slower.
     sql +=
         "INSERT INTO rounds (ended_at_ms, mode, pack_round, start_pitch, start_yaw, start_roll, target_pitch,"
         " target_yaw, target_roll, ticks, replay, new_best, steered_by, difficulty, entropy, inputs) "
         "SELECT ended_at_ms - 86400000, mode, pack_round, start_pitch, start_yaw, start_roll, target_pitch,"
-        " target_yaw, target_roll, ticks + 500, replay, new_best, steered_by, difficulty, entropy, inputs "
+        " target_yaw, target_roll, ticks + 500, replay, new_best, steered_by, difficulty, entropy,"
+        " zeroblob((ticks + 500) * 6) "
         "FROM rounds WHERE id = 9;";
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(history.file.c_str(), &db), SQLITE_OK);

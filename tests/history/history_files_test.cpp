@@ -4,6 +4,7 @@
 // for the default history, and what each connection is opened for.
 #include "freeplay_run.h"
 #include "other_program.h"
+#include "pack_round_record.h"
 
 #include "history_db.h"
 #include "history_queries.h"
@@ -86,13 +87,8 @@ const auto failOnLine = [](const std::string& line) { ADD_FAILURE() << line; };
 
 // Rounds of the first pack row.
 std::vector<sandbox::RoundRecord> packRounds(int count) {
-    std::vector<sandbox::RoundRecord> records(static_cast<std::size_t>(count));
-    for (sandbox::RoundRecord& record : records) {
-        record.endedAtMs = 1'700'000'000'000;
-        record.packRound = 1;
-        record.ticks = 300;
-    }
-    return records;
+    return std::vector<sandbox::RoundRecord>(static_cast<std::size_t>(count),
+                                             testing_support::packRoundRecord(1, 300, 1'700'000'000'000));
 }
 
 // A history of the program's own, with `rounds` rounds in it.
@@ -156,7 +152,11 @@ TEST(HistoryFiles, ADatabaseThatIsNotThisHistoryIsRefusedAndLeftAsItIs) {
         {"a column of another type",
          [](const fs::path& p) {
              makeHistory(p, 2);
-             sqlOn(p, "ALTER TABLE rounds DROP COLUMN inputs; ALTER TABLE rounds ADD COLUMN inputs TEXT");
+             // The read-out indexes' condition names the column: they go first.
+             sqlOn(p,
+                   "DROP INDEX sound_rounds_by_pack_round_ticks; DROP INDEX sound_rounds_by_pack_round_end;"
+                   "DROP INDEX sound_rounds_by_end; DROP INDEX sound_rounds_for_export;"
+                   "ALTER TABLE rounds DROP COLUMN inputs; ALTER TABLE rounds ADD COLUMN inputs TEXT");
          },
          "column inputs is TEXT, not BLOB"},
         {"a column more",

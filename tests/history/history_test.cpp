@@ -2,6 +2,7 @@
 // a damaged file, two processes at once, and playbacks of recorded rounds.
 #include "freeplay_run.h"
 #include "owned_commands.h"
+#include "pack_round_record.h"
 
 #include "history_db.h"
 #include "history_queries.h"
@@ -288,12 +289,9 @@ TEST(History, SessionsSplitAtTheConfiguredGap) {
         auto db = sandbox::HistoryDb::open(history, [](const std::string& line) { ADD_FAILURE() << line; });
         ASSERT_TRUE(db);
         std::vector<sandbox::RoundRecord> records;
+        records.reserve(rounds.size());
         for (const RoundTime& round : rounds) {
-            sandbox::RoundRecord record;
-            record.endedAtMs = round.endedAtMs;
-            record.packRound = 1;
-            record.ticks = round.ticks;
-            records.push_back(record);
+            records.push_back(testing_support::packRoundRecord(1, round.ticks, round.endedAtMs));
         }
         ASSERT_TRUE(db->addAll(records));
     }

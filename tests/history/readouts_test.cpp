@@ -82,8 +82,9 @@ protected:
             Args(testing_support::freeplayPath, args, testing_support::historyAndConfig(history_, folder_ / "c.cfg")));
     }
 
-    // Ten times the rounds (copies of the recorded ones), the history no longer in WAL mode:
-    // a file whose pages can be damaged where they lie, and an export larger than 8 KiB.
+    // Ten times the rounds (copies of the recorded ones), the history no longer in WAL mode and
+    // its schema on its first page: a file whose pages can be damaged where they lie, and an
+    // export larger than 8 KiB.
     void growHistory() {
         runSql(history_,
                "PRAGMA journal_mode = DELETE;"
@@ -92,7 +93,10 @@ protected:
                " target_yaw, target_roll, ticks, replay, new_best, steered_by, difficulty, entropy, inputs) "
                "SELECT ended_at_ms + k * 1000, mode, pack_round, start_pitch, start_yaw, start_roll, target_pitch,"
                " target_yaw, target_roll, ticks, replay, new_best, steered_by, difficulty, entropy, inputs "
-               "FROM rounds, n ORDER BY k, id;");
+               "FROM rounds, n ORDER BY k, id;"
+               // Pages large enough that the first holds the whole schema, its indexes' long
+               // conditions and all.
+               "PRAGMA page_size = 16384; VACUUM;");
         ASSERT_EQ(sqlNumber(history_, "SELECT count(*) FROM rounds"), 200);
     }
 
@@ -293,6 +297,123 @@ TEST_F(Readouts, TimesOutsideAnyRealDateAreLeftOutOfSessionsAndHaveNoCsvTime) {
     EXPECT_EQ(report.exitCode, 0) << report.all();
     EXPECT_EQ(report.count(leftOut), 1) << report.all();
     EXPECT_EQ(fileText(folder_ / "r.png").substr(1, 3), "PNG");
+}
+
+TEST_F(Readouts, RowsNoRoundCanBeAreLeftOutOfEveryReadOut) {
+    // Row i + 1 gets case i. Each would be its pack row's best (one tick) if it were counted.
+    const char* const cases[] = {
+        "ticks = 0, inputs = x''",
+        "pack_round = 11",
+        "inputs = hex(zeroblob(3))",  // text of six characters, a tick's length
+        "entropy = zeroblob(1000)",   // a pack round draws none
+        "entropy = ''",
+        "mode = 1",  // a random round on a pack row
+        "steered_by = 0",
+        "difficulty = 26",
+        "replay = 2",
+        "start_yaw = 0.5",
+        "ended_at_ms = 'soon'",
+    };
+    const int bad = static_cast<int>(std::size(cases));
+    for (int i = 0; i < bad; ++i) {
+        runSql(history_, "UPDATE rounds SET ticks = 1, inputs = zeroblob(6), " + std::string(cases[i]) +
+                             " WHERE id = " + std::to_string(i + 1));
+    }
+    const std::string leftOut = "freeplay: " + std::to_string(bad) + " rounds in " + history_.string() +
+                                " hold values no round can have: left out";
+
+    const FreeplayResult stats = read("--stats");
+    EXPECT_EQ(stats.exitCode, 0) << stats.all();
+    EXPECT_EQ(stats.count(leftOut), 1) << stats.all();
+    int attempts = 0;
+    for (const std::string& line : stats.starting("pack round ")) {
+        int row = 0, tried = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "pack round %d: %d attempts", &row, &tried), 2) << line;
+        EXPECT_LE(row, 10) << line;
+        EXPECT_EQ(line.find("best 0.0"), std::string::npos) << line;
+        attempts += tried;
+    }
+    EXPECT_EQ(attempts, 20 - bad) << stats.all();
+
+    const std::filesystem::path csv = folder_ / "rounds.csv";
+    const FreeplayResult exported = read(Args("--export-csv", csv));
+    EXPECT_EQ(exported.exitCode, 0) << exported.all();
+    EXPECT_EQ(exported.count(leftOut), 1) << exported.all();
+    const std::vector<std::string> rows = lines(fileText(csv));
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(21 - bad)) << fileText(csv);
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_GT(std::stoi(rows[i]), bad) << rows[i];
+
+    const FreeplayResult report = read(Args("--report", folder_ / "r.png"));
+    EXPECT_EQ(report.exitCode, 0) << report.all();
+    EXPECT_EQ(report.count(leftOut), 1) << report.all();
+
+    std::string replays;
+    for (int id = 1; id <= bad; ++id) {
+        const std::string damaged = "its row in " + history_.string() + " is damaged";
+        const FreeplayResult coached = read(Args("--coach", id));
+        EXPECT_NE(coached.exitCode, 0) << cases[id - 1] << "\n" << coached.all();
+        EXPECT_EQ(coached.starting("freeplay: round " + std::to_string(id) + " cannot be coached: " + damaged).size(),
+                  1u)
+            << cases[id - 1] << "\n"
+            << coached.all();
+        replays += "sandbox_replay " + std::to_string(id) + "\nsandbox_frames 5\n";
+    }
+    const FreeplayResult replayed =
+        testing_support::runFreeplay(replays, testing_support::historyAndConfig(history_, folder_ / "c.cfg"));
+    for (int id = 1; id <= bad; ++id) {
+        EXPECT_EQ(replayed
+                      .starting("sandbox_replay: round " + std::to_string(id) + " cannot be played back: its row in " +
+                                history_.string() + " is damaged")
+                      .size(),
+                  1u)
+            << cases[id - 1] << "\n"
+            << replayed.all();
+    }
+    EXPECT_TRUE(replayed.starting("Replay of round ").empty()) << replayed.all();
+}
+
+}  // namespace
+
+namespace {
+
+// The address space freeplay is held to where a blob must not be read; none under
+// AddressSanitizer, which reserves terabytes of it (the line then says the blob went unread).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* memoryBound = "";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr const char* memoryBound = "";
+#else
+constexpr const char* memoryBound = "ulimit -v 300000 && ";
+#endif
+#else
+constexpr const char* memoryBound = "ulimit -v 300000 && ";
+#endif
+
+TEST_F(Readouts, AnOversizedEntropyIsRefusedUnread) {
+    struct Case {
+        const char* set;
+        const char* bytes;
+    };
+    // Round 1 is of the pack; the last is made a random round. The largest would take more
+    // memory to read than the coach is given.
+    const Case cases[] = {
+        {"entropy = zeroblob(1)", "1"},
+        {"entropy = zeroblob(350000000)", "350000000"},
+        {"mode = 1, pack_round = 0, entropy = zeroblob(129)", "129"},
+    };
+    for (const Case& c : cases) {
+        runSql(history_, "UPDATE rounds SET " + std::string(c.set) + " WHERE id = 1");
+        const FreeplayResult coached =
+            runCommand(Args("sh", "-c", std::string(memoryBound) + "exec \"$0\" \"$@\"", testing_support::freeplayPath,
+                            "--coach", 1, testing_support::historyAndConfig(history_, folder_ / "c.cfg")));
+        EXPECT_NE(coached.exitCode, 0) << c.set << "\n" << coached.all();
+        EXPECT_EQ(coached.count("freeplay: round 1 cannot be coached: its row in " + history_.string() +
+                                " is damaged (its entropy column holds what no round's can: " + c.bytes + " bytes)"),
+                  1)
+            << c.set << "\n"
+            << coached.all();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // background, against what the whole history says; and frames while the history is locked.
 #include "drawn_text.h"
 #include "freeplay_run.h"
+#include "pack_round_record.h"
 
 #include "gui_context.h"
 #include "history_stats.h"
@@ -96,11 +97,8 @@ const ModelCase modelCases[] = {
 };
 
 sandbox::RoundRecord played(const Played& round) {
-    sandbox::RoundRecord record;
-    record.endedAtMs = 1'800'000'000'000 + round.endedAtMinutes * 60'000;
-    record.packRound = round.packRound;
-    record.ticks = round.ticks;
-    return record;
+    return testing_support::packRoundRecord(round.packRound, round.ticks,
+                                            1'800'000'000'000 + round.endedAtMinutes * 60'000);
 }
 
 void expectSameCharts(const std::vector<sandbox::ChartModel>& shown, const std::vector<sandbox::ChartModel>& whole) {
