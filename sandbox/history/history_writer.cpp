@@ -201,7 +201,7 @@ void HistoryWriter::abandon(const std::string& reason) {
     refusal_ = reason;
     lines_.push_back(
         fmt::format("History: {} is no longer the history freeplay opened: {}; nothing more is recorded there",
-                    path_.string(), reason));
+                    utf8Text(path_), reason));
 }
 
 bool HistoryWriter::behind() const {
