@@ -15,17 +15,16 @@ CoachCommand::CoachCommand(Sandbox& sandbox, HistoryDb& history)
     : sandbox_(sandbox), history_(history), work_(std::make_shared<Work>()), commands_(sandbox.host()) {
     job_.setPriority(WorkerPriority::Background);  // only the window leaves it running, and no frame waits
     sandbox_.addPendingResults(this);
-    commands_.addCommand(
-        coachCommand, "sandbox_coach ID: where recorded round ID lost time against par",
-        [this](const std::vector<std::string>& words) {
-            std::int64_t id = 0;
-            const char* end = words.size() == 2 ? words[1].data() + words[1].size() : nullptr;
-            if (!end || std::from_chars(words[1].data(), end, id).ptr != end || id < 1) {
-                return sandbox_.host().console().log(
-                    "sandbox_coach: usage: sandbox_coach ID, the number of a recorded round");
-            }
-            coach(id);
-        });
+    commands_.addCommand(coachCommand, "sandbox_coach ID: where recorded round ID lost time against par",
+                         [this](const std::vector<std::string>& words) {
+                             std::int64_t id = 0;
+                             const char* end = words.size() == 2 ? words[1].data() + words[1].size() : nullptr;
+                             if (!end || std::from_chars(words[1].data(), end, id).ptr != end || id < 1) {
+                                 return sandbox_.host().console().log(
+                                     "sandbox_coach: usage: sandbox_coach ID, the number of a recorded round");
+                             }
+                             coach(id);
+                         });
 }
 
 CoachCommand::~CoachCommand() { sandbox_.removePendingResults(this); }

@@ -311,8 +311,9 @@ TEST(Window, EscStopsAPlaybackAndTheExitDuringOneSavesTheSettingsOfBeforeIt) {
          .input = "/dev/null"});
     ASSERT_EQ(recorded.exitCode, 0) << recorded.all();
 
-    std::ofstream(folder / "esc.txt") << "sandbox_replay 5\nsandbox_wait ready\nsandbox_wait 3\nsandbox_key Escape\nsandbox_wait 1\n"
-                                         "sandbox_replay stop\n";
+    std::ofstream(folder / "esc.txt")
+        << "sandbox_replay 5\nsandbox_wait ready\nsandbox_wait 3\nsandbox_key Escape\nsandbox_wait 1\n"
+           "sandbox_replay stop\n";
     const auto esc = runWindowed(Args("--frames", 20, "--script", folder / "esc.txt", files));
     ASSERT_EQ(esc.exitCode, 0) << esc.all();
     EXPECT_TRUE(esc.has("Replay of round 5: stopped")) << esc.all();
@@ -372,8 +373,7 @@ TEST(Window, CoachingAndAPlaybacksReadSayTheirLinesOnALaterFrameWhileTheFramesGo
               coachLines)
         << "the lines --headless says, together\n"
         << run.all();
-    EXPECT_LT(coached, firstStarting(run, "Round 4")) << "the round asked for meanwhile is coached next\n"
-                                                       << run.all();
+    EXPECT_LT(coached, firstStarting(run, "Round 4")) << "the round asked for meanwhile is coached next\n" << run.all();
     EXPECT_LT(firstStarting(run, "Round 4"), firstStarting(run, "Unknown command: mark_replay_asked"))
         << "sandbox_wait ready took it\n"
         << run.all();
