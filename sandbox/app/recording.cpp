@@ -27,6 +27,7 @@ std::filesystem::path historyPath(const Options& options) {
 // Destroyed from the last member up: the playback and the coach before the history they read and
 // the writer the playback pauses.
 struct Recording::Parts {
+    sandbox::Sandbox* sandbox = nullptr;
     std::unique_ptr<sandbox::HistoryWriter> writer;
     std::unique_ptr<sandbox::HistoryDb> history;
     std::unique_ptr<sandbox::PlaybackCommand> playback;
@@ -57,6 +58,7 @@ std::unique_ptr<host::CommandOwner> commandsWithoutHistory(sandbox::Sandbox& san
 }  // namespace
 
 Recording::Recording(sandbox::Sandbox& sandbox, const Options& options) : parts_(std::make_unique<Parts>()) {
+    parts_->sandbox = &sandbox;
     if (options.playPar) return;
     if (options.noHistory) {
         parts_->unread = commandsWithoutHistory(sandbox, "this run keeps none (--no-history)");
@@ -94,6 +96,9 @@ Recording::Recording(sandbox::Sandbox& sandbox, const Options& options) : parts_
 Recording::~Recording() = default;
 
 bool Recording::finish() {
+    // What the window's commands left running is said before the exit (a playback read begins,
+    // and is stopped at once below).
+    parts_->sandbox->takeResults(true);
     if (parts_->playback) parts_->playback->stop();
     return !parts_->writer || parts_->writer->finish();
 }

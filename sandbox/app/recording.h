@@ -37,7 +37,8 @@ public:
     Recording(const Recording&) = delete;
     Recording& operator=(const Recording&) = delete;
 
-    // Call at a clean exit, before the settings are saved: stops a playback in progress (the
+    // Call at a clean exit, before the settings are saved: waits for the work the window's
+    // console commands left running and says its lines, stops a playback in progress (the
     // plugin's variables return to what they were before it) and waits for the rounds handed
     // over to be recorded. False when a round could not be recorded (what was lost has been said).
     [[nodiscard]] bool finish();

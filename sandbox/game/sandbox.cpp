@@ -161,6 +161,19 @@ void Sandbox::addRoundListener(RoundListener* listener) { listeners_.push_back(l
 
 void Sandbox::removeRoundListener(RoundListener* listener) { std::erase(listeners_, listener); }
 
+void Sandbox::addPendingResults(PendingResults* results) { pendingResults_.push_back(results); }
+
+void Sandbox::removePendingResults(PendingResults* results) { std::erase(pendingResults_, results); }
+
+void Sandbox::takeResults(bool wait) {
+    // A copy: taking results may say lines whose commands add or remove work.
+    const std::vector<PendingResults*> pending = pendingResults_;
+    for (PendingResults* results : pending) {
+        if (std::find(pendingResults_.begin(), pendingResults_.end(), results) != pendingResults_.end())
+            results->takeResults(wait);
+    }
+}
+
 void Sandbox::atTopLevel(std::function<void()> task) {
     topLevelTasks_.push_back(std::move(task));
     if (level_ == 0) leaveLevel();

@@ -54,6 +54,16 @@ public:
     virtual void roundEnded(const RoundReport& report, std::optional<Rotator> target) = 0;
 };
 
+// Work a console command left running off the sandbox's thread, where commands do not wait for
+// their work (Sandbox::waitsForResults): its lines are said once it is done and taken.
+class PendingResults {
+public:
+    virtual ~PendingResults() = default;
+    // Takes up what is done and says its lines; with `wait`, waits for all of it first. Called on
+    // the sandbox's thread outside any line and frame.
+    virtual void takeResults(bool wait) = 0;
+};
+
 // What one typed line may run, with all that it execs: a line that asks for more is stopped there
 // with a console line, and the rest of it is skipped.
 struct LineLimits {
@@ -108,6 +118,11 @@ public:
     // taken up; AtTakeUpTick, the default, keeps headless runs the same on every run.
     void setPlanTiming(PlanTiming timing) { plans_.setTiming(timing); }
     bool autopilot() const { return autopilot_; }
+    // Whether a console command waits for its work at once (headless runs, and builds without
+    // threads: their lines come in the same order on every run), or leaves it running off the
+    // frame and says its lines once takeResults finds it done (the window, whose plans are taken
+    // WhenReady).
+    bool waitsForResults() const { return plans_.waits(); }
     // Held air-control inputs, for the frames that follow.
     void setInput(AirInput input) { held_ = input; }
     AirInput input() const { return held_; }
@@ -127,6 +142,12 @@ public:
     // Runs the task once the outermost runLine or runFrame in progress returns (at once when
     // none is), where loading and unloading plugins is safe.
     void atTopLevel(std::function<void()> task);
+    // Work left pending by console commands; not owned: remove it before it goes.
+    void addPendingResults(PendingResults* results);
+    void removePendingResults(PendingResults* results);
+    // Takes up the pending work that is done (all of it, waiting, with `wait`): the window calls
+    // it at the start of each drawn frame, the exit with `wait` so that no line is lost.
+    void takeResults(bool wait);
 
     // Called when a frame ends a round.
     std::function<void(const RoundReport&)> onRoundEnd;
@@ -207,6 +228,7 @@ private:
     std::vector<AirInput> fed_;
     std::size_t fedNext_ = 0;
     std::vector<RoundListener*> listeners_;
+    std::vector<PendingResults*> pendingResults_;
     std::vector<std::function<void()>> topLevelTasks_;
     int level_ = 0;
     LineLimits limits_;

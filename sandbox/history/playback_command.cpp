@@ -31,8 +31,14 @@ constexpr char stopWord[] = "stop";
 }  // namespace
 
 PlaybackCommand::PlaybackCommand(Sandbox& sandbox, HistoryDb& history, HistoryWriter* writer)
-    : sandbox_(sandbox), history_(history), writer_(writer), commands_(sandbox.host()) {
+    : sandbox_(sandbox),
+      history_(history),
+      writer_(writer),
+      read_(std::make_shared<Read>()),
+      commands_(sandbox.host()) {
+    job_.setPriority(WorkerPriority::Background);  // only the window leaves it running, and no frame waits
     sandbox_.addRoundListener(this);
+    sandbox_.addPendingResults(this);
     commands_.addCommand(playbackCommandName,
                          "sandbox_replay ID | sandbox_replay stop: plays a recorded round back, or stops it",
                          [this](const std::vector<std::string>& words) {
@@ -50,7 +56,10 @@ PlaybackCommand::PlaybackCommand(Sandbox& sandbox, HistoryDb& history, HistoryWr
                          });
 }
 
-PlaybackCommand::~PlaybackCommand() { sandbox_.removeRoundListener(this); }
+PlaybackCommand::~PlaybackCommand() {
+    sandbox_.removePendingResults(this);
+    sandbox_.removeRoundListener(this);
+}
 
 void PlaybackCommand::say(const std::string& line) { sandbox_.host().console().log(line); }
 
@@ -59,18 +68,55 @@ bool PlaybackCommand::request(std::int64_t id) {
         say("sandbox_replay: a round is being played back already");
         return false;
     }
-    std::optional<RoundRecord> record = soundRound(id);
+    if (!sandbox_.waitsForResults()) {
+        state_ = State::Preparing;
+        id_ = id;
+        readFor_ = ++requests_;
+        read_->id = id;
+        job_.start([read = read_, path = history_.path()] {
+            if (!read->history) {
+                read->history = HistoryDb::openForReading(
+                    path, [&unreadable = read->unreadable](const std::string& line) { unreadable = line; });
+            }
+            if (read->history) read->round = readPlayableRound(*read->history, read->id);
+        });
+        return true;
+    }
+    std::optional<RoundRecord> record = soundRound(id, readPlayableRound(history_, id));
     if (!record) return false;
-    state_ = State::Preparing;
-    id_ = id;
-    sandbox_.atTopLevel([this, request = ++requests_, record = std::move(*record)] {
-        if (request == requests_ && state_ == State::Preparing) begin(record);
-    });
+    prepare(std::move(*record));
     return true;
 }
 
-std::optional<RoundRecord> PlaybackCommand::soundRound(std::int64_t id) {
-    PlayableRound read = readPlayableRound(history_, id);
+void PlaybackCommand::prepare(RoundRecord record) {
+    state_ = State::Preparing;
+    id_ = record.id;
+    sandbox_.atTopLevel([this, request = ++requests_, record = std::move(record)] {
+        if (request == requests_ && state_ == State::Preparing) begin(record);
+    });
+}
+
+void PlaybackCommand::takeResults(bool wait) {
+    if (!job_.pending() || (!wait && !job_.done())) return;
+    job_.finish();
+    PlayableRound read = std::exchange(read_->round, PlayableRound{});
+    // A read for a request stopped meanwhile says nothing.
+    if (readFor_ != requests_ || state_ != State::Preparing) return;
+    if (!read_->history) {
+        state_ = State::Idle;
+        return say(fmt::format("sandbox_replay: {}", read_->unreadable.empty()
+                                                         ? fmt::format("cannot read {}", utf8Text(history_.path()))
+                                                         : read_->unreadable));
+    }
+    std::optional<RoundRecord> record = soundRound(read_->id, std::move(read));
+    if (!record) {
+        state_ = State::Idle;
+        return;
+    }
+    prepare(std::move(*record));
+}
+
+std::optional<RoundRecord> PlaybackCommand::soundRound(std::int64_t id, PlayableRound read) {
     if (read.missing) say(fmt::format("sandbox_replay: no round {} in {}", id, utf8Text(history_.path())));
     if (!read.refusal.empty()) say(fmt::format("sandbox_replay: round {} cannot be played back: {}", id, read.refusal));
     // A random round is set up again from the bytes it drew, which only a build that stands in
@@ -218,6 +264,7 @@ bool PlaybackCommand::stop() {
             return false;
         case State::Preparing:
             state_ = State::Idle;
+            ++requests_;  // a row still being read is dropped
             say(fmt::format("Replay of round {}: stopped before it began", id_));
             return true;
         case State::Playing:

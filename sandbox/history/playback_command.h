@@ -12,7 +12,10 @@
 // console line unloaded it meanwhile, it stays unloaded). `sandbox_replay stop` (Esc in the
 // window, the exit) ends a playback early the same way.
 //
-// A row is played back only when readPlayableRound takes it (playable_round.h).
+// A row is played back only when readPlayableRound takes it (playable_round.h). Where the sandbox
+// waits for a command's work (headless runs, builds without threads) it is read at once, on the
+// sandbox's own connection; in the window it is read on a worker, on a connection of its own, and
+// the playback begins on the first frame that finds it read.
 #pragma once
 
 #include "history_db.h"
@@ -20,10 +23,12 @@
 #include "playable_round.h"
 #include "sandbox.h"
 
+#include "background_job.h"
 #include "command_owner.h"
 #include "training_state.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,7 +38,7 @@ namespace sandbox {
 
 inline constexpr char playbackCommandName[] = "sandbox_replay";
 
-class PlaybackCommand : public RoundListener {
+class PlaybackCommand : public RoundListener, public PendingResults {
 public:
     // Registers the console command until this object goes; `writer` (may be null) is paused
     // while a playback runs.
@@ -44,7 +49,9 @@ public:
 
     // Plays the round back once the command or frame in progress returns; false, with a line,
     // when there is no such round, its row cannot be played back (damaged, or longer than
-    // longestPlayableTicks) or a playback runs already. A huge inputs blob is refused unread.
+    // longestPlayableTicks) or a playback runs already. A huge inputs blob is refused unread. Where
+    // the row is read off the frame, true means asked for: the lines of a row not played back
+    // come once it is read (takeResults).
     [[nodiscard]] bool request(std::int64_t id);
     bool active() const { return state_ != State::Idle; }
     // Ends a playback at once, with a line, as if it had finished: one asked for but not begun is
@@ -56,6 +63,9 @@ public:
     void ticked(AirInput input, Steerer by) override;
     void roundEnded(const RoundReport& report, std::optional<Rotator> target) override;
 
+    // The row read off the frame, once read: the playback begins, or the lines say why not.
+    void takeResults(bool wait) override;
+
 private:
     enum class State {
         Idle,
@@ -65,8 +75,17 @@ private:
     };
 
     void say(const std::string& line);
+    // What the worker hands back, on its own connection.
+    struct Read {
+        std::unique_ptr<HistoryDb> history;  // the worker's, opened at its first read
+        std::int64_t id = 0;
+        PlayableRound round;
+        std::string unreadable;  // why the worker's connection could not be opened
+    };
     // The round to play back, read only once its row is found sound; nothing, with a line, if not.
-    [[nodiscard]] std::optional<RoundRecord> soundRound(std::int64_t id);
+    [[nodiscard]] std::optional<RoundRecord> soundRound(std::int64_t id, PlayableRound read);
+    // Begins the playback of a sound round once the command or frame in progress returns.
+    void prepare(RoundRecord record);
     void begin(const RoundRecord& record);
     // The round ended (or ran out of ticks): finishes with the line once the frame returns.
     void finishAtTopLevel(std::string line);
@@ -94,6 +113,9 @@ private:
     std::vector<std::pair<std::string, std::string>> savedVariables_;  // the plugin's, in registration order
     bool savedAutopilot_ = false;
     AirInput savedInput_;
+    BackgroundJob job_;  // the row read off the frame, for request number readFor_
+    std::shared_ptr<Read> read_;
+    std::uint64_t readFor_ = 0;
     host::CommandOwner commands_;  // last: the command goes before anything it uses
 };
 

@@ -16,6 +16,8 @@ namespace {
 
 // The most frames a script holds a key down for: a minute at 60 frames a second.
 constexpr int longestKeyHold = 3600;
+// `sandbox_wait ready`: waits, in the frame, for the work console commands left running.
+constexpr char readyWord[] = "ready";
 
 }  // namespace
 
@@ -60,6 +62,8 @@ void Script::step() {
         const bool isWait = commands.size() == 1 && commands[0].size() == 2 && commands[0][0] == "sandbox_wait";
         if (!isWait) {
             sandbox_.runLine(line);
+        } else if (commands[0][1] == readyWord) {
+            sandbox_.takeResults(true);
         } else if (const auto frames = parseNumber<int>(commands[0][1]); frames && *frames >= 0) {
             wait_ = *frames;
         } else {

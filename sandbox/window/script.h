@@ -1,6 +1,7 @@
 // A script for the window: console lines run a few at a time as the frames go, with
-// `sandbox_wait N` letting N frames pass, `sandbox_click X Y` clicking the window and
-// `sandbox_key NAME` pressing a key (by its SDL name, keys.h) for one frame.
+// `sandbox_wait N` letting N frames pass, `sandbox_wait ready` waiting in the frame for the work
+// console commands left running off the frame (sandbox_coach, sandbox_replay) and saying its lines, `sandbox_click X Y`
+// clicking the window and `sandbox_key NAME` pressing a key (by its SDL name, keys.h) for one frame.
 #pragma once
 
 #include "command_owner.h"

@@ -104,6 +104,7 @@ public:
     // One drawn frame and the simulation's frames owed to it; false once the window is done.
     bool frame() {
         const double frameStart = platform_->seconds();
+        sandbox_.takeResults(false);
         for (const std::string& line : platform_->takeOutsideLines()) sandbox_.runLine(line);
         script_.step();
         takeEvents();

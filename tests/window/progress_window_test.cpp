@@ -40,7 +40,7 @@ TEST(ProgressWindow, WatchBestRunPlaysTheRowsBestRoundBack) {
               0);
     std::ofstream(folder / "script.txt") << "sandbox_tool_windows 1\nsandbox_wait 5\n"
                                          << unfoldClick << "\nsandbox_wait 10\n"
-                                         << watchFirstRowClick << "\nsandbox_wait 100\n";
+                                         << watchFirstRowClick << "\nsandbox_wait ready\nsandbox_wait 100\n";
     const auto run = testing_support::runWindowed(Args("--frames", 130, "--script", folder / "script.txt", files));
     ASSERT_EQ(run.exitCode, 0) << run.all();
     // Row 1 has one attempt, round 1: that is its best.

@@ -311,8 +311,9 @@ TEST(Window, EscStopsAPlaybackAndTheExitDuringOneSavesTheSettingsOfBeforeIt) {
          .input = "/dev/null"});
     ASSERT_EQ(recorded.exitCode, 0) << recorded.all();
 
-    std::ofstream(folder / "esc.txt") << "sandbox_replay 5\nsandbox_wait 3\nsandbox_key Escape\nsandbox_wait 1\n"
-                                         "sandbox_replay stop\n";
+    std::ofstream(folder / "esc.txt")
+        << "sandbox_replay 5\nsandbox_wait ready\nsandbox_wait 3\nsandbox_key Escape\nsandbox_wait 1\n"
+           "sandbox_replay stop\n";
     const auto esc = runWindowed(Args("--frames", 20, "--script", folder / "esc.txt", files));
     ASSERT_EQ(esc.exitCode, 0) << esc.all();
     EXPECT_TRUE(esc.has("Replay of round 5: stopped")) << esc.all();
@@ -323,4 +324,63 @@ TEST(Window, EscStopsAPlaybackAndTheExitDuringOneSavesTheSettingsOfBeforeIt) {
     ASSERT_EQ(exited.exitCode, 0) << exited.all();
     const std::string text = testing_support::fileText(folder / "c.cfg");
     EXPECT_NE(text.find("QLM_difficulty \"9\"\n"), std::string::npos) << text;
+}
+
+// The index of the first line that begins with the prefix; the line count when none does.
+std::size_t firstStarting(const testing_support::FreeplayResult& run, const std::string& prefix) {
+    std::size_t at = 0;
+    while (at < run.lines.size() && run.lines[at].rfind(prefix, 0) != 0) ++at;
+    return at;
+}
+
+TEST(Window, CoachingAndAPlaybacksReadSayTheirLinesOnALaterFrameWhileTheFramesGoOn) {
+    const std::filesystem::path folder = scratchFolder();
+    const Args files = testing_support::historyAndConfig(folder / "h.sqlite", folder / "c.cfg");
+    const auto recorded = testing_support::run(
+        {.command = Args(testing_support::freeplayPath, "--headless", "--autopilot", "--rounds", 6, files),
+         .input = "/dev/null"});
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.all();
+    std::ofstream(folder / "coach.txt") << "sandbox_coach 5\n";
+    const auto headless = testing_support::run(
+        {.command = Args(testing_support::freeplayPath, "--headless", files), .input = folder / "coach.txt"});
+    const std::size_t coachFrom = firstStarting(headless, "Round 5");
+    const std::size_t coachTo = firstStarting(headless, "QLM Plugin stopped!");
+    ASSERT_LT(coachFrom, coachTo) << headless.all();
+    const std::vector<std::string> coachLines(headless.lines.begin() + static_cast<std::ptrdiff_t>(coachFrom),
+                                              headless.lines.begin() + static_cast<std::ptrdiff_t>(coachTo));
+    const std::string& coachFirst = coachLines.front();
+
+    // Markers (unknown commands, each said back) on the command's own frame and the ones after it.
+    std::ofstream script(folder / "script.txt");
+    script << "sandbox_coach 5\nsandbox_coach 4\nmark_coach_asked\n";
+    for (int frame = 1; frame <= 5; ++frame) script << "sandbox_wait 1\nmark_coach_frame_" << frame << "\n";
+    script << "sandbox_wait ready\nsandbox_replay 5\nmark_replay_asked\n";
+    for (int frame = 1; frame <= 5; ++frame) script << "sandbox_wait 1\nmark_replay_frame_" << frame << "\n";
+    script.close();
+    const auto run = runWindowed(Args("--frames", 40, "--script", folder / "script.txt", files));
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+
+    const std::size_t asked = firstStarting(run, "Unknown command: mark_coach_asked");
+    const std::size_t coached = firstStarting(run, coachFirst);
+    ASSERT_LT(coached, run.lines.size()) << run.all();
+    EXPECT_LT(asked, coached) << "the command returned before its lines came\n" << run.all();
+    for (int frame = 1; frame <= 5; ++frame) {
+        EXPECT_TRUE(run.has(fmt::format("Unknown command: mark_coach_frame_{}", frame))) << run.all();
+    }
+    ASSERT_LE(coached + coachLines.size(), run.lines.size()) << run.all();
+    EXPECT_EQ(std::vector<std::string>(run.lines.begin() + static_cast<std::ptrdiff_t>(coached),
+                                       run.lines.begin() + static_cast<std::ptrdiff_t>(coached + coachLines.size())),
+              coachLines)
+        << "the lines --headless says, together\n"
+        << run.all();
+    EXPECT_LT(coached, firstStarting(run, "Round 4")) << "the round asked for meanwhile is coached next\n" << run.all();
+    EXPECT_LT(firstStarting(run, "Round 4"), firstStarting(run, "Unknown command: mark_replay_asked"))
+        << "sandbox_wait ready took it\n"
+        << run.all();
+
+    const std::size_t replayAsked = firstStarting(run, "Unknown command: mark_replay_asked");
+    const std::size_t began = firstStarting(run, "Replay of round 5: pack round");
+    ASSERT_LT(began, run.lines.size()) << run.all();
+    EXPECT_LT(replayAsked, began) << "the playback began on a later frame\n" << run.all();
+    EXPECT_TRUE(run.has("Unknown command: mark_replay_frame_5")) << run.all();
 }
