@@ -12,7 +12,7 @@
 namespace sandbox {
 
 CoachCommand::CoachCommand(Sandbox& sandbox, HistoryDb& history)
-    : sandbox_(sandbox), history_(history), work_(std::make_shared<Work>()), commands_(sandbox.host()) {
+    : sandbox_(sandbox), history_(history), work_(std::make_shared<CoachWork>()), commands_(sandbox.host()) {
     job_.setPriority(WorkerPriority::Background);  // only the window leaves it running, and no frame waits
     sandbox_.addPendingResults(this);
     commands_.addCommand(coachCommand, "sandbox_coach ID: where recorded round ID lost time against par",
@@ -37,19 +37,7 @@ void CoachCommand::coach(std::int64_t id) {
 
 void CoachCommand::start(std::int64_t id) {
     work_->id = id;
-    job_.start([work = work_, path = history_.path()] {
-        if (!work->history) {
-            std::string unreadable;
-            work->history =
-                HistoryDb::openForReading(path, [&unreadable](const std::string& line) { unreadable = line; });
-            if (!work->history) {
-                work->outcome = host::failure(
-                    unreadable.empty() ? fmt::format("History: cannot read {}", utf8Text(path)) : unreadable);
-                return;
-            }
-        }
-        work->outcome = coachRound(*work->history, work->id);
-    });
+    job_.start([work = work_, path = history_.path()] { coachOnOwnConnection(*work, path); });
 }
 
 void CoachCommand::takeResults(bool wait) {

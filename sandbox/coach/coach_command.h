@@ -7,6 +7,7 @@
 #pragma once
 
 #include "coach_report.h"
+#include "coach_work.h"
 #include "history_db.h"
 #include "sandbox.h"
 
@@ -33,12 +34,6 @@ public:
     void takeResults(bool wait) override;
 
 private:
-    // What the worker hands back, on its own connection.
-    struct Work {
-        std::unique_ptr<HistoryDb> history;  // the worker's, opened at its first round
-        std::int64_t id = 0;
-        host::Expected<CoachedRound> outcome = host::failure("");  // until the worker says
-    };
     void coach(std::int64_t id);
     void start(std::int64_t id);
     void say(const host::Expected<CoachedRound>& coached);
@@ -46,7 +41,7 @@ private:
     Sandbox& sandbox_;
     HistoryDb& history_;
     BackgroundJob job_;
-    std::shared_ptr<Work> work_;
+    std::shared_ptr<CoachWork> work_;  // what the worker hands back
     std::deque<std::int64_t> queued_;  // asked for while another is coached, in turn
     host::CommandOwner commands_;      // last: the command goes before anything it uses
 };

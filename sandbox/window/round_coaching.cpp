@@ -1,15 +1,11 @@
 #include "round_coaching.h"
 
-#include "path_text.h"
-
-#include <fmt/format.h>
-
 #include <utility>
 
 namespace sandbox {
 
 RoundCoaching::RoundCoaching(std::filesystem::path history)
-    : path_(std::move(history)), work_(std::make_shared<Work>()) {
+    : path_(std::move(history)), work_(std::make_shared<CoachWork>()) {
     job_.setPriority(WorkerPriority::Background);  // the frame never waits for a round's coaching
 }
 
@@ -25,19 +21,7 @@ void RoundCoaching::update() {
     }
     if (wanted_ == 0 || wanted_ == shown_) return;
     work_->id = wanted_;
-    job_.start([work = work_, path = path_] {
-        if (!work->history) {
-            std::string unreadable;
-            work->history =
-                HistoryDb::openForReading(path, [&unreadable](const std::string& line) { unreadable = line; });
-            if (!work->history) {
-                work->outcome = host::failure(
-                    unreadable.empty() ? fmt::format("History: cannot read {}", utf8Text(path)) : unreadable);
-                return;
-            }
-        }
-        work->outcome = coachRound(*work->history, work->id);
-    });
+    job_.start([work = work_, path = path_] { coachOnOwnConnection(*work, path); });
 }
 
 void RoundCoaching::waitUntilReady() {

@@ -7,6 +7,7 @@
 #include "background_job.h"
 #include "coach_chart.h"
 #include "coach_report.h"
+#include "coach_work.h"
 #include "history_db.h"
 
 #include <cstdint>
@@ -48,17 +49,11 @@ public:
     const CoachChartLayout& layout(float width, float height);
 
 private:
-    // What the worker hands back, on its own connection.
-    struct Work {
-        std::unique_ptr<HistoryDb> history;
-        std::int64_t id = 0;
-        host::Expected<CoachedRound> outcome = host::failure("");  // until the worker says
-    };
     void take();
 
     const std::filesystem::path path_;
     BackgroundJob job_;
-    std::shared_ptr<Work> work_;
+    std::shared_ptr<CoachWork> work_;  // what the worker hands back
     std::int64_t wanted_ = 0;
     std::int64_t shown_ = 0;
     std::optional<CoachedRound> coached_;

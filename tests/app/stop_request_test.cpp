@@ -1,10 +1,10 @@
 // A headless run stopped from outside (SIGTERM, SIGINT) ends as a closed window does: every round
 // it printed is in the history, and the settings are saved.
 #include "freeplay_run.h"
+#include "stored_rounds.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -23,20 +23,7 @@ namespace {
 using testing_support::fileText;
 using testing_support::scratchFolder;
 
-std::int64_t storedRounds(const std::filesystem::path& history) {
-    sqlite3* db = nullptr;
-    std::int64_t count = -1;
-    if (sqlite3_open_v2(history.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM rounds", -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW) {
-            count = sqlite3_column_int64(statement, 0);
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return count;
-}
+using testing_support::storedRounds;
 
 TEST(StopRequests, AHeadlessRunStoppedFromOutsideKeepsEveryRoundItPrinted) {
     for (const int signal : {SIGTERM, SIGINT}) {

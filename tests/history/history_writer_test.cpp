@@ -2,6 +2,7 @@
 // while it records, and a history another program holds locked as the run starts.
 #include "freeplay_run.h"
 #include "live_run.h"
+#include "stored_rounds.h"
 
 #include "game_values.h"
 #include "history_db.h"
@@ -25,22 +26,7 @@ namespace fs = std::filesystem;
 
 const std::string freeplay = testing_support::freeplayPath;
 
-// The rounds a fresh connection of the test's own reads from the file (and any -wal beside it);
-// -1 where it cannot.
-std::int64_t storedRounds(const fs::path& history) {
-    sqlite3* db = nullptr;
-    std::int64_t count = -1;
-    if (sqlite3_open_v2(history.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM rounds", -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW) {
-            count = sqlite3_column_int64(statement, 0);
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return count;
-}
+using testing_support::storedRounds;
 
 // A history of the program's own with `rounds` rounds, closed (so with no -wal).
 void makeHistory(const fs::path& path, int rounds) {

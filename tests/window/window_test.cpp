@@ -303,13 +303,20 @@ TEST(Window, AScriptIsReadOnlyFromARegularFileOfAtMostTheSizeExecTakes) {
     }
 }
 
-TEST(Window, EscStopsAPlaybackAndTheExitDuringOneSavesTheSettingsOfBeforeIt) {
-    const std::filesystem::path folder = scratchFolder();
-    const Args files = testing_support::historyAndConfig(folder / "h.sqlite", folder / "c.cfg");
+// The history and configuration files in `folder`, with six autopilot rounds recorded headless.
+Args withSixRoundsRecorded(const std::filesystem::path& folder) {
+    Args files = testing_support::historyAndConfig(folder / "h.sqlite", folder / "c.cfg");
     const auto recorded = testing_support::run(
         {.command = Args(testing_support::freeplayPath, "--headless", "--autopilot", "--rounds", 6, files),
          .input = "/dev/null"});
-    ASSERT_EQ(recorded.exitCode, 0) << recorded.all();
+    EXPECT_EQ(recorded.exitCode, 0) << recorded.all();
+    return files;
+}
+
+TEST(Window, EscStopsAPlaybackAndTheExitDuringOneSavesTheSettingsOfBeforeIt) {
+    const std::filesystem::path folder = scratchFolder();
+    const Args files = withSixRoundsRecorded(folder);
+    if (testing::Test::HasFailure()) return;
 
     std::ofstream(folder / "esc.txt")
         << "sandbox_replay 5\nsandbox_wait ready\nsandbox_wait 3\nsandbox_key Escape\nsandbox_wait 1\n"
@@ -335,11 +342,8 @@ std::size_t firstStarting(const testing_support::FreeplayResult& run, const std:
 
 TEST(Window, CoachingAndAPlaybacksReadSayTheirLinesOnALaterFrameWhileTheFramesGoOn) {
     const std::filesystem::path folder = scratchFolder();
-    const Args files = testing_support::historyAndConfig(folder / "h.sqlite", folder / "c.cfg");
-    const auto recorded = testing_support::run(
-        {.command = Args(testing_support::freeplayPath, "--headless", "--autopilot", "--rounds", 6, files),
-         .input = "/dev/null"});
-    ASSERT_EQ(recorded.exitCode, 0) << recorded.all();
+    const Args files = withSixRoundsRecorded(folder);
+    if (testing::Test::HasFailure()) return;
     std::ofstream(folder / "coach.txt") << "sandbox_coach 5\n";
     const auto headless = testing_support::run(
         {.command = Args(testing_support::freeplayPath, "--headless", files), .input = folder / "coach.txt"});
