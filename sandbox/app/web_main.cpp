@@ -30,7 +30,13 @@ struct Page {
     explicit Page(freeplay::Options chosen) : options(std::move(chosen)), sandbox(options.config) {}
 };
 
+// A step on the page's way to its first frame, for bench/page_load.mjs.
+EM_JS(void, mark, (const char* step), {
+    if (globalThis.performance && performance.mark) performance.mark('quelmara-' + UTF8ToString(step));
+});
+
 int start(int argc, char** argv) {
+    mark("main");
     std::variant<freeplay::Options, int> parsed = freeplay::parseOptions(argc, argv);
     if (const int* status = std::get_if<int>(&parsed)) return *status;
     const freeplay::Options& chosen = std::get<freeplay::Options>(parsed);
@@ -44,6 +50,7 @@ int start(int argc, char** argv) {
     sandbox.host().console().setLogSink(freeplay::printLine);
     if (!sandbox.loadPlugin(page->options.plugin)) return 1;
     sandbox.loadConfig();
+    mark("plugin");
     // The page has no terminal: each round's line goes to the console (the console window, and the
     // browser's console through the log sink), as --rounds prints it on the desktop.
     // The page keeps the files at once, so that a reload right after a round keeps it (pre.js).
@@ -54,6 +61,7 @@ int start(int argc, char** argv) {
         });
     };
     page->recording = std::make_unique<freeplay::Recording>(sandbox, page->options);
+    mark("history");
     return freeplay::runWindowIfWanted(sandbox, page->options, *page->recording).value_or(1);
 }
 

@@ -283,6 +283,9 @@ host::Expected<std::unique_ptr<PlatformWindow>> PlatformWindow::open(const Platf
     state->window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
     if (!state->window) return host::failure("this browser gives no WebGL 2 context");
     glfwMakeContextCurrent(state->window);
+    EM_ASM({
+        if (globalThis.performance && performance.mark) performance.mark('quelmara-context');
+    });
     glfwSetKeyCallback(state->window, onKey);
     glfwSetMouseButtonCallback(state->window, onMouseButton);
     glfwSetCursorPosCallback(state->window, onCursor);
