@@ -16,6 +16,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { servePage } from '../scripts/lib/serve-page.mjs';
+import { chromiumOptions } from '../scripts/lib/chromium-options.mjs';
 
 const args = process.argv.slice(2);
 let rounds = 5;
@@ -49,13 +50,8 @@ const drawingTab = 'data:text/html,<canvas></canvas><script>' +
 
 async function loadOnce(page, browserState) {
   const profile = await fs.mkdtemp(path.join(os.tmpdir(), 'quelmara-bench-'));
-  const browser = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    viewport: { width: 1280, height: 720 },
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox', '--disable-dev-shm-usage',
-      '--disable-gpu-vsync', '--disable-frame-rate-limit'],
-  });
+  const browser = await chromium.launchPersistentContext(profile, chromiumOptions());
+
   try {
     let tab = browser.pages()[0] || (await browser.newPage());
     if (browserState === 'running') {

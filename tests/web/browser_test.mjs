@@ -13,6 +13,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { spawnSync } from 'node:child_process';
 import { servePage } from '../../scripts/lib/serve-page.mjs';
+import { chromiumOptions } from '../../scripts/lib/chromium-options.mjs';
 
 const [folder, singleFile] = process.argv.slice(2);
 if (!folder || !singleFile) {
@@ -35,14 +36,7 @@ async function serveAgain(from) {
   server = await servePage(from, port);
 }
 const profile = await fs.mkdtemp(path.join(os.tmpdir(), 'quelmara-browser-'));
-const browser = await chromium.launchPersistentContext(profile, {
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  viewport: { width: 1280, height: 720 },
-  // Frames are timed as fast as the page can draw them, not at the display's rate.
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox', '--disable-dev-shm-usage',
-    '--disable-gpu-vsync', '--disable-frame-rate-limit'],
-});
+const browser = await chromium.launchPersistentContext(profile, chromiumOptions());
 
 // Every line the page logs, and its errors (a failed load, an exception, a line on stderr).
 const lines = [];
