@@ -1,7 +1,8 @@
 // The game's own values that the simulated host stands in for, shared by the host and the
 // sandbox: one home for each, with its unit and where it comes from. The plugin's own names and
 // numbers (the hold point, its console names, ticks to a second) stay in training/; a test checks
-// that the copies both sides must agree on do.
+// that the copies both sides must agree on do. The game's air-control constants, which the
+// sandbox's lowest layer needs, are in sandbox/sim/air_control_constants.h.
 #pragma once
 
 #include <chrono>

@@ -32,7 +32,7 @@ struct CoachedRound {
 std::optional<CoachedRound> coachRecord(RoundRecord record);
 
 // The lines that say it:
-//   Round 12: pack round 2, 61 ticks (0.51 s); par 52 ticks (0.43 s)
+//   Round 12: pack round 2, 61 ticks (0.51 s); par 50 ticks (0.41 s)
 //   nose error within the margin: tick 50; par: tick 44
 //   roof error within the margin: tick 55; par: tick 48
 //   started turning 9 ticks after par          (up to three findings, the largest first)

@@ -91,7 +91,8 @@ void Sandbox::registerCommands() {
     add("sandbox_input", "sandbox_input PITCH YAW ROLL: holds air-control inputs", run(&Sandbox::inputCommand));
     add("sandbox_autopilot", "sandbox_autopilot 0|1", run(&Sandbox::autopilotCommand));
     add("sandbox_canvas", "prints the last frame's canvas calls", run(&Sandbox::canvasCommand));
-    add("sandbox_state", "prints the car, the ball and the drawables", run(&Sandbox::stateCommand));
+    add("sandbox_state", "prints the car, the ball, the drawables and the last tick's input",
+        run(&Sandbox::stateCommand));
 }
 
 void Sandbox::say(const std::string& line) { host_.console().log(line); }
@@ -195,6 +196,8 @@ void Sandbox::stateCommand(const Words& words) {
         say("ball none");
     }
     say(fmt::format("drawables {}", host_.drawableCount()));
+    // What the status line reads out: the input that turned the car on the last tick.
+    say(fmt::format("input {:.4f} {:.4f} {:.4f}", applied_.pitch, applied_.yaw, applied_.roll));
 }
 
 }  // namespace sandbox

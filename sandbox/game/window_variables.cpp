@@ -1,5 +1,9 @@
 #include "window_variables.h"
 
+#include <fmt/format.h>
+
+#include <string>
+
 namespace sandbox {
 
 namespace {
@@ -19,11 +23,20 @@ void registerWindowVariables(host::CommandOwner& owner) {
     owner.addVariable(saved(cameraVariable, chaseCameraName, "The window's view: chase or orbit"));
     owner.addVariable(
         saved(multisampleVariable, multisampleAuto, "Multisampling: auto, on or off; read when the window opens"));
-    host::VariableDefinition deadZone = saved(deadZoneVariable, "0.08", "Stick travel that reads as none, 0 to 0.9");
+    const std::string deadZoneText = fmt::format("{}", defaultDeadZone);
+    const std::string sensitivityText = fmt::format("{}", defaultAerialSensitivity);
+    host::VariableDefinition deadZone =
+        saved(deadZoneVariable, deadZoneText.c_str(), "Stick travel that reads as none, 0 to 1; the rest reaches full");
     deadZone.hasMin = deadZone.hasMax = true;
-    deadZone.min = 0.0f;
-    deadZone.max = 0.9f;
+    deadZone.min = deadZoneMin;
+    deadZone.max = deadZoneMax;
     owner.addVariable(deadZone);
+    host::VariableDefinition sensitivity = saved(aerialSensitivityVariable, sensitivityText.c_str(),
+                                                 "The stick's air-control input times this, up to full: 1 to 10");
+    sensitivity.hasMin = sensitivity.hasMax = true;
+    sensitivity.min = aerialSensitivityMin;
+    sensitivity.max = aerialSensitivityMax;
+    owner.addVariable(sensitivity);
     host::VariableDefinition invert = saved(invertPitchVariable, "0", "1: the stick's pitch is inverted");
     invert.hasMin = invert.hasMax = true;
     invert.min = 0.0f;

@@ -22,8 +22,17 @@ inline constexpr char multisampleVariable[] = "sandbox_multisample";
 inline constexpr char multisampleAuto[] = "auto";
 inline constexpr char multisampleOn[] = "on";
 inline constexpr char multisampleOff[] = "off";
-// Stick travel that reads as no input, as a share of full travel, per axis.
+// The game's controller settings that shape air control, applied to each stick axis in turn
+// (docs/air-control.md says where their ranges and defaults come from). The dead zone: stick
+// travel that reads as no input, as a share of full travel; the travel past it is stretched to
+// reach from no input to full again. The aerial sensitivity: that input times it, up to full, so
+// that above 1 full input comes before the stick's end.
 inline constexpr char deadZoneVariable[] = "sandbox_stick_dead_zone";
+inline constexpr float deadZoneMin = 0.0f, deadZoneMax = 1.0f;
+inline constexpr double defaultDeadZone = 0.1;
+inline constexpr char aerialSensitivityVariable[] = "sandbox_aerial_sensitivity";
+inline constexpr float aerialSensitivityMin = 1.0f, aerialSensitivityMax = 10.0f;
+inline constexpr double defaultAerialSensitivity = 1.0;
 // 1: pushing the stick forward (or the pitch-down key) lifts the nose instead.
 inline constexpr char invertPitchVariable[] = "sandbox_invert_pitch";
 

@@ -46,7 +46,8 @@ void Controls::refreshBindings() {
             }
         }
     }
-    deadZone_ = parseNumber<double>(text(deadZoneVariable)).value_or(deadZone_);
+    stick_.deadZone = parseNumber<double>(text(deadZoneVariable)).value_or(stick_.deadZone);
+    stick_.aerialSensitivity = parseNumber<double>(text(aerialSensitivityVariable)).value_or(stick_.aerialSensitivity);
     invertPitch_ = text(invertPitchVariable) == "1";
 }
 
@@ -72,7 +73,13 @@ bool Controls::held(const PlatformWindow& platform, Action action, bool keyboard
                        [button](const PadState& pad) { return pad.buttons[button]; });
 }
 
-double Controls::stick(double value) const { return std::fabs(value) < deadZone_ ? 0.0 : std::clamp(value, -1.0, 1.0); }
+double stickInput(double value, const StickSettings& settings) {
+    const double travel = std::min(std::fabs(value), 1.0);
+    // At a dead zone of 1 the whole travel is within it: nothing is divided by none.
+    if (travel <= settings.deadZone) return 0.0;
+    const double past = (travel - settings.deadZone) / (1.0 - settings.deadZone);
+    return std::copysign(std::min(past * settings.aerialSensitivity, 1.0), value);
+}
 
 AirInput Controls::read(const PlatformWindow& platform, bool keyboard) const {
     double pitch = pair(held(platform, Action::PitchDown, keyboard), held(platform, Action::PitchUp, keyboard));
@@ -80,8 +87,8 @@ AirInput Controls::read(const PlatformWindow& platform, bool keyboard) const {
     double roll = pair(held(platform, Action::RollLeft, keyboard), held(platform, Action::RollRight, keyboard));
     for (const PadState& pad : platform.pads()) {
         // Stick pulled back (positive Y) lifts the nose.
-        pitch += stick(pad.leftY);
-        sideways += stick(pad.leftX);
+        pitch += stickInput(pad.leftY, stick_);
+        sideways += stickInput(pad.leftX, stick_);
     }
     AirInput input;
     input.pitch = std::clamp(invertPitch_ ? -pitch : pitch, -1.0, 1.0);

@@ -18,6 +18,15 @@
 
 namespace sandbox {
 
+// The game's controller settings for the stick (window_variables.h).
+struct StickSettings {
+    double deadZone = defaultDeadZone;
+    double aerialSensitivity = defaultAerialSensitivity;
+};
+// One stick axis (-1 to 1) as air-control input: none within the dead zone, the travel past it
+// stretched to reach full at the stick's end, times the aerial sensitivity, up to full.
+double stickInput(double value, const StickSettings& settings);
+
 class Controls {
 public:
     explicit Controls(host::Console& console) : console_(console) {}
@@ -43,11 +52,10 @@ private:
         std::string keyText, buttonText;  // the texts they were read from
     };
     bool held(const PlatformWindow& platform, Action action, bool keyboard) const;
-    double stick(double value) const;
 
     host::Console& console_;
     std::array<Bound, actionCount> bound_{};
-    double deadZone_ = 0.08;
+    StickSettings stick_;
     bool invertPitch_ = false;
 };
 

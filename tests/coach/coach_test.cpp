@@ -105,8 +105,9 @@ TEST(Coach, CraftedRoundsAreNamedWithTheirNumbers) {
         std::vector<sandbox::AirInput> inputs;  // for the next row of the pack
         std::string finding;
     };
-    constexpr int late = 8, reversed = 6, letGo = 5;
-    // Row 3's par holds pitch until the car is within the margin, on this tick.
+    constexpr int late = 8, reversed = 6, letGo = 3;
+    // Row 3's par holds pitch until the car is within the margin, on this tick; let go `letGo`
+    // ticks before it, the car still gets there on that tick (a longer let-go makes it later).
     const int parWithin = sandbox::parRun(sandbox::packParPlan(2)).bothWithinTick().value_or(0);
     const int letGoFrom = parWithin - letGo;
     const std::vector<Case> cases = {

@@ -157,7 +157,7 @@ TEST(ProgressChart, AnEmptyChartHasParOnlyOnThePacksTenRows) {
 }
 
 TEST(ProgressChartLayout, FewAttemptsAreAPointEachAcrossThePlot) {
-    ASSERT_EQ(sandbox::packPars()[1].ticks, 52) << "row 2's par, which the par line's height below is worked from";
+    ASSERT_EQ(sandbox::packPars()[1].ticks, 50) << "row 2's par, which the par line's height below is worked from";
     // 0.75, 0.58, 0.67, 0.58 and 0.83 s on an axis to 1 s; the plot is 200 by 100 pixels at (54, 38): 44
     // pixels for the axis's labels on the left, 4 on the right, 18 for the title and 16 below.
     const ChartLayout layout = sandbox::layoutChart(chartOf(2, {90, 70, 80, 70, 100}), ChartArea{10, 20, 248, 134});
@@ -170,7 +170,7 @@ TEST(ProgressChartLayout, FewAttemptsAreAPointEachAcrossThePlot) {
     expectPoints(layout.bestSoFar, {{54, 63}, {104, 79.6667f}, {154, 79.6667f}, {204, 79.6667f}, {254, 79.6667f}},
                  "best so far");
     ASSERT_TRUE(layout.parY.has_value());
-    EXPECT_NEAR(*layout.parY, 38.0f + 100.0f * (1.0f - 52.0f / 120.0f), pixel);
+    EXPECT_NEAR(*layout.parY, 38.0f + 100.0f * (1.0f - 50.0f / 120.0f), pixel);
 
     const std::vector<float> grid = {138, 113, 88, 63, 38};  // 0, 0.25, 0.5, 0.75 and 1 s
     ASSERT_EQ(layout.gridY.size(), grid.size());
@@ -242,13 +242,13 @@ TEST(ProgressChartLayout, AttemptsOutnumberingThePixelsBecomeEachColumnsLowestAn
 }
 
 TEST(ProgressChartLayout, AnEmptyChartHasItsGridAndParButNoPoints) {
-    ASSERT_EQ(sandbox::packPars()[2].ticks, 46) << "row 3's par, which the par line's height below is worked from";
+    ASSERT_EQ(sandbox::packPars()[2].ticks, 44) << "row 3's par, which the par line's height below is worked from";
     const ChartLayout layout = sandbox::layoutChart(sandbox::emptyChart(3), ChartArea{0, 0, 148, 134});
     EXPECT_TRUE(layout.attempts.empty());
     EXPECT_TRUE(layout.bestSoFar.empty());
     EXPECT_EQ(layout.gridY.size(), 5u);
     ASSERT_TRUE(layout.parY.has_value());
-    EXPECT_NEAR(*layout.parY, 18.0f + 100.0f * (1.0f - 46.0f / 120.0f), pixel);
+    EXPECT_NEAR(*layout.parY, 18.0f + 100.0f * (1.0f - 44.0f / 120.0f), pixel);
     ASSERT_FALSE(layout.labels.empty());
     EXPECT_EQ(layout.labels.front().text, "Pack round 3: 0 attempts, best 0.00 s");
 }

@@ -1,6 +1,7 @@
 // The air control, stepped directly: what each axis's torque and damping do in one tick, and the
-// cap on the angular speed. The expected values come from the model's constants (air_control.h)
-// by its stated formula, acceleration = torque × input − damping × rate.
+// cap on the angular speed. The expected values are the game's constants as published (raw torque
+// and damping per axis, times the torque scale 2π/65536 × 1000), worked out here rather than read
+// from the sandbox's header, by the model's formula, acceleration = torque × input − damping × rate.
 #include "air_control.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -15,7 +17,8 @@ using sandbox::AirInput;
 using sandbox::AirState;
 using sandbox::AxisRates;
 
-constexpr double tick = sandbox::physicsSecondsPerTick;
+constexpr double tick = 1.0 / 120.0;
+constexpr double torqueScale = 2.0 * std::numbers::pi / 65536.0 * 1000.0;
 
 enum class Axis {
     roll,
@@ -26,15 +29,26 @@ enum class Axis {
 struct AxisModel {
     Axis axis;
     const char* name;
-    double torque;
-    double damping;
+    double rawTorque, rawDamping;
+    // The scaled figures as they are usually quoted, to two places: rad/s² and per second.
+    double quotedTorque, quotedDamping;
     bool dampingFadesWithInput;
+    double torque() const { return rawTorque * torqueScale; }
+    double damping() const { return rawDamping * torqueScale; }
 };
 constexpr std::array<AxisModel, 3> axes = {{
-    {Axis::roll, "roll", sandbox::rollTorqueRadiansPerSecondSquared, sandbox::rollDampingPerSecond, false},
-    {Axis::pitch, "pitch", sandbox::pitchTorqueRadiansPerSecondSquared, sandbox::pitchDampingPerSecond, true},
-    {Axis::yaw, "yaw", sandbox::yawTorqueRadiansPerSecondSquared, sandbox::yawDampingPerSecond, true},
+    {Axis::roll, "roll", 400.0, 50.0, 38.35, 4.79, false},
+    {Axis::pitch, "pitch", 130.0, 30.0, 12.46, 2.88, true},
+    {Axis::yaw, "yaw", 95.0, 20.0, 9.11, 1.92, true},
 }};
+
+TEST(AirControl, TheScaledConstantsAreTheQuotedFigures) {
+    EXPECT_EQ(sandbox::physicsSecondsPerTick, tick);
+    for (const AxisModel& a : axes) {
+        EXPECT_NEAR(a.torque(), a.quotedTorque, 0.005) << a.name;
+        EXPECT_NEAR(a.damping(), a.quotedDamping, 0.005) << a.name;
+    }
+}
 
 double rateOn(const AxisRates& rates, Axis axis) {
     return axis == Axis::roll ? rates.roll : axis == Axis::pitch ? rates.pitch : rates.yaw;
@@ -66,7 +80,7 @@ TEST(AirControl, FullInputFromRestGivesEachAxisItsTorqueForOneTick) {
             AirState state;
             sandbox::stepAirControl(state, inputOn(a.axis, input));
             const AxisRates rates = sandbox::axisRates(state);
-            const double expected = a.torque * std::clamp(input, -1.0, 1.0) * tick;
+            const double expected = a.torque() * std::clamp(input, -1.0, 1.0) * tick;
             EXPECT_NEAR(rateOn(rates, a.axis), expected, 1e-12) << a.name << " at " << input;
             for (const AxisModel& other : axes) {
                 if (other.axis != a.axis) {
@@ -87,14 +101,14 @@ TEST(AirControl, DampingSlowsAFreeSpinAndFadesWithInputOnPitchAndYawOnly) {
         for (const double input : {0.0, 0.5, 1.0}) {
             AirState state = spinning(a.axis, rate);
             sandbox::stepAirControl(state, inputOn(a.axis, input));
-            const double damping = a.dampingFadesWithInput ? a.damping * (1.0 - input) : a.damping;
-            const double expected = rate + (a.torque * input - damping * rate) * tick;
+            const double damping = a.dampingFadesWithInput ? a.damping() * (1.0 - input) : a.damping();
+            const double expected = rate + (a.torque() * input - damping * rate) * tick;
             EXPECT_NEAR(rateOn(sandbox::axisRates(state), a.axis), expected, 1e-12) << a.name << " at " << input;
         }
         // No input: the spin falls by the damping's share each tick, and never turns round.
         AirState state = spinning(a.axis, rate);
         for (int i = 0; i < 120; ++i) sandbox::stepAirControl(state, {});
-        EXPECT_NEAR(rateOn(sandbox::axisRates(state), a.axis), rate * std::pow(1.0 - a.damping * tick, 120), 1e-9)
+        EXPECT_NEAR(rateOn(sandbox::axisRates(state), a.axis), rate * std::pow(1.0 - a.damping() * tick, 120), 1e-9)
             << a.name;
     }
 }
@@ -103,7 +117,7 @@ TEST(AirControl, TheAngularSpeedStopsAtItsCap) {
     const double cap = sandbox::maxAngularSpeedRadiansPerSecond;
     ASSERT_EQ(cap, 5.5);
     // Roll alone would settle at torque / damping, above the cap; every axis at once as well.
-    ASSERT_GT(sandbox::rollTorqueRadiansPerSecondSquared / sandbox::rollDampingPerSecond, cap);
+    ASSERT_GT(axes[0].torque() / axes[0].damping(), cap);
     for (const AirInput input : {AirInput{0, 0, 1}, AirInput{1, 1, 1}, AirInput{-1, 1, -1}}) {
         AirState state;
         double fastest = 0.0;
