@@ -94,7 +94,7 @@ host::Expected<std::vector<std::uint8_t>> unarmourPayload(std::string_view text)
         }
     }
     // Base64 of whole bytes leaves 2 or 4 bits over, all zero; 6 over is a character too many.
-    if (held >= 6 || (bits & ((1u << held) - 1u)) != 0 || bytes.size() <= checkBytes) {
+    if (held >= 6 || (bits & ((1u << held) - 1u)) != 0 || bytes.size() < checkBytes) {
         return host::failure("the code is damaged (its length or last character is wrong)");
     }
     std::uint32_t check = 0;
