@@ -32,8 +32,7 @@ sandbox::RunCode parRun(int row) {
 }
 
 std::unique_ptr<sandbox::RunVerifier> loadVerifier(benchmark::State& state) {
-    host::Expected<std::unique_ptr<sandbox::RunVerifier>> verifier =
-        sandbox::RunVerifier::load(QUELMARA_PLUGIN_PATH);
+    host::Expected<std::unique_ptr<sandbox::RunVerifier>> verifier = sandbox::RunVerifier::load(QUELMARA_PLUGIN_PATH);
     if (!verifier) {
         state.SkipWithError(verifier.error().message.c_str());
         return nullptr;

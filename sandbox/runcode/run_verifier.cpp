@@ -90,8 +90,8 @@ host::Expected<> RunVerifier::reachRound(const RunCode& run) {
     const bool random = run.mode != DefaultPack;
     // The start command sets up the pack's first row; any other follows a won round.
     if (!followsAWin && !random && run.packRound != 1) {
-        return host::failure(fmt::format("a round of pack row {} cannot end on an odd tick, as {} claims",
-                                         run.packRound, run.ticks));
+        return host::failure(
+            fmt::format("a round of pack row {} cannot end on an odd tick, as {} claims", run.packRound, run.ticks));
     }
     sandbox_->runLine(console_names::startCommand);
     bool reached = true;
@@ -138,8 +138,8 @@ host::Expected<VerifiedRun> RunVerifier::verify(const RunCode& run) {
     for (int tick = 0; tick < run.ticks + verifyGraceTicks && !watch_->ended; ++tick) sandbox_->runFrame();
     sandbox_->feedInputs({});
     if (!watch_->ended) {
-        return host::failure(fmt::format("the round did not end within {} ticks (claimed {})",
-                                         run.ticks + verifyGraceTicks, run.ticks));
+        return host::failure(
+            fmt::format("the round did not end within {} ticks (claimed {})", run.ticks + verifyGraceTicks, run.ticks));
     }
     if (*watch_->ended != run.ticks) {
         return host::failure(

@@ -4,8 +4,8 @@
 // Whatever decodes is verified through the real plugin. Nothing may crash, overflow or leak, and
 // the reader allocates no more than its bounds.
 #include "code_text.h"
-#include "run_code.h"
 #include "playable_round.h"
+#include "run_code.h"
 #include "run_verifier.h"
 
 #include <cstddef>
