@@ -23,11 +23,19 @@ void SettingsWindow::draw(ImGuiContext* context, std::string* pageText) {
         if (!loaded || !loaded->settingsWindow()) continue;
         if (selected_.empty() || !host_.plugin(selected_)) selected_ = name;
         const std::string title = loaded->settingsWindow()->GetSettingsTitle();
-        if (ImGui::Selectable(title.c_str(), selected_ == name)) selected_ = name;
+        if (ImGui::Selectable(title.c_str(), !chosenPage_ && selected_ == name)) {
+            selected_ = name;
+            chosenPage_ = nullptr;
+        }
         if (selected_ == name) shown = loaded;
     }
+    for (const OwnPage& page : pages_) {
+        if (ImGui::Selectable(page.title.c_str(), chosenPage_ == &page)) chosenPage_ = &page;
+    }
     ImGui::Separator();
-    if (shown) {
+    if (chosenPage_) {
+        chosenPage_->draw();
+    } else if (shown) {
         shown->settingsWindow()->AttachGuiContext(reinterpret_cast<std::uintptr_t>(context));
         if (pageText) {
             // Dear ImGui ends a log when any top-level window ends, a tooltip's included, and then
@@ -50,6 +58,11 @@ void SettingsWindow::draw(ImGuiContext* context, std::string* pageText) {
         ImGui::TextUnformatted("No plugin with a settings page is loaded.");
     }
     ImGui::End();
+}
+
+void SettingsWindow::addPage(std::string title, std::function<void()> drawPage) {
+    chosenPage_ = nullptr;  // the vector may move its pages
+    pages_.push_back(OwnPage{std::move(title), std::move(drawPage)});
 }
 
 }  // namespace host
