@@ -10,6 +10,28 @@
 
 namespace host {
 
+namespace {
+
+// Draws a page; with `pageText`, its text as Dear ImGui logs it is stored there.
+void drawLogged(const std::function<void()>& drawPage, std::string* pageText) {
+    if (!pageText) return drawPage();
+    // Dear ImGui ends a log when any top-level window ends, a tooltip's included, and then hands
+    // the text to the clipboard: catch it there. A tooltip therefore ends the text.
+    pageText->clear();
+    ImGuiIO& io = ImGui::GetIO();
+    const auto previousFunction = io.SetClipboardTextFn;
+    void* const previousData = io.ClipboardUserData;
+    io.SetClipboardTextFn = [](void* target, const char* text) { *static_cast<std::string*>(target) += text; };
+    io.ClipboardUserData = pageText;
+    ImGui::LogToClipboard();
+    drawPage();
+    ImGui::LogFinish();
+    io.SetClipboardTextFn = previousFunction;
+    io.ClipboardUserData = previousData;
+}
+
+}  // namespace
+
 void SettingsWindow::draw(ImGuiContext* context, std::string* pageText) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(display.x - cornerMargin, cornerMargin), ImGuiCond_FirstUseEver, ImVec2(1.0f, 0.0f));
@@ -34,26 +56,10 @@ void SettingsWindow::draw(ImGuiContext* context, std::string* pageText) {
     }
     ImGui::Separator();
     if (chosenPage_) {
-        chosenPage_->draw();
+        drawLogged(chosenPage_->draw, pageText);
     } else if (shown) {
         shown->settingsWindow()->AttachGuiContext(reinterpret_cast<std::uintptr_t>(context));
-        if (pageText) {
-            // Dear ImGui ends a log when any top-level window ends, a tooltip's included, and then
-            // hands the text to the clipboard: catch it there. A tooltip therefore ends the text.
-            pageText->clear();
-            ImGuiIO& io = ImGui::GetIO();
-            const auto previousFunction = io.SetClipboardTextFn;
-            void* const previousData = io.ClipboardUserData;
-            io.SetClipboardTextFn = [](void* target, const char* text) { *static_cast<std::string*>(target) += text; };
-            io.ClipboardUserData = pageText;
-            ImGui::LogToClipboard();
-            shown->settingsWindow()->RenderSettings();
-            ImGui::LogFinish();
-            io.SetClipboardTextFn = previousFunction;
-            io.ClipboardUserData = previousData;
-        } else {
-            shown->settingsWindow()->RenderSettings();
-        }
+        drawLogged([shown] { shown->settingsWindow()->RenderSettings(); }, pageText);
     } else {
         ImGui::TextUnformatted("No plugin with a settings page is loaded.");
     }

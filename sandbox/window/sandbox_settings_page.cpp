@@ -12,7 +12,8 @@ void drawSandboxSettings(host::Console& console) {
     const CameraSettings settings = cameraSettings(console);
     for (const CameraVariable& setting : cameraVariables) {
         float value = settings.*setting.field;
-        if (ImGui::SliderFloat(setting.label, &value, setting.range.min, setting.range.max, "%.2f")) {
+        if (ImGui::SliderFloat(setting.label, &value, setting.range.min, setting.range.max, "%.2f",
+                               ImGuiSliderFlags_AlwaysClamp)) {
             console.setValue(console.find(setting.name), fmt::format("{}", value));
         }
     }

@@ -7,6 +7,7 @@
 
 #include "camera_rig.h"
 #include "host.h"
+#include "sandbox_settings_page.h"
 #include "line_reader.h"
 
 #include <fmt/format.h>
@@ -63,11 +64,13 @@ TEST(Window, ClickingEnablePluginInTheSettingsWindowStartsTheTraining) {
     host::Host layoutHost;
     ASSERT_TRUE(layoutHost.loadPlugin(QUELMARA_PLUGIN_PATH));
     testing_support::GuiDriver layout(layoutHost);
+    layout.window().addPage(sandbox::sandboxSettingsTitle, [] {});
     const auto box = layout.locate("Enable plugin");
     ASSERT_TRUE(box.has_value());
     layoutHost.unloadAll();
 
     const std::filesystem::path folder = scratchFolder();
+    std::ofstream(folder / "c.cfg") << testing_support::fixedViewLine;
     std::ofstream(folder / "script.txt") << "sandbox_tool_windows 1\nsandbox_wait 5\n"
                                          << "sandbox_click " << static_cast<int>(box->centre.x) << " "
                                          << static_cast<int>(box->centre.y) << "\n"
