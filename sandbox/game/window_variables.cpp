@@ -22,7 +22,8 @@ host::VariableDefinition saved(const char* name, const char* value, const char* 
 void registerWindowVariables(host::CommandOwner& owner) {
     owner.addVariable(saved(cameraVariable, carCameraName, "The window's view: car, ball or orbit"));
     for (const CameraVariable& setting : cameraVariables) {
-        const std::string description = fmt::format("{}, {} to {}", setting.label, setting.range.min, setting.range.max);
+        const std::string description =
+            fmt::format("{}, {} to {}", setting.label, setting.range.min, setting.range.max);
         host::VariableDefinition bounded =
             saved(setting.name, fmt::format("{}", setting.range.defaultValue).c_str(), description.c_str());
         bounded.hasMin = bounded.hasMax = true;

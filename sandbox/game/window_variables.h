@@ -22,7 +22,6 @@ inline constexpr char cameraVariable[] = "sandbox_camera";
 inline constexpr char carCameraName[] = "car";
 inline constexpr char ballCameraName[] = "ball";
 inline constexpr char orbitCameraName[] = "orbit";
-inline constexpr char chaseCameraName[] = "chase";
 
 // The camera's settings (camera_values.h), each a saved variable kept within its range.
 struct CameraVariable {

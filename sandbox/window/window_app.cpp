@@ -293,9 +293,9 @@ private:
         if (sandbox_.host().canvas().calls().empty()) drawStartPrompt(console);
         const std::string source = steeredLastFrame_ ? "keys or pad" : sandbox_.autopilot() ? "autopilot" : "console";
         const std::optional<ParInfo> par = sandbox_.currentPar();
-        drawStatusLine(statusText(
-            ImGui::GetIO().Framerate, sandbox_.appliedInput(), source, static_cast<int>(platform_->pads().size()),
-            cameraName(mode), par ? parText(*par) : std::string()));
+        drawStatusLine(statusText(ImGui::GetIO().Framerate, sandbox_.appliedInput(), source,
+                                  static_cast<int>(platform_->pads().size()), cameraName(mode),
+                                  par ? parText(*par) : std::string()));
         ImGui::Render();
 
         scene_->draw(camera, game, ghostCar);

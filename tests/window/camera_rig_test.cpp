@@ -28,8 +28,10 @@ TEST(CameraRig, TheCarCameraStaysBehindTheCarsFacingWithinItsSmoothingAsTheCarYa
         const char* name;
         float stiffness, swivelSpeed;
     };
-    const Case cases[] = {{"the defaults", 0.5f, 2.5f}, {"loose and slow", 0.0f, 1.0f},
-                          {"stiff and fast", 0.9f, 10.0f}, {"rigid", 1.0f, 1.0f}};
+    const Case cases[] = {{"the defaults", 0.5f, 2.5f},
+                          {"loose and slow", 0.0f, 1.0f},
+                          {"stiff and fast", 0.9f, 10.0f},
+                          {"rigid", 1.0f, 1.0f}};
     // A half turn of yaw in one second, then held there for six.
     constexpr float yawRate = pi;
     for (const Case& c : cases) {
@@ -120,11 +122,11 @@ TEST(CameraRig, AWiderFieldOfViewShowsTheSameWorldPointNearerTheCentreAndSpansTh
         for (const float fov : {60.0f, 75.0f, 90.0f, 110.0f}) {
             CameraSettings settings;
             settings.fovDegrees = fov;
-            const host::Camera camera = sandbox::CameraRig().camera(CameraMode::Orbit, settings, shape.width,
-                                                                    shape.height, CameraSubject{});
+            const host::Camera camera =
+                sandbox::CameraRig().camera(CameraMode::Orbit, settings, shape.width, shape.height, CameraSubject{});
             const Vector2 at = camera.project(point);
-            const float distance = std::hypot(static_cast<float>(at.X - shape.width / 2),
-                                              static_cast<float>(at.Y - shape.height / 2));
+            const float distance =
+                std::hypot(static_cast<float>(at.X - shape.width / 2), static_cast<float>(at.Y - shape.height / 2));
             EXPECT_LT(distance, lastDistance) << fov << " degrees at " << shape.width << "x" << shape.height;
             lastDistance = distance;
             // A point half the field of view to the side of straight ahead lands on the edge.

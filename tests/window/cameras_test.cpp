@@ -58,8 +58,8 @@ std::map<std::string, Picture> shots(const std::filesystem::path& folder, const 
                                      testing_support::FreeplayResult* result = nullptr) {
     std::ofstream(folder / "c.cfg") << "sandbox_help 0\n" << config;
     std::ofstream(folder / "script.txt") << script;
-    const auto run = runWindowed(Args("--frames", frames, "--no-history", "--script", folder / "script.txt",
-                                      "--config", folder / "c.cfg"));
+    const auto run = runWindowed(
+        Args("--frames", frames, "--no-history", "--script", folder / "script.txt", "--config", folder / "c.cfg"));
     EXPECT_EQ(run.exitCode, 0) << run.all();
     std::map<std::string, Picture> pictures;
     for (const std::string& name : names)
@@ -109,8 +109,8 @@ TEST(WindowCameras, ASavedConfigurationOfTheChaseCameraOpensInTheCarCamera) {
     const std::filesystem::path folder = scratchFolder();
     std::map<std::string, Picture> seen;
     for (const Case& c : cases) {
-        const auto pictures =
-            shots(folder, std::string("sandbox_camera ") + c.camera + "\n", "sandbox_wait 2\n" + shotLine(folder, c.camera), 6, {c.camera});
+        const auto pictures = shots(folder, std::string("sandbox_camera ") + c.camera + "\n",
+                                    "sandbox_wait 2\n" + shotLine(folder, c.camera), 6, {c.camera});
         seen[c.camera] = pictures.at(c.camera);
     }
     // The same picture but for the status line at the bottom (its frame rate, its camera's name).
@@ -129,9 +129,9 @@ TEST(WindowCameras, TheArrowSitsOnTheCarInEveryCameraAndFieldOfView) {
     const std::filesystem::path folder = scratchFolder();
     for (const Case& c : cases) {
         const std::string name = std::string(c.camera) + "_" + std::to_string(c.fov);
-        const auto pictures =
-            shots(folder, "sandbox_camera " + std::string(c.camera) + "\nsandbox_camera_fov " + std::to_string(c.fov) + "\n",
-                  "QLM_enabled 1\nquelmara\nsandbox_wait 90\n" + shotLine(folder, name), 95, {name});
+        const auto pictures = shots(
+            folder, "sandbox_camera " + std::string(c.camera) + "\nsandbox_camera_fov " + std::to_string(c.fov) + "\n",
+            "QLM_enabled 1\nquelmara\nsandbox_wait 90\n" + shotLine(folder, name), 95, {name});
         const Picture& shot = pictures.at(name);
         // Below the plugin's texts; the car, and the arrow drawn from where it is.
         const Spot car = spotOf(shot, 0, 300, shot.width, shot.height, isCar);

@@ -4,8 +4,8 @@
 #include "picture.h"
 
 #include "camera_rig.h"
-#include "scene_colours.h"
 #include "par.h"
+#include "scene_colours.h"
 #include "seconds_text.h"
 
 #include <fmt/format.h>

@@ -28,8 +28,7 @@ TEST(SandboxSettingsPage, TheCameraSlidersSetTheirSettingsAndAValuePastARangeIsK
     sandbox::Sandbox box("");
     ASSERT_TRUE(box.loadPlugin(QUELMARA_PLUGIN_PATH));
     testing_support::GuiDriver gui{box.host()};
-    gui.window().addPage(sandbox::sandboxSettingsTitle,
-                         [&box] { sandbox::drawSandboxSettings(box.host().console()); });
+    gui.window().addPage(sandbox::sandboxSettingsTitle, [&box] { sandbox::drawSandboxSettings(box.host().console()); });
     const std::string pluginPage = gui.frame();
     EXPECT_NE(pluginPage.find("Enable plugin"), std::string::npos) << "the plugin's page comes first";
     EXPECT_EQ(pluginPage.find("Transition speed"), std::string::npos) << pluginPage;

@@ -7,8 +7,8 @@
 
 #include "camera_rig.h"
 #include "host.h"
-#include "sandbox_settings_page.h"
 #include "line_reader.h"
+#include "sandbox_settings_page.h"
 
 #include <fmt/format.h>
 
@@ -184,7 +184,8 @@ TEST(Window, TheCarShowsItsRoofNoseAndDepthAsItIsTurnedAndPlaced) {
     };
     const std::filesystem::path folder = scratchFolder();
     std::ofstream script(folder / "script.txt");
-    script << testing_support::fixedViewLine << "sv_soccar_gravity 0\nsandbox_place car " << car.X << " " << car.Y << " " << car.Z << "\n";
+    script << testing_support::fixedViewLine << "sv_soccar_gravity 0\nsandbox_place car " << car.X << " " << car.Y
+           << " " << car.Z << "\n";
     for (const Shot& shot : shots) {
         script << "sandbox_rotation " << shot.rotation << "\nsandbox_place ball " << shot.ball << "\nsandbox_wait 2\n"
                << "sandbox_screenshot \"" << (folder / shot.name).string() << ".png\"\nsandbox_wait 1\n";
