@@ -101,30 +101,38 @@ std::string visibleText(std::string_view text) {
     return shown;
 }
 
-// The text a variable stores when set to `value`: the value as given, or a bound it is past.
-// Refused, when it is no number (or no finite number within the bounds), with the console line
-// that says so.
-Expected<std::string> storedText(const Variable& variable, const std::string& value) {
+// The text a variable stores when set to `value`: the value as given, or a bound it is past, with
+// the console line that says it was set to the bound. Refused, when it is no number (or no finite
+// number within the bounds), with the console line that says so.
+struct StoredText {
+    std::string text;
+    std::string clampedLine;  // empty unless the value was past a bound
+};
+Expected<StoredText> storedText(const Variable& variable, const std::string& value) {
     const VariableDefinition& definition = variable.definition;
-    if (!definition.hasMin && !definition.hasMax) return value;
+    if (!definition.hasMin && !definition.hasMax) return StoredText{value, {}};
     bool plain = false;
     const std::optional<float> number = decimalNumber(value, plain);
-    auto refuse = [&](const char* why) -> Expected<std::string> {
+    auto refuse = [&](const char* why) -> Expected<StoredText> {
         return failure(fmt::format("{} \"{}\" refused: {}; it stays \"{}\"", definition.name, visibleText(value), why,
                                    variable.value));
     };
+    auto clamped = [&](float bound, const char* side) {
+        return StoredText{boundText(bound), fmt::format("{} \"{}\" is {} its range: set to {}", definition.name,
+                                                        visibleText(value), side, boundText(bound))};
+    };
     if (!number) return refuse("it is no number");
-    if (definition.hasMin && *number < definition.min) return boundText(definition.min);
-    if (definition.hasMax && *number > definition.max) return boundText(definition.max);
+    if (definition.hasMin && *number < definition.min) return clamped(definition.min, "below");
+    if (definition.hasMax && *number > definition.max) return clamped(definition.max, "above");
     if (std::isinf(*number)) return refuse("it is no finite number");
     // Within the bounds. An exponent is written out, so that the text reads as the same whole
     // number too; what still reads as a whole number past a bound (4.9999999 as a float is 5,
     // as a whole number 4) is stored as that bound.
     std::string stored = plain ? value : boundText(*number);
     const float whole = static_cast<float>(clampedLeadingIntOrZero(stored));
-    if (definition.hasMin && whole < definition.min) return boundText(definition.min);
-    if (definition.hasMax && whole > definition.max) return boundText(definition.max);
-    return stored;
+    if (definition.hasMin && whole < definition.min) return StoredText{boundText(definition.min), {}};
+    if (definition.hasMax && whole > definition.max) return StoredText{boundText(definition.max), {}};
+    return StoredText{stored, {}};
 }
 
 }  // namespace
@@ -250,20 +258,22 @@ bool Console::boolValue(pluginsdk::ObjectId id) const { return intValue(id) != 0
 void Console::setValue(pluginsdk::ObjectId id, const std::string& value) {
     const auto it = std::find_if(variables_.begin(), variables_.end(), [id](const Variable& v) { return v.id == id; });
     if (it == variables_.end()) return;
-    Expected<std::string> stored = storedText(*it, value);
+    Expected<StoredText> stored = storedText(*it, value);
     if (!stored) return log(stored.error().message);
-    if (*stored == it->value) return;
-    const std::string old = std::exchange(it->value, std::move(*stored));
+    if (!stored->clampedLine.empty()) log(stored->clampedLine);
+    if (stored->text == it->value) return;
+    const std::string old = std::exchange(it->value, std::move(stored->text));
     runHandlers(id, old);
 }
 
 void Console::restoreValue(pluginsdk::ObjectId id, const std::string& value) {
     const auto it = std::find_if(variables_.begin(), variables_.end(), [id](const Variable& v) { return v.id == id; });
     if (it == variables_.end()) return;
-    Expected<std::string> stored = storedText(*it, value);
+    Expected<StoredText> stored = storedText(*it, value);
     if (!stored) return log(stored.error().message);
-    if (*stored == it->value) return;
-    restored_.push_back(Restored{id, std::exchange(it->value, std::move(*stored))});
+    if (!stored->clampedLine.empty()) log(stored->clampedLine);
+    if (stored->text == it->value) return;
+    restored_.push_back(Restored{id, std::exchange(it->value, std::move(stored->text))});
 }
 
 void Console::announceRestoredValues() {

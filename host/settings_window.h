@@ -1,8 +1,11 @@
 // The host's plugin settings window: the loaded plugins listed by their settings titles, and
-// the chosen plugin's page, drawn by the plugin itself on the host's Dear ImGui context.
+// the chosen plugin's page, drawn by the plugin itself on the host's Dear ImGui context. Whoever
+// shows the window may list pages of its own after the plugins' (the sandbox's settings).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 struct ImGuiContext;
 
@@ -23,10 +26,21 @@ public:
     // to and including the first tooltip shown.
     void draw(ImGuiContext* context, std::string* pageText = nullptr);
 
+    // A page of the host's own, listed after the plugins' under `title`; `drawPage` draws its
+    // widgets in the window when it is chosen.
+    void addPage(std::string title, std::function<void()> drawPage);
+
 private:
+    struct OwnPage {
+        std::string title;
+        std::function<void()> draw;
+    };
     Host& host_;
     // The class name of the plugin whose page is shown; the first plugin by default.
     std::string selected_;
+    std::vector<OwnPage> pages_;
+    // The own page shown instead of a plugin's, if one is chosen.
+    const OwnPage* chosenPage_ = nullptr;
 };
 
 }  // namespace host

@@ -1,5 +1,7 @@
 #include "window_variables.h"
 
+#include "number_text.h"
+
 #include <fmt/format.h>
 
 #include <string>
@@ -20,7 +22,17 @@ host::VariableDefinition saved(const char* name, const char* value, const char* 
 }  // namespace
 
 void registerWindowVariables(host::CommandOwner& owner) {
-    owner.addVariable(saved(cameraVariable, chaseCameraName, "The window's view: chase or orbit"));
+    owner.addVariable(saved(cameraVariable, carCameraName, "The window's view: car, ball or orbit"));
+    for (const CameraVariable& setting : cameraVariables) {
+        const std::string description =
+            fmt::format("{}, {} to {}", setting.label, setting.range.min, setting.range.max);
+        host::VariableDefinition bounded =
+            saved(setting.name, fmt::format("{}", setting.range.defaultValue).c_str(), description.c_str());
+        bounded.hasMin = bounded.hasMax = true;
+        bounded.min = setting.range.min;
+        bounded.max = setting.range.max;
+        owner.addVariable(bounded);
+    }
     owner.addVariable(
         saved(multisampleVariable, multisampleAuto, "Multisampling: auto, on or off; read when the window opens"));
     const std::string deadZoneText = fmt::format("{}", defaultDeadZone);
@@ -57,6 +69,15 @@ void registerWindowVariables(host::CommandOwner& owner) {
             owner.addVariable(saved(binding.buttonVariable, binding.defaultButton, "A pad button, by its SDL name"));
         }
     }
+}
+
+CameraSettings cameraSettings(const host::Console& console) {
+    CameraSettings settings;
+    for (const CameraVariable& setting : cameraVariables) {
+        const host::Variable* variable = console.variable(setting.name);
+        if (variable) settings.*setting.field = parseNumber<float>(variable->value).value_or(settings.*setting.field);
+    }
+    return settings;
 }
 
 }  // namespace sandbox

@@ -1,4 +1,4 @@
-// The window's console variables: the camera, the stick and the bindings of keys and pad buttons.
+// The window's console variables: the camera and its settings, the stick and the bindings of keys and pad buttons.
 // All are saved by writeconfig. They are registered with the sandbox (window or not), so that a
 // configuration file written by the window reads back cleanly in every mode.
 //
@@ -6,16 +6,44 @@
 // controller names them ("a", "x", "leftshoulder", "start", "back").
 #pragma once
 
+#include "camera_values.h"
+
 #include "command_owner.h"
+#include "console.h"
 
 #include <array>
 
 namespace sandbox {
 
-// Which view the window shows: "chase" (fixed, behind and above the held car) or "orbit".
+// Which view the window shows: "car" (behind the car along its facing), "ball" (behind the car,
+// looking at the ball) or "orbit" (turned with the mouse). "chase", the car camera's name in
+// configurations written before, reads as "car"; so does any other text.
 inline constexpr char cameraVariable[] = "sandbox_camera";
-inline constexpr char chaseCameraName[] = "chase";
+inline constexpr char carCameraName[] = "car";
+inline constexpr char ballCameraName[] = "ball";
 inline constexpr char orbitCameraName[] = "orbit";
+
+// The camera's settings (camera_values.h), each a saved variable kept within its range.
+struct CameraVariable {
+    const char* name;
+    const char* label;  // on the window's Camera settings
+    CameraRange range;
+    float CameraSettings::*field;
+};
+inline constexpr std::array<CameraVariable, 7> cameraVariables = {{
+    {"sandbox_camera_fov", "Field of view (across)", cameraFovRange, &CameraSettings::fovDegrees},
+    {"sandbox_camera_distance", "Distance", cameraDistanceRange, &CameraSettings::distance},
+    {"sandbox_camera_height", "Height", cameraHeightRange, &CameraSettings::height},
+    {"sandbox_camera_angle", "Angle", cameraAngleRange, &CameraSettings::angleDegrees},
+    {"sandbox_camera_stiffness", "Stiffness", cameraStiffnessRange, &CameraSettings::stiffness},
+    {"sandbox_camera_swivel_speed", "Swivel speed", cameraSwivelSpeedRange, &CameraSettings::swivelSpeed},
+    {"sandbox_camera_transition_speed", "Transition speed", cameraTransitionSpeedRange,
+     &CameraSettings::transitionSpeed},
+}};
+
+// The settings as their variables hold them now; a setting whose variable is missing keeps its
+// default.
+CameraSettings cameraSettings(const host::Console& console);
 // Multisampling: "auto" (where the driver offers it, but not on a software renderer), "on", "off".
 // Read when the window opens.
 inline constexpr char multisampleVariable[] = "sandbox_multisample";
@@ -60,11 +88,12 @@ enum class Action {
     RollRight,
     StartTraining,  // runs `quelmara` (enabling the plugin first)
     ToggleAutopilot,
-    SwitchCamera,
+    SwitchCamera,  // the orbit camera, or back from it to the car camera
     ResetCamera,
-    CycleGhost,  // sandbox_ghost: off, par, best, off
+    CycleGhost,        // sandbox_ghost: off, par, best, off
+    ToggleBallCamera,  // the car camera to the ball camera and back
 };
-inline constexpr std::size_t actionCount = 12;
+inline constexpr std::size_t actionCount = 13;
 
 struct Binding {
     Action action;
@@ -77,7 +106,8 @@ struct Binding {
 
 // The game's layout of controls: the stick (or W/S, A/D) pitches and yaws, a held air-roll
 // button (X on the pad, Left Shift on the keyboard) turns left/right into roll, the shoulders
-// (Q/E) roll left and right.
+// (Q/E) roll left and right, Y on the pad (Space on the keyboard) switches the ball camera on and
+// off.
 inline constexpr std::array<Binding, actionCount> bindings = {{
     {Action::PitchUp, "sandbox_key_pitch_up", "S", "", ""},
     {Action::PitchDown, "sandbox_key_pitch_down", "W", "", ""},
@@ -88,9 +118,10 @@ inline constexpr std::array<Binding, actionCount> bindings = {{
     {Action::RollRight, "sandbox_key_roll_right", "E", "sandbox_button_roll_right", "rightshoulder"},
     {Action::StartTraining, "sandbox_key_start", "R", "sandbox_button_start", "start"},
     {Action::ToggleAutopilot, "sandbox_key_autopilot", "P", "sandbox_button_autopilot", "back"},
-    {Action::SwitchCamera, "sandbox_key_camera", "C", "sandbox_button_camera", "y"},
+    {Action::SwitchCamera, "sandbox_key_camera", "C", "sandbox_button_camera", "dpdown"},
     {Action::ResetCamera, "sandbox_key_camera_reset", "V", "", ""},
     {Action::CycleGhost, "sandbox_key_ghost", "G", "sandbox_button_ghost", "dpup"},
+    {Action::ToggleBallCamera, "sandbox_key_ball_camera", "Space", "sandbox_button_ball_camera", "y"},
 }};
 
 // Registers the variables above under `owner` (the sandbox's, so that they last the whole run);

@@ -1,22 +1,24 @@
-// The window's two views of the held car: the fixed chase camera (the default) and an orbit
-// camera turned with the mouse. Both give a host::Camera, which the canvas's Project and the
-// OpenGL drawing share.
+// The window's three views: the car camera (the default), behind the car along its facing and
+// swivelling after it; the ball camera, behind the car on the line from the ball and looking at the
+// ball; and an orbit camera turned with the mouse. Each gives a host::Camera, which the canvas's
+// Project and the OpenGL drawing share.
 #pragma once
 
 #include "camera.h"
+#include "camera_values.h"
 #include "game_values.h"
 #include "scene_values.h"
 
 #include <pluginsdk.h>
 #include <vector_arithmetic.h>
 
+#include <optional>
+
 namespace sandbox {
 
-// The chase camera: behind and above the held car, looking a little to its right so that the
-// car stands left of the host's windows. World units. It keeps these offsets from the car wherever
-// the car is (before the training holds it, on the floor).
-inline constexpr Vector chaseEye = holdPoint + Vector{220.0f, 400.0f, 170.0f};
-inline constexpr Vector chaseTarget = holdPoint + Vector{220.0f, 0.0f, 0.0f};
+// Where the orbit camera starts: behind and above the held car, toward +Y. World units. It keeps
+// this offset from the car wherever the car is (before the training holds it, on the floor).
+inline constexpr Vector orbitStartEye = holdPoint + Vector{220.0f, 400.0f, 170.0f};
 
 // Where the window puts the car when it opens, if the game left it where the ball is (its first
 // view would show only the ball): on the floor below the point the training holds it at, so that
@@ -24,25 +26,54 @@ inline constexpr Vector chaseTarget = holdPoint + Vector{220.0f, 0.0f, 0.0f};
 inline constexpr Vector firstViewCarSpot = {holdPoint.X, holdPoint.Y, host::carRestHeight};
 
 enum class CameraMode {
-    Chase,
+    Car,
+    Ball,
     Orbit
 };
+
+// What the car and ball cameras follow: the car, and the ball where there is one.
+struct CameraSubject {
+    Vector car = holdPoint;
+    Rotator carRotation = {};
+    std::optional<Vector> ball;
+};
+
+// The state the car and ball cameras carry from frame to frame (stepped by stepFollow): the car
+// camera's heading, and how far the view has gone over from the car camera to the ball camera.
+struct FollowState {
+    bool placed = false;       // the heading has been set on a car
+    float headingRadians = 0;  // the direction the car camera looks across the floor
+    float ballShare = 0;       // 0: the car camera's view, 1: the ball camera's
+};
+
+// Moves the state on by `seconds` of game time toward the view of `mode` on the subject: the
+// heading swivels after the car's, the share toward 1 in the ball camera (while there is a ball).
+void stepFollow(FollowState& state, const CameraSettings& settings, CameraMode mode, const CameraSubject& subject,
+                float seconds);
+// The car and ball cameras' view on the subject, for a drawable of that size in pixels.
+host::Camera followCamera(const FollowState& state, const CameraSettings& settings, const CameraSubject& subject,
+                          int width, int height);
 
 class CameraRig {
 public:
     CameraRig() { resetOrbit(); }
 
-    // The camera for a drawable of that size in pixels, on the car at `car` (the held car's spot
-    // while the training runs).
-    host::Camera camera(CameraMode mode, int width, int height, Vector car = holdPoint) const;
+    // Moves the car and ball cameras on by `seconds` of game time.
+    void step(CameraMode mode, const CameraSettings& settings, const CameraSubject& subject, float seconds) {
+        stepFollow(follow_, settings, mode, subject, seconds);
+    }
+    // The camera for a drawable of that size in pixels, on the subject.
+    host::Camera camera(CameraMode mode, const CameraSettings& settings, int width, int height,
+                        const CameraSubject& subject) const;
 
     // Turns the orbit camera by a mouse drag of that many pixels (right: around to the right;
     // down: from higher up). Its height stays short of straight above or below.
     void orbitBy(float rightPixels, float downPixels);
-    // Back to where the orbit starts: the chase camera's eye, looking at the car itself.
+    // Back to where the orbit starts: orbitStartEye, looking at the car itself.
     void resetOrbit();
 
 private:
+    FollowState follow_;
     float yawRadians_ = 0.0f;
     float pitchRadians_ = 0.0f;
     float distance_ = 0.0f;

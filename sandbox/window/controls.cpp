@@ -55,8 +55,10 @@ std::optional<Action> Controls::handle(const InputEvent& event, bool keyboard) c
     const bool keyDown = keyboard && event.kind == InputEvent::Kind::KeyDown && !event.repeat;
     const bool buttonDown = event.kind == InputEvent::Kind::PadButtonDown;
     if (!keyDown && !buttonDown) return std::nullopt;
-    for (const Action action : {Action::StartTraining, Action::ToggleAutopilot, Action::SwitchCamera,
-                                Action::ResetCamera, Action::CycleGhost}) {
+    // The ball camera's toggle before the other camera switch: a configuration from before the
+    // toggle has the switch on the pad's Y, the toggle's button now.
+    for (const Action action : {Action::StartTraining, Action::ToggleAutopilot, Action::ToggleBallCamera,
+                                Action::SwitchCamera, Action::ResetCamera, Action::CycleGhost}) {
         const Bound& bound = bound_[indexOf(action)];
         if (keyDown && bound.key == event.key) return action;
         if (buttonDown && bound.button == event.button) return action;

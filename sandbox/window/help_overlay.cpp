@@ -58,9 +58,9 @@ std::vector<std::string> helpLines(const host::Console& console) {
                     pair(Action::YawLeft, "left", Action::YawRight, "right")),
         fmt::format("Roll: {}   Air roll, held: {}", pair(Action::RollLeft, "left", Action::RollRight, "right"),
                     bound(console, Action::AirRoll)),
-        fmt::format("Autopilot: {}   Camera: {}   Orbit: right-drag, {} resets",
-                    bound(console, Action::ToggleAutopilot), bound(console, Action::SwitchCamera),
-                    bound(console, Action::ResetCamera)),
+        fmt::format("Autopilot: {}   Ball camera: {}   Orbit camera: {}, right-drag, {} resets",
+                    bound(console, Action::ToggleAutopilot), bound(console, Action::ToggleBallCamera),
+                    bound(console, Action::SwitchCamera), bound(console, Action::ResetCamera)),
         fmt::format("Ghost (off, par, your best): {}", bound(console, Action::CycleGhost)),
         "Turn the car onto the arrow.   F2: tool windows   H: hide this card",
     };

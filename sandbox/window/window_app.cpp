@@ -13,6 +13,7 @@
 #include "playback_command.h"
 #include "progress_window.h"
 #include "sandbox.h"
+#include "sandbox_settings_page.h"
 #include "scene_renderer.h"
 #include "screen_capture.h"
 #include "script.h"
@@ -46,7 +47,20 @@ constexpr float carInsideBallUnits = 150.0f;
 
 CameraMode cameraMode(const host::Console& console) {
     const host::Variable* variable = console.variable(cameraVariable);
-    return variable && variable->value == orbitCameraName ? CameraMode::Orbit : CameraMode::Chase;
+    if (variable && variable->value == orbitCameraName) return CameraMode::Orbit;
+    if (variable && variable->value == ballCameraName) return CameraMode::Ball;
+    return CameraMode::Car;
+}
+
+const char* cameraName(CameraMode mode) {
+    switch (mode) {
+        case CameraMode::Ball:
+            return ballCameraName;
+        case CameraMode::Orbit:
+            return orbitCameraName;
+        default:
+            return carCameraName;
+    }
 }
 
 // Everything the open window holds, and one turn of its loop.
@@ -68,6 +82,7 @@ public:
         gui_.makeCurrent();
         platform_->attachGui();
         if (options_.history) progress_.emplace(sandbox, options_.history->path(), options_.playback);
+        settings_.addPage(sandboxSettingsTitle, [this] { drawSandboxSettings(sandbox_.host().console()); });
         commands_.addCommand("sandbox_frame_times",
                              "sandbox_frame_times [reset]: prints how long the window's frames took, or starts over",
                              [this](const std::vector<std::string>& words) { frameTimes(words); });
@@ -84,6 +99,7 @@ public:
     [[nodiscard]] std::optional<int> start() {
         scene_.emplace(PlatformWindow::shaderPrelude());
         placeCarForFirstView();
+        aimCamera(0.0f);
         if (!scene_->shaders()) std::fprintf(stderr, "freeplay: %s\n", scene_->shaders().error().message.c_str());
         if (const host::Expected<> loaded =
                 options_.script.empty() ? host::Expected<>() : script_.load(options_.script);
@@ -109,13 +125,19 @@ public:
         script_.step();
         takeEvents();
         steer();
+        // The camera moves on by the game time the last drawn frame simulated, before the
+        // plugin draws: its Project and the scene see the car through the same camera.
+        aimCamera(static_cast<float>(simulatedLast_ * frameSeconds));
+        simulatedLast_ = 0;
         if (options_.frames) {
             sandbox_.runFrame();
+            simulatedLast_ = 1;
         } else {
             owed_ += platform_->seconds() - last_;
             for (int step = 0; owed_ >= frameSeconds && step < maxCatchUpFrames; ++step) {
                 sandbox_.runFrame();
                 owed_ -= frameSeconds;
+                ++simulatedLast_;
             }
             if (owed_ > frameSeconds * maxCatchUpFrames) owed_ = 0.0;
         }
@@ -148,6 +170,24 @@ private:
             game.car.location = firstViewCarSpot;
     }
 
+    // The car and ball cameras moved on by `seconds` of game time, and the host's camera (the
+    // canvas's, which the scene draws with too) set to the view of the chosen camera.
+    void aimCamera(float seconds) {
+        const host::Console& console = sandbox_.host().console();
+        const host::GameWorld& game = sandbox_.host().game();
+        CameraSubject subject;
+        if (game.carId()) {
+            subject.car = game.car.location;
+            subject.carRotation = game.car.rotation;
+        }
+        if (game.ballId()) subject.ball = game.ball.location;
+        const CameraMode mode = cameraMode(console);
+        const CameraSettings settings = cameraSettings(console);
+        rig_.step(mode, settings, subject, seconds);
+        const DrawableSize size = platform_->drawableSize();
+        sandbox_.host().canvas().camera = rig_.camera(mode, settings, size.width, size.height, subject);
+    }
+
     void frameTimes(const std::vector<std::string>& words) {
         host::Console& console = sandbox_.host().console();
         if (words.size() == 2 && words[1] == "reset") {
@@ -174,7 +214,10 @@ private:
                 return sandbox_.setAutopilot(!sandbox_.autopilot());
             case Action::SwitchCamera:
                 return console.setValue(console.find(cameraVariable),
-                                        cameraMode(console) == CameraMode::Chase ? orbitCameraName : chaseCameraName);
+                                        cameraMode(console) == CameraMode::Orbit ? carCameraName : orbitCameraName);
+            case Action::ToggleBallCamera:
+                return console.setValue(console.find(cameraVariable),
+                                        cameraMode(console) == CameraMode::Ball ? carCameraName : ballCameraName);
             case Action::ResetCamera:
                 return rig_.resetOrbit();
             case Action::CycleGhost:
@@ -227,9 +270,8 @@ private:
         const DrawableSize size = platform_->drawableSize();
         host::Console& console = sandbox_.host().console();
         const CameraMode mode = cameraMode(console);
-        host::Camera& camera = sandbox_.host().canvas().camera;
+        const host::Camera& camera = sandbox_.host().canvas().camera;
         const host::GameWorld& game = sandbox_.host().game();
-        camera = rig_.camera(mode, size.width, size.height, game.carId() ? game.car.location : holdPoint);
 
         platform_->beginGuiFrame();
         ImGui::NewFrame();
@@ -251,9 +293,9 @@ private:
         if (sandbox_.host().canvas().calls().empty()) drawStartPrompt(console);
         const std::string source = steeredLastFrame_ ? "keys or pad" : sandbox_.autopilot() ? "autopilot" : "console";
         const std::optional<ParInfo> par = sandbox_.currentPar();
-        drawStatusLine(statusText(
-            ImGui::GetIO().Framerate, sandbox_.appliedInput(), source, static_cast<int>(platform_->pads().size()),
-            mode == CameraMode::Orbit ? orbitCameraName : chaseCameraName, par ? parText(*par) : std::string()));
+        drawStatusLine(statusText(ImGui::GetIO().Framerate, sandbox_.appliedInput(), source,
+                                  static_cast<int>(platform_->pads().size()), cameraName(mode),
+                                  par ? parText(*par) : std::string()));
         ImGui::Render();
 
         scene_->draw(camera, game, ghostCar);
@@ -291,6 +333,7 @@ private:
     bool running_ = true;
     bool steeredLastFrame_ = false;
     double owed_ = 0.0;
+    int simulatedLast_ = 0;  // simulation frames the last drawn frame ran
     double last_ = 0.0;
     int drawn_ = 0;
     int status_ = 0;

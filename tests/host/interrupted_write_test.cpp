@@ -47,7 +47,7 @@ TEST(InterruptedWrite, KillingTheSandboxMidWriteLeavesTheOldOrTheNewFile) {
     // The window's settings come first, the same in every write.
     const std::string first = testing_support::fileText(config);
     const std::string sandboxLines = first.substr(0, first.find("QLM_"));
-    ASSERT_NE(sandboxLines.find("sandbox_camera \"chase\"\n"), std::string::npos) << first;
+    ASSERT_NE(sandboxLines.find("sandbox_camera \"car\"\n"), std::string::npos) << first;
 
     std::mt19937 draws(42);
     std::uniform_int_distribution<int> delayMs(20, 400);

@@ -20,6 +20,8 @@ namespace testing_support {
 class GuiDriver {
 public:
     explicit GuiDriver(host::Host& host) : window_(host) {}
+    // The settings window it draws, for pages of the host's own to be added as a host adds them.
+    host::SettingsWindow& window() { return window_; }
 
     // One GUI frame with the current input. Returns the page's text as Dear ImGui logs it.
     std::string frame() {

@@ -10,13 +10,18 @@
 
 namespace testing_support {
 
-// Where the chase camera shows a world point, in the window's pixels (1280 × 720).
-inline Vector2 onScreen(Vector world) {
-    host::Camera camera;
-    camera.eye = sandbox::chaseEye;
-    camera.target = sandbox::chaseTarget;
-    return camera.project(world);
+// The configuration line of the fixed view these checks look through: the orbit camera where it
+// starts, behind and above the held car.
+inline constexpr char fixedViewLine[] = "sandbox_camera orbit\n";
+
+// The fixed view (fixedViewLine) of a car at the hold point, in the window's pixels (1280 × 720).
+inline host::Camera fixedView() {
+    return sandbox::CameraRig().camera(sandbox::CameraMode::Orbit, sandbox::CameraSettings{}, 1280, 720,
+                                       sandbox::CameraSubject{});
 }
+
+// Where the fixed view shows a world point.
+inline Vector2 onScreen(Vector world) { return fixedView().project(world); }
 
 // The car's colours under any light: the roof's amber, the nose's red or the windshield's cyan,
 // the body's blue; and the ball's grey.

@@ -5,6 +5,7 @@
 
 #include "camera_rig.h"
 #include "par.h"
+#include "scene_colours.h"
 #include "seconds_text.h"
 
 #include <fmt/format.h>
@@ -155,7 +156,8 @@ TEST(WindowGhost, TheGhostAndThePlayersCarBothShowWhereTheyOverlap) {
     // The player holds still at the round's start; the ghost turns to the target and stops there,
     // over the same spot.
     const std::filesystem::path folder = scratchFolder();
-    std::ofstream(folder / "script.txt") << "sandbox_ghost par\nQLM_enabled 1\nquelmara\nsandbox_wait 60\n"
+    std::ofstream(folder / "script.txt") << testing_support::fixedViewLine
+                                         << "sandbox_ghost par\nQLM_enabled 1\nquelmara\nsandbox_wait 60\n"
                                          << "sandbox_screenshot \"" << (folder / "ghost.png").string() << "\"\n"
                                          << "sandbox_wait 1\nsandbox_ghost off\nsandbox_wait 2\n"
                                          << "sandbox_screenshot \"" << (folder / "plain.png").string() << "\"\n";
@@ -168,10 +170,7 @@ TEST(WindowGhost, TheGhostAndThePlayersCarBothShowWhereTheyOverlap) {
     ASSERT_TRUE(ghost.load(folder / "ghost.png"));
     ASSERT_TRUE(plain.load(folder / "plain.png"));
 
-    host::Camera camera;
-    camera.eye = sandbox::chaseEye;
-    camera.target = sandbox::chaseTarget;
-    const Vector2 car = camera.project(holdPoint);
+    const Vector2 car = testing_support::onScreen(holdPoint);
     // Around the car, left of where the ghost's label begins.
     const int left = static_cast<int>(car.X) - 100, right = static_cast<int>(car.X) + 60;
     const int top = static_cast<int>(car.Y) - 80, bottom = static_cast<int>(car.Y) + 80;

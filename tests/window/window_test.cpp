@@ -8,6 +8,7 @@
 #include "camera_rig.h"
 #include "host.h"
 #include "line_reader.h"
+#include "sandbox_settings_page.h"
 
 #include <fmt/format.h>
 
@@ -38,6 +39,7 @@ using testing_support::runWindowed;
 
 TEST(Window, AScreenshotShowsTheSceneWithTheArrowsYellowAndOrange) {
     const std::filesystem::path folder = scratchFolder();
+    std::ofstream(folder / "c.cfg") << testing_support::fixedViewLine;
     const auto run = runWindowed(
         Args("--frames", 240, "--autopilot", "--screenshot", folder / "shot.png", "--config", folder / "c.cfg"));
     ASSERT_EQ(run.exitCode, 0) << run.all();
@@ -62,11 +64,13 @@ TEST(Window, ClickingEnablePluginInTheSettingsWindowStartsTheTraining) {
     host::Host layoutHost;
     ASSERT_TRUE(layoutHost.loadPlugin(QUELMARA_PLUGIN_PATH));
     testing_support::GuiDriver layout(layoutHost);
+    layout.window().addPage(sandbox::sandboxSettingsTitle, [] {});
     const auto box = layout.locate("Enable plugin");
     ASSERT_TRUE(box.has_value());
     layoutHost.unloadAll();
 
     const std::filesystem::path folder = scratchFolder();
+    std::ofstream(folder / "c.cfg") << testing_support::fixedViewLine;
     std::ofstream(folder / "script.txt") << "sandbox_tool_windows 1\nsandbox_wait 5\n"
                                          << "sandbox_click " << static_cast<int>(box->centre.x) << " "
                                          << static_cast<int>(box->centre.y) << "\n"
@@ -159,7 +163,8 @@ TEST(Window, TheCarShowsItsRoofNoseAndDepthAsItIsTurnedAndPlaced) {
     // The car held where the training holds it, turned by hand; the ball far off, or just behind
     // the car along the camera's line of sight, or just in front of it.
     const Vector car = holdPoint;
-    const float x = car.X - sandbox::chaseEye.X, y = car.Y - sandbox::chaseEye.Y, z = car.Z - sandbox::chaseEye.Z;
+    const Vector eye = testing_support::fixedView().eye;
+    const float x = car.X - eye.X, y = car.Y - eye.Y, z = car.Z - eye.Z;
     const float distance = std::sqrt(x * x + y * y + z * z);
     auto along = [&](float units) {
         return fmt::format("{} {} {}", car.X + x / distance * units, car.Y + y / distance * units,
@@ -179,7 +184,8 @@ TEST(Window, TheCarShowsItsRoofNoseAndDepthAsItIsTurnedAndPlaced) {
     };
     const std::filesystem::path folder = scratchFolder();
     std::ofstream script(folder / "script.txt");
-    script << "sv_soccar_gravity 0\nsandbox_place car " << car.X << " " << car.Y << " " << car.Z << "\n";
+    script << testing_support::fixedViewLine << "sv_soccar_gravity 0\nsandbox_place car " << car.X << " " << car.Y
+           << " " << car.Z << "\n";
     for (const Shot& shot : shots) {
         script << "sandbox_rotation " << shot.rotation << "\nsandbox_place ball " << shot.ball << "\nsandbox_wait 2\n"
                << "sandbox_screenshot \"" << (folder / shot.name).string() << ".png\"\nsandbox_wait 1\n";

@@ -21,6 +21,8 @@ exe="$(find "$scratch/unpacked" -name freeplay.exe)"
 # every run is given its configuration file, so that nothing of the prefix's own is read.
 export WINEPREFIX="${WINEPREFIX:-$scratch/wine-prefix}" WINEDEBUG=-all
 config="$(winepath -w "$scratch/freeplay.cfg")"
+# The screenshot's check looks through the orbit camera where it starts (scene_colours.h).
+echo 'sandbox_camera orbit' > "$scratch/freeplay.cfg"
 windows() { wine "$exe" --config "$config" "$@" < /dev/null 2> "$scratch/errors.txt" | tr -d '\r'; }
 japanese="$(winepath -w "$scratch/日本")"
 
