@@ -2,6 +2,7 @@
 
 #include "chart_palette.h"
 #include "history_stats.h"
+#include "medals.h"
 #include "seconds_text.h"
 
 #include <fmt/format.h>
@@ -223,6 +224,8 @@ void ProgressWindow::draw() {
             }
             if (busy) ImGui::EndDisabled();
         }
+        if (playback_) ImGui::SameLine();
+        ImGui::TextUnformatted(medalProgressText(chart.packRound, model_.bestTicksAtPar(chart.packRound)).c_str());
         drawPractiseMark(chart.packRound);
         ImGui::PopID();
     }
