@@ -94,7 +94,9 @@ std::vector<std::string> coachLines(const CoachedRound& coached) {
     const SplitTicks par = runSplits(coached.parRun);
     std::optional<SplitTicks> best;
     if (coached.best) best = runSplits(*coached.best);
-    for (std::size_t index = 0; index < splitCount; ++index) lines.push_back(splitLine(index, round, par, best));
+    for (std::size_t index = 0; index < splitCount; ++index) {
+        if (splitUsed(index, coached.round.setup.marginRadians)) lines.push_back(splitLine(index, round, par, best));
+    }
     return lines;
 }
 

@@ -17,6 +17,10 @@ float splitRadians(std::size_t index, float marginRadians) {
     return static_cast<float>(splitDegrees[index] * std::numbers::pi / 180.0);
 }
 
+bool splitUsed(std::size_t index, float marginRadians) {
+    return index == splitDegrees.size() || splitRadians(index, marginRadians) > marginRadians;
+}
+
 std::string splitName(std::size_t index) {
     checkInvariant(index < splitCount, "splitName: a split from 0 to 3");
     if (index == splitDegrees.size()) return "margin";
@@ -38,15 +42,20 @@ std::string splitDeltaText(int ticks, const std::optional<int>& other) {
 }
 
 SplitClock::SplitClock(float marginRadians) {
-    for (std::size_t i = 0; i < splitCount; ++i) below_[i] = splitRadians(i, marginRadians);
+    for (std::size_t i = 0; i < splitCount; ++i) {
+        below_[i] = splitRadians(i, marginRadians);
+        used_[i] = splitUsed(i, marginRadians);
+    }
+    while (next_ < splitCount && !used_[next_]) ++next_;
 }
 
 std::optional<std::size_t> SplitClock::pass(int tick, float error) {
     std::optional<std::size_t> passed;
-    // A wide margin may lie above a checkpoint: the checkpoints are passed in order all the same.
+    // The checkpoints used are ever narrower: one error may pass several.
     while (next_ < splitCount && error < below_[next_]) {
         ticks_[next_] = tick;
         passed = next_++;
+        while (next_ < splitCount && !used_[next_]) ++next_;
     }
     return passed;
 }
