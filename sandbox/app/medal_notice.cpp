@@ -12,8 +12,8 @@ MedalNotice::MedalNotice(sandbox::Sandbox& sandbox, sandbox::HistoryDb& history)
     static_assert(std::tuple_size_v<decltype(best_)> == defaultPack.size());
     const host::Expected<std::vector<sandbox::PackRowSummary>> rows = sandbox::packRows(history);
     if (!rows) {
-        sandbox_.host().console().log(fmt::format("Medals: the history's medals cannot be read: {}; each counts as new",
-                                                  rows.error().message));
+        sandbox_.host().console().log(
+            fmt::format("Medals: the history's medals cannot be read: {}; each counts as new", rows.error().message));
     } else {
         for (const sandbox::PackRowSummary& row : *rows) {
             if (row.bestTicksAtPar && row.packRound >= 1 && row.packRound <= static_cast<int>(best_.size())) {
@@ -34,9 +34,8 @@ void MedalNotice::roundEnded(const sandbox::RoundReport& report, std::optional<R
     if (*medal <= best) return;
     best = *medal;
     // Said after the round's own line, which comes once the frame is done.
-    sandbox_.atTopLevel([this, line = sandbox::newMedalLine(report.packRound, *medal)] {
-        sandbox_.host().console().log(line);
-    });
+    sandbox_.atTopLevel(
+        [this, line = sandbox::newMedalLine(report.packRound, *medal)] { sandbox_.host().console().log(line); });
 }
 
 }  // namespace freeplay

@@ -34,8 +34,8 @@ std::string splitLine(std::size_t index, const SplitTicks& round, const SplitTic
                       const std::optional<SplitTicks>& best) {
     const std::optional<int>& tick = round[index];
     if (!tick) return fmt::format("split {}: never", splitName(index));
-    std::string line = fmt::format("split {}: tick {} ({} s), par {}", splitName(index), *tick,
-                                   tickSecondsText(*tick), splitDeltaText(*tick, par[index]));
+    std::string line = fmt::format("split {}: tick {} ({} s), par {}", splitName(index), *tick, tickSecondsText(*tick),
+                                   splitDeltaText(*tick, par[index]));
     if (best) line += fmt::format(", best {}", splitDeltaText(*tick, (*best)[index]));
     return line;
 }
@@ -48,8 +48,8 @@ std::optional<CoachedRound> coachRecord(RoundRecord record) {
     RoundRun round = recordedRun(record);
     RoundRun parred = parRun(*par);
     std::vector<Finding> findings = findFindings(round, parred);
-    return CoachedRound{std::move(record), *par, std::move(round), std::move(parred), std::move(findings),
-                        std::nullopt};
+    return CoachedRound{std::move(record),   *par,        std::move(round), std::move(parred),
+                        std::move(findings), std::nullopt};
 }
 
 host::Expected<CoachedRound> coachRound(HistoryDb& history, std::int64_t id) {

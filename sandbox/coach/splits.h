@@ -1,8 +1,8 @@
 // Splits: the ticks at which a run's remaining error (the larger of the plugin's two angles, as its
 // check works them out) first falls below each checkpoint angle: 90°, 45°, 25° and the round's
 // margin. A checkpoint no wider than the margin is left out (the default difficulty's margin is
-// 25.2°, so its rounds have three splits: 90°, 45° and the margin). Made from runs (round_run.h) off the frame; a live round passes them one by one
-// (SplitClock), comparing one angle a tick.
+// 25.2°, so its rounds have three splits: 90°, 45° and the margin). Made from runs (round_run.h) off the frame; a live
+// round passes them one by one (SplitClock), comparing one angle a tick.
 #pragma once
 
 #include "round_run.h"

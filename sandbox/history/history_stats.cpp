@@ -136,7 +136,8 @@ host::Expected<std::vector<std::string>> statsLines(HistoryDb& history, std::int
         if (row.packRound >= 1 && row.packRound <= static_cast<int>(packPars().size())) {
             line += fmt::format(", par {} s", tickSecondsText(packParInfo(row.packRound - 1).ticks));
             if (row.bestTicksAtPar) {
-                line += fmt::format(", medal: {}", medalName(medalFor(*row.bestTicksAtPar, packMedalTicks(row.packRound))));
+                line +=
+                    fmt::format(", medal: {}", medalName(medalFor(*row.bestTicksAtPar, packMedalTicks(row.packRound))));
             }
         }
         lines.push_back(std::move(line));

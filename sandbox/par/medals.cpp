@@ -16,16 +16,16 @@ int percentOf(int ticks, int percent) { return ticks * percent / 100; }
 
 int slowestTicksFor(const MedalTicks& times, Medal medal) {
     switch (medal) {
-    case Medal::Author:
-        return times.author;
-    case Medal::Gold:
-        return times.gold;
-    case Medal::Silver:
-        return times.silver;
-    case Medal::Bronze:
-        return times.bronze;
-    case Medal::None:
-        break;
+        case Medal::Author:
+            return times.author;
+        case Medal::Gold:
+            return times.gold;
+        case Medal::Silver:
+            return times.silver;
+        case Medal::Bronze:
+            return times.bronze;
+        case Medal::None:
+            break;
     }
     return 0;
 }
@@ -50,16 +50,16 @@ Medal medalFor(int ticks, const MedalTicks& times) {
 
 const char* medalName(Medal medal) {
     switch (medal) {
-    case Medal::Author:
-        return "author";
-    case Medal::Gold:
-        return "gold";
-    case Medal::Silver:
-        return "silver";
-    case Medal::Bronze:
-        return "bronze";
-    case Medal::None:
-        break;
+        case Medal::Author:
+            return "author";
+        case Medal::Gold:
+            return "gold";
+        case Medal::Silver:
+            return "silver";
+        case Medal::Bronze:
+            return "bronze";
+        case Medal::None:
+            break;
     }
     return "no medal";
 }
@@ -84,8 +84,8 @@ std::string medalProgressText(int packRound, const std::optional<int>& bestTicks
     const Medal medal = bestTicks ? medalFor(*bestTicks, times) : Medal::None;
     if (medal == Medal::Author) return "Medal: author";
     const auto next = static_cast<Medal>(static_cast<int>(medal) + 1);
-    return fmt::format("Medal: {} ({} at {} s)", medal == Medal::None ? "none yet" : medalName(medal),
-                       medalName(next), tickSecondsText(slowestTicksFor(times, next)));
+    return fmt::format("Medal: {} ({} at {} s)", medal == Medal::None ? "none yet" : medalName(medal), medalName(next),
+                       tickSecondsText(slowestTicksFor(times, next)));
 }
 
 std::string newMedalLine(int packRound, Medal medal) {

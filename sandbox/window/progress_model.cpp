@@ -136,8 +136,13 @@ void ProgressModel::check(std::unique_lock<std::mutex>& lock) {
     }
     if (read) gapMsRead_ = newGapMs;
     if (!read && !stop_) {
-        handOver(Handover{
-            {}, {}, {}, {}, {}, fmt::format("History: cannot read {}: {}", utf8Text(path_), sqlite3_errmsg(reading_)), {}});
+        handOver(Handover{{},
+                          {},
+                          {},
+                          {},
+                          {},
+                          fmt::format("History: cannot read {}: {}", utf8Text(path_), sqlite3_errmsg(reading_)),
+                          {}});
     }
     lock.lock();
     checksDone_ = asked;
@@ -221,8 +226,13 @@ bool ProgressModel::load(HistoryDb& history, std::int64_t gapMs) {
     std::map<int, int> bestAtPar;
     if (!practise || !readBestAtPar(history, packRows, bestAtPar) || transaction.commit() != SQLITE_OK) return false;
     lastId_ = lastId;
-    handOver(Handover{std::move(charts), {}, std::move(recent), std::move(*practise), summarise(session_->digest()),
-                      std::string(), std::move(bestAtPar)});
+    handOver(Handover{std::move(charts),
+                      {},
+                      std::move(recent),
+                      std::move(*practise),
+                      summarise(session_->digest()),
+                      std::string(),
+                      std::move(bestAtPar)});
     return true;
 }
 
@@ -281,9 +291,9 @@ std::optional<int> ProgressModel::bestTicksAtPar(int packRound) const {
 }
 
 bool ProgressModel::readBestAtPar(HistoryDb& history, const std::vector<int>& rows, std::map<int, int>& best) {
-    static const std::string sql = fmt::format(
-        "SELECT ticks FROM rounds WHERE pack_round = ?1 AND difficulty = ?2 AND {} ORDER BY ticks LIMIT 1",
-        soundRowCondition());
+    static const std::string sql =
+        fmt::format("SELECT ticks FROM rounds WHERE pack_round = ?1 AND difficulty = ?2 AND {} ORDER BY ticks LIMIT 1",
+                    soundRowCondition());
     Statement fastest(history.connection(), sql.c_str());
     for (const int row : rows) {
         fastest.reset().bind(1, row).bind(2, defaultDifficulty);

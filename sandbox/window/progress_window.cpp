@@ -106,6 +106,13 @@ float ProgressWindow::summaryWidth() const {
     return widest + 2.0f * style.WindowPadding.x + style.ScrollbarSize;
 }
 
+const std::string& ProgressWindow::medalText(int packRound) {
+    const std::optional<int> best = model_.bestTicksAtPar(packRound);
+    MedalText& cached = medalTexts_[packRound];
+    if (cached.text.empty() || cached.bestTicks != best) cached = MedalText{best, medalProgressText(packRound, best)};
+    return cached.text;
+}
+
 void ProgressWindow::drawPractiseMark(int packRound) {
     for (const PractiseRow& row : model_.practise()) {
         if (row.packRound != packRound) continue;
@@ -225,7 +232,7 @@ void ProgressWindow::draw() {
             if (busy) ImGui::EndDisabled();
         }
         if (playback_) ImGui::SameLine();
-        ImGui::TextUnformatted(medalProgressText(chart.packRound, model_.bestTicksAtPar(chart.packRound)).c_str());
+        ImGui::TextUnformatted(medalText(chart.packRound).c_str());
         drawPractiseMark(chart.packRound);
         ImGui::PopID();
     }

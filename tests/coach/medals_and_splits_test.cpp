@@ -56,7 +56,8 @@ TEST(Medals, TheAutopilotEarnsGoldOnEveryRowSaidOnceAfterItsRoundAndShownByStats
     // The same rows again earn nothing better: no line.
     const FreeplayResult again = files.freeplay(Args("--headless", "--autopilot", "--rounds", 10));
     ASSERT_EQ(again.exitCode, 0) << again.all();
-    for (const std::string& line : again.lines) EXPECT_EQ(line.find(" medal on pack round "), std::string::npos) << line;
+    for (const std::string& line : again.lines)
+        EXPECT_EQ(line.find(" medal on pack round "), std::string::npos) << line;
 
     const FreeplayResult stats = files.freeplay(Args("--stats"));
     ASSERT_EQ(stats.exitCode, 0) << stats.all();
@@ -105,7 +106,8 @@ TEST(Splits, ParsRunsPassTheirSplitsInOrderAndReachTheMarginByTheirAcceptedTick)
 TEST(Splits, TheCoachListsEachSplitAgainstParAndTheRowsBest) {
     const Files files;
     ASSERT_EQ(files.freeplay(Args("--headless", "--autopilot", "--rounds", 2)).exitCode, 0);
-    const FreeplayResult coached = testing_support::runCommand(Args(testing_support::freeplayPath, "--coach", 2, files.args()));
+    const FreeplayResult coached =
+        testing_support::runCommand(Args(testing_support::freeplayPath, "--coach", 2, files.args()));
     ASSERT_EQ(coached.exitCode, 0) << coached.all();
     // At the default difficulty's margin (25.2°) the 25° checkpoint is left out.
     const std::vector<std::string> splits = coached.starting("split ");
