@@ -222,6 +222,7 @@ bool ProgressModel::load(HistoryDb& history, std::int64_t gapMs) {
     if (result != SQLITE_DONE || !rereadSession(history, gapMs)) return false;
     host::Expected<std::vector<PractiseRow>> practise = practiseNext(history, gapMs);
     std::vector<int> packRows;
+    packRows.reserve(charts.size());
     for (const ChartModel& chart : charts) packRows.push_back(chart.packRound);
     std::map<int, int> bestAtPar;
     if (!practise || !readBestAtPar(history, packRows, bestAtPar) || transaction.commit() != SQLITE_OK) return false;
