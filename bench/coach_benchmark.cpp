@@ -9,17 +9,30 @@
 //                    the sandbox's frame, then the window's ghost brought up to date and asked where
 //                    to draw, with the ghost off and on par; the difference is the ghost's cost
 //                    outside the drawing (goal: at most 0.5 ms)
+//   Coach/SplitTick  what the window's splits do on each tick of a round: the car's error angle
+//                    against the target, compared with the next checkpoint (goal: at most 1 µs)
+//   Coach/SplitsFrame/splits:0 and /splits:1
+//                    the same frame as WindowFrame with the ghost off, without and with the
+//                    window's splits watching (their references made on their worker); the
+//                    difference is the splits' cost a frame (goal: at most 1 µs)
 #include "coach_report.h"
 #include "ghost_run.h"
 #include "par.h"
 #include "sandbox.h"
+#include "splits.h"
 #include "window_ghost.h"
+#include "window_splits.h"
+
+#include "orientation_check.h"
 
 #include "default_pack.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -92,8 +105,53 @@ void windowFrame(benchmark::State& state) {
     state.counters["rounds"] = box.roundsEnded();
 }
 
+void splitTick(benchmark::State& state) {
+    // The rotations of par's run of the row, over and over, a clock started again at each end.
+    const sandbox::RoundRun run = sandbox::parRun(sandbox::packParPlan(benchRow));
+    const sandbox::AcceptanceTest test(defaultPack[benchRow].target, 0);
+    const float margin = marginForDifficulty(defaultDifficulty);
+    sandbox::SplitClock clock(margin);
+    std::size_t tick = 0;
+    std::size_t passed = 0;
+    for (auto _ : state) {
+        if (tick == run.ticks.size()) {
+            tick = 0;
+            clock = sandbox::SplitClock(margin);
+        }
+        const OrientationErrors angles = test.angles(run.ticks[tick].rotation);
+        ++tick;
+        if (clock.pass(static_cast<int>(tick), std::max(angles.nose, angles.underside))) ++passed;
+        benchmark::DoNotOptimize(passed);
+    }
+    state.counters["splits_passed"] = static_cast<double>(passed);
+}
+
+void splitsFrame(benchmark::State& state) {
+    sandbox::Sandbox box("");
+    if (!box.loadPlugin(QUELMARA_PLUGIN_PATH)) {
+        state.SkipWithError("the plugin library did not load");
+        return;
+    }
+    std::optional<sandbox::WindowSplits> splits;
+    if (state.range(0)) splits.emplace(box, std::filesystem::path());
+    box.startTraining();
+    box.setAutopilot(true);
+    int shown = 0;
+    for (auto _ : state) {
+        box.runFrame();
+        if (splits) {
+            splits->update();
+            shown += splits->text() ? 1 : 0;
+        }
+    }
+    state.counters["frames_with_a_split"] = static_cast<double>(shown);
+    state.counters["rounds"] = box.roundsEnded();
+}
+
 }  // namespace
 
 BENCHMARK(coachOneRound)->Name("Coach/OneRound")->Unit(benchmark::kMillisecond);
 BENCHMARK(ghostTick)->Name("Coach/GhostTick")->Unit(benchmark::kMicrosecond);
 BENCHMARK(windowFrame)->Name("Coach/WindowFrame")->ArgName("ghost")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(splitTick)->Name("Coach/SplitTick")->Unit(benchmark::kNanosecond);
+BENCHMARK(splitsFrame)->Name("Coach/SplitsFrame")->ArgName("splits")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

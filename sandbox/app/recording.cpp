@@ -5,6 +5,7 @@
 #include "command_owner.h"
 #include "history_db.h"
 #include "history_writer.h"
+#include "medal_notice.h"
 #include "options.h"
 #include "path_text.h"
 #include "playback_command.h"
@@ -36,6 +37,8 @@ struct Recording::Parts {
     std::unique_ptr<sandbox::ShareCommand> share;
     // Where there is no history to read: the commands that would read it, saying why they cannot.
     std::unique_ptr<host::CommandOwner> unread;
+    // The line after a round that earns a new medal on its row.
+    std::unique_ptr<MedalNotice> medals;
 };
 
 namespace {
@@ -96,6 +99,7 @@ Recording::Recording(sandbox::Sandbox& sandbox, const Options& options) : parts_
     parts_->playback = std::make_unique<sandbox::PlaybackCommand>(sandbox, *parts_->history, parts_->writer.get());
     parts_->coach = std::make_unique<sandbox::CoachCommand>(sandbox, *parts_->history);
     parts_->share = std::make_unique<sandbox::ShareCommand>(sandbox, *parts_->history);
+    parts_->medals = std::make_unique<MedalNotice>(sandbox, *parts_->history);
 }
 
 Recording::~Recording() = default;

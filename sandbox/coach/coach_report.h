@@ -22,6 +22,9 @@ struct CoachedRound {
     RoundRun round;
     RoundRun parRun;
     std::vector<Finding> findings;
+    // The player's fastest recorded run of the round's pack row, for its splits; nothing for a
+    // round not of the pack, or coached without its history.
+    std::optional<RoundRun> best;
 };
 
 // Reads round `id` and plays both runs, or fails with a phrase saying why it cannot (no such
@@ -36,6 +39,7 @@ std::optional<CoachedRound> coachRecord(RoundRecord record);
 //   nose error within the margin: tick 50; par: tick 44
 //   roof error within the margin: tick 55; par: tick 48
 //   started turning 9 ticks after par          (up to three findings, the largest first)
+//   split 90°: tick 12 (0.10 s), par -0.01 s, best +0.00 s   (one for each split, splits.h)
 std::vector<std::string> coachLines(const CoachedRound& coached);
 
 }  // namespace sandbox

@@ -4,6 +4,8 @@
 #include "sound_row.h"
 #include "statement.h"
 
+#include "console_names.h"
+
 #include <fmt/format.h>
 
 #include <utility>
@@ -72,14 +74,19 @@ host::Expected<std::vector<PackRowSummary>> packRows(HistoryDb& history) {
         "pack_round");
     Statement totals(history.connection(), totalsSql.sql.c_str());
     while (read.next(totals)) {
-        rows.push_back(PackRowSummary{totals.number(0), totals.number(1), totals.number(2), 0, {}});
+        rows.push_back(PackRowSummary{totals.number(0), totals.number(1), totals.number(2), 0, {}, std::nullopt});
     }
     static const SoundQuery bestSql(
         "SELECT id FROM rounds WHERE pack_round = ?1 AND ticks = ?2 AND {} ORDER BY id LIMIT 1");
     static const SoundQuery lastSql("SELECT ticks FROM rounds WHERE pack_round = ?1 AND {} ORDER BY id DESC LIMIT 10");
+    static const SoundQuery atParSql(
+        "SELECT ticks FROM rounds WHERE pack_round = ?1 AND difficulty = ?2 AND {} ORDER BY ticks LIMIT 1");
     Statement best(history.connection(), bestSql.sql.c_str());
     Statement last(history.connection(), lastSql.sql.c_str());
+    Statement atPar(history.connection(), atParSql.sql.c_str());
     for (PackRowSummary& row : rows) {
+        atPar.reset().bind(1, row.packRound).bind(2, defaultDifficulty);
+        if (read.next(atPar)) row.bestTicksAtPar = atPar.number(0);
         best.reset().bind(1, row.packRound).bind(2, row.bestTicks);
         if (read.next(best)) row.bestRoundId = best.integer(0);
         last.reset().bind(1, row.packRound);

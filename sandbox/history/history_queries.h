@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct PackRowSummary {
     int bestTicks = 0;
     std::int64_t bestRoundId = 0;  // the first round that took bestTicks
     std::vector<int> lastTicks;    // the newest ten (or fewer), newest first
+    // The best of the rounds played at the default difficulty, par's (medals.h), if any were.
+    std::optional<int> bestTicksAtPar;
 };
 
 // Every row, the ones no round can be among them.

@@ -1,5 +1,6 @@
 #include "history_stats.h"
 
+#include "medals.h"
 #include "par.h"
 
 #include "seconds_text.h"
@@ -134,6 +135,10 @@ host::Expected<std::vector<std::string>> statsLines(HistoryDb& history, std::int
                         tickSecondsText(row.bestTicks), tickSecondsText(medianTicks(row.lastTicks)));
         if (row.packRound >= 1 && row.packRound <= static_cast<int>(packPars().size())) {
             line += fmt::format(", par {} s", tickSecondsText(packParInfo(row.packRound - 1).ticks));
+            if (row.bestTicksAtPar) {
+                line +=
+                    fmt::format(", medal: {}", medalName(medalFor(*row.bestTicksAtPar, packMedalTicks(row.packRound))));
+            }
         }
         lines.push_back(std::move(line));
     }

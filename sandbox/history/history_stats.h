@@ -47,7 +47,8 @@ inline constexpr std::size_t fallingOffRounds = 5;
 // the median up to date round by round instead of holding every round.
 bool fallingOff(std::size_t rounds, double median, std::span<const int> lastTicks);
 
-// "pack round N: A attempts, best S s, median of last 10 M s", one line per row with attempts,
+// "pack round N: A attempts, best S s, median of last 10 M s, par P s, medal: gold", one line per
+// row with attempts (the medal of its best at the default difficulty, where it has one there),
 // then the last five sessions ("practice session 2026-12-16 14:05: 12 rounds, median 2.41 s"),
 // dates in local time. Rounds that ended at no real date are in no session.
 [[nodiscard]] host::Expected<std::vector<std::string>> statsLines(HistoryDb& history, std::int64_t gapMs);

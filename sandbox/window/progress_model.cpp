@@ -1,6 +1,7 @@
 #include "progress_model.h"
 
 #include "build_threads.h"
+#include "console_names.h"
 #include "game_values.h"
 #include "path_text.h"
 #include "sound_row.h"
@@ -79,6 +80,7 @@ void ProgressModel::update() {
     if (taken.summary) summary_ = std::move(*taken.summary);
     if (taken.problem) problem_ = std::move(*taken.problem);
     if (taken.practise) practise_ = std::move(*taken.practise);
+    for (const auto& [row, ticks] : taken.bestAtPar) bestAtPar_[row] = ticks;
     for (const RoundTime& round : taken.recent) {
         recent_.push_back(round);
         if (recent_.size() > recentRoundsKept) recent_.pop_front();
@@ -94,6 +96,7 @@ void ProgressModel::handOver(Handover handover) {
     pending_.packRounds.insert(pending_.packRounds.end(), handover.packRounds.begin(), handover.packRounds.end());
     pending_.recent.insert(pending_.recent.end(), handover.recent.begin(), handover.recent.end());
     if (handover.practise) pending_.practise = std::move(handover.practise);
+    for (const auto& [row, ticks] : handover.bestAtPar) pending_.bestAtPar[row] = ticks;
     if (handover.summary) pending_.summary = std::move(handover.summary);
     if (handover.problem) pending_.problem = std::move(handover.problem);
 }
@@ -133,8 +136,13 @@ void ProgressModel::check(std::unique_lock<std::mutex>& lock) {
     }
     if (read) gapMsRead_ = newGapMs;
     if (!read && !stop_) {
-        handOver(Handover{
-            {}, {}, {}, {}, {}, fmt::format("History: cannot read {}: {}", utf8Text(path_), sqlite3_errmsg(reading_))});
+        handOver(Handover{{},
+                          {},
+                          {},
+                          {},
+                          {},
+                          fmt::format("History: cannot read {}: {}", utf8Text(path_), sqlite3_errmsg(reading_)),
+                          {}});
     }
     lock.lock();
     checksDone_ = asked;
@@ -213,10 +221,19 @@ bool ProgressModel::load(HistoryDb& history, std::int64_t gapMs) {
     }
     if (result != SQLITE_DONE || !rereadSession(history, gapMs)) return false;
     host::Expected<std::vector<PractiseRow>> practise = practiseNext(history, gapMs);
-    if (!practise || transaction.commit() != SQLITE_OK) return false;
+    std::vector<int> packRows;
+    packRows.reserve(charts.size());
+    for (const ChartModel& chart : charts) packRows.push_back(chart.packRound);
+    std::map<int, int> bestAtPar;
+    if (!practise || !readBestAtPar(history, packRows, bestAtPar) || transaction.commit() != SQLITE_OK) return false;
     lastId_ = lastId;
-    handOver(Handover{
-        std::move(charts), {}, std::move(recent), std::move(*practise), summarise(session_->digest()), std::string()});
+    handOver(Handover{std::move(charts),
+                      {},
+                      std::move(recent),
+                      std::move(*practise),
+                      summarise(session_->digest()),
+                      std::string(),
+                      std::move(bestAtPar)});
     return true;
 }
 
@@ -253,13 +270,41 @@ bool ProgressModel::catchUp(HistoryDb& history, std::int64_t gapMs, bool gapChan
     host::Expected<std::vector<PractiseRow>> practise = practiseNext(history, gapMs);
     if (!practise) return false;
     handover.practise = std::move(*practise);
-    if (transaction.commit() != SQLITE_OK) {
+    std::vector<int> packRows;
+    for (const RoundTime& round : handover.packRounds) {
+        if (std::find(packRows.begin(), packRows.end(), round.packRound) == packRows.end())
+            packRows.push_back(round.packRound);
+    }
+    if (!readBestAtPar(history, packRows, handover.bestAtPar) || transaction.commit() != SQLITE_OK) {
         sessionStale_ = true;
         return false;
     }
     lastId_ = lastId;
     handover.summary = summarise(session_->digest());
     handOver(std::move(handover));
+    return true;
+}
+
+std::optional<int> ProgressModel::bestTicksAtPar(int packRound) const {
+    const auto found = bestAtPar_.find(packRound);
+    if (found == bestAtPar_.end()) return std::nullopt;
+    return found->second;
+}
+
+bool ProgressModel::readBestAtPar(HistoryDb& history, const std::vector<int>& rows, std::map<int, int>& best) {
+    static const std::string sql =
+        fmt::format("SELECT ticks FROM rounds WHERE pack_round = ?1 AND difficulty = ?2 AND {} ORDER BY ticks LIMIT 1",
+                    soundRowCondition());
+    Statement fastest(history.connection(), sql.c_str());
+    for (const int row : rows) {
+        fastest.reset().bind(1, row).bind(2, defaultDifficulty);
+        const int result = fastest.step();
+        if (result == SQLITE_ROW) {
+            best[row] = fastest.number(0);
+        } else if (result != SQLITE_DONE) {
+            return false;
+        }
+    }
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,6 +57,9 @@ public:
     const std::deque<RoundTime>& recentRounds() const { return recent_; }
     // The pack rows to practise next in the current session (practise_next.h), as last read.
     const std::vector<PractiseRow>& practise() const { return practise_; }
+    // A pack row's (1 to 10) best at the default difficulty, which its medal is of (medals.h);
+    // nothing where it has no round there.
+    std::optional<int> bestTicksAtPar(int packRound) const;
 
     // A new session gap: the summary is worked out again in the background. Cheap; call it when
     // the console variable changes.
@@ -75,6 +79,7 @@ private:
         std::optional<std::vector<PractiseRow>> practise;
         std::optional<SessionSummary> summary;
         std::optional<std::string> problem;
+        std::map<int, int> bestAtPar;  // by pack row, rows read again
     };
 
     // The reading thread's loop.
@@ -89,6 +94,8 @@ private:
     [[nodiscard]] bool load(HistoryDb& history, std::int64_t gapMs);
     [[nodiscard]] bool catchUp(HistoryDb& history, std::int64_t gapMs, bool gapChanged);
     [[nodiscard]] bool rereadSession(HistoryDb& history, std::int64_t gapMs);
+    // The best at the default difficulty of each of these pack rows (those it has).
+    [[nodiscard]] bool readBestAtPar(HistoryDb& history, const std::vector<int>& rows, std::map<int, int>& best);
     void handOver(Handover handover);
     static int onBusy(void* model, int count);
 
@@ -122,6 +129,7 @@ private:
     SessionSummary summary_;
     std::deque<RoundTime> recent_;
     std::vector<PractiseRow> practise_;
+    std::map<int, int> bestAtPar_;
 };
 
 }  // namespace sandbox

@@ -2,6 +2,7 @@
 
 #include "chart_palette.h"
 #include "history_stats.h"
+#include "medals.h"
 #include "seconds_text.h"
 
 #include <fmt/format.h>
@@ -103,6 +104,13 @@ float ProgressWindow::summaryWidth() const {
     for (const std::string& line : model_.summary().lines)
         widest = std::max(widest, ImGui::CalcTextSize(line.c_str()).x);
     return widest + 2.0f * style.WindowPadding.x + style.ScrollbarSize;
+}
+
+const std::string& ProgressWindow::medalText(int packRound) {
+    const std::optional<int> best = model_.bestTicksAtPar(packRound);
+    MedalText& cached = medalTexts_[packRound];
+    if (cached.text.empty() || cached.bestTicks != best) cached = MedalText{best, medalProgressText(packRound, best)};
+    return cached.text;
 }
 
 void ProgressWindow::drawPractiseMark(int packRound) {
@@ -223,6 +231,8 @@ void ProgressWindow::draw() {
             }
             if (busy) ImGui::EndDisabled();
         }
+        if (playback_) ImGui::SameLine();
+        ImGui::TextUnformatted(medalText(chart.packRound).c_str());
         drawPractiseMark(chart.packRound);
         ImGui::PopID();
     }

@@ -1,8 +1,8 @@
 // The Progress window (Dear ImGui): the current practice session's summary, a notice when its
-// last rounds fall off, and a chart per pack row with a "Watch best run" button that plays the
-// row's best round back, the rows to practise next marked; below them the newest rounds, and for
-// the last one (or one picked from that list) its inputs and angles against par's run with the
-// coach's findings. What it shows is read in the background (progress_model.h,
+// last rounds fall off, and a chart per pack row with its medal (medals.h) and a "Watch best run"
+// button that plays the row's best round back, the rows to practise next marked; below them the
+// newest rounds, and for the last one (or one picked from that list) its inputs and angles against
+// par's run with the coach's findings and splits. What it shows is read in the background (progress_model.h,
 // round_coaching.h); a frame never waits for the history.
 #pragma once
 
@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <string>
 
 namespace sandbox {
 
@@ -46,6 +48,8 @@ private:
 
     void drawChart(const ChartModel& chart, float width);
     void drawPractiseMark(int packRound);
+    // The row's medal line (medals.h), made again only when its best changes.
+    const std::string& medalText(int packRound);
     void drawCoaching(float width);
     // The width the summary's lines need, so that the window widens to them.
     float summaryWidth() const;
@@ -55,6 +59,11 @@ private:
     std::int64_t seenGapMs_;
     ProgressModel model_;
     std::map<int, CachedLayout> layouts_;  // by pack row
+    struct MedalText {
+        std::optional<int> bestTicks;
+        std::string text;
+    };
+    std::map<int, MedalText> medalTexts_;  // by pack row
     RoundCoaching coaching_;
     bool followNewest_ = true;  // coaching the newest round, as rounds come
 };

@@ -20,6 +20,7 @@
 #include "status_line.h"
 #include "virtual_pad.h"
 #include "window_ghost.h"
+#include "window_splits.h"
 #include "window_variables.h"
 
 #include "command_owner.h"
@@ -78,6 +79,7 @@ public:
           virtualPad_(sandbox),
           capture_(sandbox),
           ghost_(sandbox, options_.history ? options_.history->path() : std::filesystem::path()),
+          splits_(sandbox, options_.history ? options_.history->path() : std::filesystem::path()),
           commands_(sandbox.host()) {
         gui_.makeCurrent();
         platform_->attachGui();
@@ -143,6 +145,7 @@ public:
         }
         last_ = platform_->seconds();
         ghost_.update();
+        splits_.update();
         const bool lastFrame = options_.frames && drawn_ + 1 >= *options_.frames;
         if (!drawFrame(lastFrame)) status_ = 1;
         if (lastFrame) running_ = false;
@@ -282,6 +285,8 @@ private:
             ghostCar->rotation = pose->rotation;
             drawGhostLabel(ImGui::GetBackgroundDrawList(), *pose, camera, game.car.location);
         }
+        if (splits_.text() && game.carId())
+            drawSplitLabel(ImGui::GetBackgroundDrawList(), *splits_.text(), camera, game.car.location);
         drawCanvas(ImGui::GetBackgroundDrawList(), sandbox_.host().canvas().calls());
         if (switchedOn(console, toolWindowsVariable)) {
             settings_.draw(gui_.context());
@@ -325,6 +330,7 @@ private:
     VirtualPad virtualPad_;
     ScreenCapture capture_;
     WindowGhost ghost_;
+    WindowSplits splits_;
     CameraRig rig_;
     std::optional<SceneRenderer> scene_;
     std::optional<ProgressWindow> progress_;

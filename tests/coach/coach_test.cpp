@@ -92,10 +92,12 @@ std::vector<int> playCrafted(const History& history, const std::vector<std::vect
     return ticks;
 }
 
-// The findings' lines of `freeplay --coach ID`: those after its three lines of ticks.
+// The findings' lines of `freeplay --coach ID`: those after its three lines of ticks, before its
+// splits.
 std::vector<std::string> findingLines(const FreeplayResult& coached) {
     std::vector<std::string> lines;
-    for (std::size_t i = 3; i < coached.lines.size(); ++i) lines.push_back(coached.lines[i]);
+    for (std::size_t i = 3; i < coached.lines.size() && coached.lines[i].rfind("split ", 0) != 0; ++i)
+        lines.push_back(coached.lines[i]);
     return lines;
 }
 

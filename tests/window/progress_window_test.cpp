@@ -7,9 +7,14 @@
 
 #include "gui_context.h"
 #include "history_stats.h"
+#include "medals.h"
+#include "par.h"
 #include "progress_model.h"
 #include "progress_window.h"
 #include "sandbox.h"
+#include "seconds_text.h"
+
+#include "console_names.h"
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -274,6 +279,54 @@ TEST(FrameTiming, PrintsTheMedianTheP99AndTheWorstFrame) {
     EXPECT_GT(median, 0.0);
     EXPECT_LE(median, p99);
     EXPECT_LE(p99, worst);
+}
+
+// Beside each row's chart, its medal from its best round at the default difficulty and the next
+// medal's time; a round added later that earns a better one shows it on a later frame.
+TEST(ProgressWindow, ShowsEachRowsMedalBesideItsChart) {
+    const std::filesystem::path path = scratchFolder() / "h.sqlite";
+    auto history = sandbox::HistoryDb::open(path, [](const std::string& line) { ADD_FAILURE() << line; });
+    ASSERT_TRUE(history);
+    struct Row {
+        int packRound;
+        int ticks;
+        int difficulty;
+    };
+    const auto par = [](int row) { return sandbox::packPars()[static_cast<std::size_t>(row - 1)].ticks; };
+    const auto times = [](int row) { return sandbox::packMedalTicks(row); };
+    const Row rows[] = {{1, par(1), defaultDifficulty},                // author
+                        {2, times(2).silver, defaultDifficulty},       // silver
+                        {3, par(3), defaultDifficulty + 1},            // another difficulty's: none yet
+                        {4, times(4).bronze + 1, defaultDifficulty}};  // slower than bronze: none yet
+    std::int64_t minute = 0;
+    for (const Row& row : rows) {
+        sandbox::RoundRecord record =
+            testing_support::packRoundRecord(row.packRound, row.ticks, 1'800'000'000'000 + 60'000 * ++minute);
+        record.difficulty = row.difficulty;
+        ASSERT_TRUE(history->add(record).has_value());
+    }
+    sandbox::Sandbox box("");
+    sandbox::registerSessionGap(box.commandOwner());
+    host::GuiContext gui;
+    gui.makeCurrent();
+    sandbox::ProgressWindow window(box, path, nullptr);
+    window.waitForHistory();
+    static_cast<void>(drawnText(window));  // folded at first
+    const std::string shown = drawnText(window);
+    const std::string expected[] = {
+        "Medal: author",
+        fmt::format("Medal: silver (gold at {} s)", tickSecondsText(times(2).gold)),
+        fmt::format("Medal: none yet (bronze at {} s)", tickSecondsText(times(3).bronze)),
+        fmt::format("Medal: none yet (bronze at {} s)", tickSecondsText(times(4).bronze)),
+    };
+    for (const std::string& text : expected) EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
+
+    ASSERT_TRUE(history->add(testing_support::packRoundRecord(2, times(2).gold, 1'800'000'000'000 + 60'000 * ++minute))
+                    .has_value());
+    window.waitForHistory();
+    const std::string after = drawnText(window);
+    const std::string gold = fmt::format("Medal: gold (author at {} s)", tickSecondsText(par(2)));
+    EXPECT_NE(after.find(gold), std::string::npos) << after;
 }
 
 }  // namespace
