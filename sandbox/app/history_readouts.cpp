@@ -1,4 +1,4 @@
-// The read-outs: --stats, --export-csv, --report and --coach.
+// The read-outs: --stats, --export-csv, --report, --coach, --share-run and --export-run.
 #include "history_readouts.h"
 
 #include "coach_report.h"
@@ -9,6 +9,7 @@
 #include "print_line.h"
 #include "recording.h"
 #include "report_mode.h"
+#include "run_sharing.h"
 #include "sandbox.h"
 
 #include "path_text.h"
@@ -67,7 +68,7 @@ host::Expected<std::filesystem::path> historyToRead(const Options& options) {
         return host::failure(
             fmt::format("there is no history at {} yet: no round has been recorded there", sandbox::utf8Text(path)));
     }
-    for (const std::filesystem::path& output : {options.exportCsv, options.report}) {
+    for (const std::filesystem::path& output : {options.exportCsv, options.report, options.exportRunFile}) {
         if (!output.empty() && namesTheHistory(output, path)) {
             return host::failure(fmt::format("will not write {}: it is the history {} or a file SQLite keeps beside it",
                                              sandbox::utf8Text(output), sandbox::utf8Text(path)));
@@ -137,6 +138,12 @@ host::Expected<> writeReadOuts(sandbox::HistoryDb& history, const Options& optio
     if (done && options.coach) done = printCoaching(history, *options.coach);
     if (done && !options.exportCsv.empty()) done = exportTo(history, options.exportCsv);
     if (done && !options.report.empty()) done = drawReport(history, gapMs, options.report);
+    if (done && options.shareRun) {
+        const host::Expected<std::string> code = sandbox::shareRun(history, *options.shareRun);
+        if (code) printLine(*code);
+        done = code ? host::Expected<>() : tl::unexpected(code.error());
+    }
+    if (done && options.exportRun) done = sandbox::exportRun(history, *options.exportRun, options.exportRunFile);
     return done;
 }
 

@@ -20,6 +20,7 @@ namespace {
 
 constexpr char historyGroup[] = "Round history";
 constexpr char parGroup[] = "Par";
+constexpr char runCodeGroup[] = "Run codes";
 constexpr char windowGroup[] = "Window (with a display)";
 
 // Refuses a value that no option of this program takes: another option in its place (the value
@@ -97,6 +98,8 @@ std::vector<Rule> rules() {
         {"--export-csv", {}, {"--no-history"}},
         {"--report", {}, {"--no-history"}},
         {"--coach", {}, {"--no-history"}},
+        {"--share-run", {}, {"--no-history"}},
+        {"--export-run", {}, {"--no-history"}},
         {"--play-par", {"--headless"}, {"--autopilot"}},
     };
 }
@@ -113,6 +116,40 @@ public:
         return text;
     }
 };
+
+// --share-run, --export-run and --verify-run.
+void defineRunCodes(CLI::App& app, Options& options) {
+    addWholeNumber(app, "--share-run", "ID", std::int64_t{1}, largestRoundId, positive, options.shareRun,
+                   "print recorded round ID as a run code to paste, then exit", runCodeGroup);
+    app.add_option_function<std::vector<std::string>>(
+           "--export-run",
+           [&options](const std::vector<std::string>& words) {
+               const std::optional<std::int64_t> id = sandbox::parseNumber<std::int64_t>(words[0]);
+               refuseOptionAsValue("--export-run", "a round's ID and a file", words[0]);
+               refuseOptionAsValue("--export-run", "a round's ID and a file", words[1]);
+               if (!id || *id < 1) {
+                   throw CLI::ValidationError(fmt::format("--export-run takes {}, not \"{}\"", positive, words[0]));
+               }
+               if (words[1].empty()) throw CLI::ValidationError("--export-run takes a file, not an empty path");
+               options.exportRun = *id;
+               options.exportRunFile = sandbox::pathFromUtf8(words[1]);
+           },
+           "write recorded round ID as a run code into FILE, then exit")
+        ->type_name("ID FILE")
+        ->expected(2)
+        ->trigger_on_parse()
+        ->group(runCodeGroup);
+    app.add_option_function<std::string>(
+           "--verify-run",
+           [&options](const std::string& value) {
+               refuseOptionAsValue("--verify-run", "a run code or a file", value);
+               options.verifyRun = value;
+           },
+           "play a run code (or the one FILE holds) through the plugin; exit 0 if it ends on its tick")
+        ->type_name("CODE|FILE")
+        ->trigger_on_parse()
+        ->group(runCodeGroup);
+}
 
 // Every option of the program, bound to where its value goes. The rules' words end the
 // descriptions of the options they are about.
@@ -141,6 +178,8 @@ void define(CLI::App& app, Options& options) {
             historyGroup);
     addWholeNumber(app, "--coach", "ID", std::int64_t{1}, largestRoundId, positive, options.coach,
                    "print where recorded round ID lost time against par, then exit", historyGroup);
+
+    defineRunCodes(app, options);
 
     const int packRows = static_cast<int>(sandbox::packPars().size());
     app.add_flag("--par", options.printPar, "print each pack round's par (the fastest inputs found) and exit")

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <variant>
 
 namespace freeplay {
@@ -54,14 +55,20 @@ struct Options {
     std::filesystem::path exportCsv;
     std::filesystem::path report;
     std::optional<std::int64_t> coach;  // a recorded round's id
+    std::optional<std::int64_t> shareRun;
+    std::optional<std::int64_t> exportRun;  // the round, written as a code to exportRunFile
+    std::filesystem::path exportRunFile;
+    std::optional<std::string> verifyRun;  // a run code, or a file holding one
     bool printPar = false;
     bool computePar = false;
     std::optional<int> playPar;
     WindowRequest window;
 
-    // --stats, --export-csv, --report and --coach: the program reads the history, writes that and
-    // exits.
-    bool readsHistoryOnly() const { return stats || !exportCsv.empty() || !report.empty() || coach; }
+    // --stats, --export-csv, --report, --coach, --share-run and --export-run: the program reads the
+    // history, writes that and exits.
+    bool readsHistoryOnly() const {
+        return stats || !exportCsv.empty() || !report.empty() || coach || shareRun || exportRun;
+    }
 };
 
 // Reads the command line. Gives the options to run with, or the status to exit with at once:

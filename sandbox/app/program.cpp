@@ -17,6 +17,7 @@
 #include "sandbox.h"
 #include "stop_request.h"
 #include "user_files.h"
+#include "verify_mode.h"
 #include "window_mode.h"
 
 #include <fmt/format.h>
@@ -39,6 +40,7 @@ int runProgram(int argc, char** argv) {
 
     if (options.printPar) return freeplay::printPackPars();
     if (options.computePar) return freeplay::computePackPars();
+    if (options.verifyRun) return freeplay::verifyRun(options);
 
     // Par is played against the defaults: no configuration file is read or written.
     sandbox::Sandbox sandbox(options.playPar ? std::filesystem::path() : options.config);

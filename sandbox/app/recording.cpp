@@ -9,6 +9,7 @@
 #include "path_text.h"
 #include "playback_command.h"
 #include "print_line.h"
+#include "run_sharing.h"
 #include "sandbox.h"
 
 #include <fmt/format.h>
@@ -32,6 +33,7 @@ struct Recording::Parts {
     std::unique_ptr<sandbox::HistoryDb> history;
     std::unique_ptr<sandbox::PlaybackCommand> playback;
     std::unique_ptr<sandbox::CoachCommand> coach;
+    std::unique_ptr<sandbox::ShareCommand> share;
     // Where there is no history to read: the commands that would read it, saying why they cannot.
     std::unique_ptr<host::CommandOwner> unread;
 };
@@ -45,7 +47,9 @@ std::unique_ptr<host::CommandOwner> commandsWithoutHistory(sandbox::Sandbox& san
     const struct {
         const char* name;
         const char* needs;
-    } needing[] = {{sandbox::playbackCommandName, "playing a round back"}, {sandbox::coachCommand, "coaching"}};
+    } needing[] = {{sandbox::playbackCommandName, "playing a round back"},
+                         {sandbox::coachCommand, "coaching"},
+                         {sandbox::shareRunCommand, "sharing a round"}};
     for (const auto& command : needing) {
         const std::string line =
             fmt::format("{}: {} needs the round history, and {}", command.name, command.needs, why);
@@ -91,6 +95,7 @@ Recording::Recording(sandbox::Sandbox& sandbox, const Options& options) : parts_
     }
     parts_->playback = std::make_unique<sandbox::PlaybackCommand>(sandbox, *parts_->history, parts_->writer.get());
     parts_->coach = std::make_unique<sandbox::CoachCommand>(sandbox, *parts_->history);
+    parts_->share = std::make_unique<sandbox::ShareCommand>(sandbox, *parts_->history);
 }
 
 Recording::~Recording() = default;

@@ -1,0 +1,143 @@
+#include "run_verifier.h"
+
+#include "entropy_tap.h"
+
+#include "console_names.h"
+#include "training_state.h"
+
+#include <fmt/format.h>
+
+namespace sandbox {
+
+namespace {
+
+// Best times no round can beat, so that the rounds on the way set none.
+constexpr char unbeatableBestTimes[] = "0,0,0,0,0,0,0,0,0,0,";
+// The autopilot gets this long for each round it wins on the way.
+constexpr int ticksPerRoundOnTheWay = TICKS_PER_SECOND * 60;
+
+}  // namespace
+
+// What the sandbox saw of the rounds while the verifier played.
+class RunVerifier::Watch : public RoundListener {
+public:
+    void roundStarted(const Rotator&) override {}
+    void ticked(AirInput, Steerer) override {}
+    void roundEnded(const RoundReport& report, std::optional<Rotator> drawn) override {
+        ended = report.ticks;
+        target = drawn;
+    }
+    std::optional<int> ended;
+    std::optional<Rotator> target;
+};
+
+host::Expected<std::unique_ptr<RunVerifier>> RunVerifier::load(const std::filesystem::path& plugin) {
+    auto sandbox = std::make_unique<Sandbox>(std::filesystem::path());
+    std::string said;
+    sandbox->host().console().setLogSink([&said](const std::string& line) {
+        if (said.empty()) said = line;
+    });
+    if (!sandbox->loadPlugin(plugin)) {
+        return host::failure(said.empty() ? "the plugin cannot be loaded" : said);
+    }
+    sandbox->host().console().setLogSink([](const std::string&) {});
+    return std::make_unique<RunVerifier>(Key{}, std::move(sandbox), plugin);
+}
+
+RunVerifier::RunVerifier(Key, std::unique_ptr<Sandbox> sandbox, std::filesystem::path plugin)
+    : sandbox_(std::move(sandbox)), plugin_(std::move(plugin)), watch_(std::make_unique<Watch>()) {
+    pluginName_ = sandbox_->host().loadedPlugins().front();
+    sandbox_->addRoundListener(watch_.get());
+}
+
+RunVerifier::~RunVerifier() { sandbox_->removeRoundListener(watch_.get()); }
+
+bool RunVerifier::winRounds(int atLeast, int packRound) {
+    sandbox_->setAutopilot(true);
+    for (int won = 0; won < atLeast || (packRound > 0 && sandbox_->markedRow() != packRound);) {
+        const int before = sandbox_->roundsEnded();
+        for (int tick = 0; sandbox_->roundsEnded() == before; ++tick) {
+            if (tick > ticksPerRoundOnTheWay) return false;
+            sandbox_->runFrame();
+        }
+        if (++won > static_cast<int>(packRoundCount) + 1) return false;
+    }
+    sandbox_->setAutopilot(false);
+    return true;
+}
+
+// The plugin can end a round only on every second frame, counted across rounds: freshly loaded,
+// its first frame can end one, and a won round leaves the count so that the next can end on its
+// even frames. An odd claimed length is a round set up straight by the start command, an even one
+// a round that follows a won round.
+host::Expected<> RunVerifier::reachRound(const RunCode& run) {
+    const bool followsAWin = run.ticks % 2 == 0;
+    const bool random = run.mode != DefaultPack;
+    // The start command sets up the pack's first row; any other follows a won round.
+    if (!followsAWin && !random && run.packRound != 1) {
+        return host::failure(fmt::format("a round of pack row {} cannot end on an odd tick, as {} claims",
+                                         run.packRound, run.ticks));
+    }
+    bool reached = true;
+    if (!followsAWin) {
+        if (random) entropy::feed(run.entropy);
+        sandbox_->runLine(console_names::startCommand);
+    } else if (random) {
+        sandbox_->runLine(console_names::startCommand);
+        entropy::feed(run.entropy);
+        reached = winRounds(1, 0);
+    } else {
+        sandbox_->runLine(console_names::startCommand);
+        reached = winRounds(1, run.packRound);
+    }
+    entropy::stopFeeding();
+    if (!reached) return host::failure("the autopilot could not bring the training to its round");
+    return {};
+}
+
+host::Expected<VerifiedRun> RunVerifier::verify(const RunCode& run) {
+    if (run.mode != DefaultPack && !entropy::tapped()) {
+        return host::failure(
+            "this build cannot hand the plugin the random numbers a random round was set up with (pack rounds verify)");
+    }
+    host::Host& host = sandbox_->host();
+    static_cast<void>(host.unloadPlugin(pluginName_));
+    if (!sandbox_->loadPlugin(plugin_)) return host::failure("the plugin cannot be loaded again");
+    const auto set = [&host](const char* name, const std::string& value) {
+        if (const pluginsdk::ObjectId id = host.console().find(name)) host.console().setValue(id, value);
+    };
+    set(console_names::bestTimes, unbeatableBestTimes);
+    set(console_names::enabled, "1");
+    set(console_names::lockTraining, "0");
+    set(console_names::roundTimeLimit, std::to_string(roundTimeLimitBounds.highest));
+    set(console_names::trainingMode, std::to_string(run.mode));
+    set(console_names::difficulty, std::to_string(run.difficulty));
+    sandbox_->setInput(AirInput{});
+    if (const host::Expected<> reached = reachRound(run); !reached) return tl::unexpected(reached.error());
+
+    VerifiedRun verified{run.mode, run.packRound, run.difficulty, run.ticks, 0.0, sandbox_->roundStart(), {}};
+    sandbox_->setAutopilot(false);
+    sandbox_->feedInputs(decodeInputs(run.inputs));
+    watch_->ended.reset();
+    for (int tick = 0; tick < run.ticks + verifyGraceTicks && !watch_->ended; ++tick) sandbox_->runFrame();
+    sandbox_->feedInputs({});
+    if (!watch_->ended) {
+        return host::failure(fmt::format("the round did not end within {} ticks (claimed {})",
+                                         run.ticks + verifyGraceTicks, run.ticks));
+    }
+    if (*watch_->ended != run.ticks) {
+        return host::failure(
+            fmt::format("the plugin ended the round on tick {}, not the claimed {}", *watch_->ended, run.ticks));
+    }
+    verified.seconds = static_cast<double>(ticksInSeconds(run.ticks));
+    verified.target = watch_->target.value_or(Rotator{});
+    return verified;
+}
+
+host::Expected<VerifiedRun> verifyRunCode(RunVerifier& verifier, std::string_view code) {
+    const host::Expected<RunCode> run = decodeRunCode(code);
+    if (!run) return tl::unexpected(run.error());
+    return verifier.verify(*run);
+}
+
+}  // namespace sandbox

@@ -1,0 +1,288 @@
+// Run codes: the code's form on runs made by hand, and sharing, exporting and verifying recorded
+// rounds through the real freeplay program and plugin.
+#include "freeplay_run.h"
+
+#include "code_text.h"
+#include "input_packing.h"
+#include "run_code.h"
+
+#include "par.h"
+#include "turn_search.h"
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using sandbox::RunCode;
+using testing_support::Args;
+using testing_support::FreeplayResult;
+using testing_support::freeplayPath;
+using testing_support::runCommand;
+using testing_support::runFreeplay;
+using testing_support::scratchFolder;
+
+std::vector<std::uint8_t> storedInputs(const std::vector<sandbox::AirInput>& inputs) {
+    std::vector<std::uint8_t> stored;
+    for (const sandbox::AirInput& input : inputs) sandbox::appendInput(stored, input);
+    return stored;
+}
+
+// Pack row `row`'s par inputs (0 to 9) as a run of that row.
+RunCode parRunCode(int row) {
+    const sandbox::PackPar& par = sandbox::packPars()[static_cast<std::size_t>(row)];
+    std::vector<sandbox::AirInput> inputs;
+    for (int tick = 0; tick < par.ticks; ++tick) inputs.push_back(sandbox::inputAt(par.plan, tick));
+    return RunCode{0, row + 1, defaultDifficulty, par.ticks, {}, storedInputs(inputs)};
+}
+
+// A pack row's run whose steps change on every axis every tick, as a pad's stick gives them.
+RunCode padRunCode(int ticks, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> step(-0.02, 0.02);
+    std::vector<sandbox::AirInput> inputs;
+    sandbox::AirInput input{0.3, -0.5, 0.1};
+    for (int tick = 0; tick < ticks; ++tick) {
+        input = sandbox::quantised({input.pitch + step(random), input.yaw + step(random), input.roll + step(random)});
+        inputs.push_back(input);
+    }
+    return RunCode{0, 4, 9, ticks, {}, storedInputs(inputs)};
+}
+
+void expectSameRun(const RunCode& decoded, const RunCode& run) {
+    EXPECT_EQ(decoded.mode, run.mode);
+    EXPECT_EQ(decoded.packRound, run.packRound);
+    EXPECT_EQ(decoded.difficulty, run.difficulty);
+    EXPECT_EQ(decoded.ticks, run.ticks);
+    EXPECT_EQ(decoded.entropy, run.entropy);
+    EXPECT_EQ(decoded.inputs, run.inputs);
+}
+
+TEST(RunCode, ParRunsAndAPadsRunComeBackAsTheyWereWithinTheirLengths) {
+    struct Case {
+        RunCode run;
+        std::size_t mostCharacters;  // for half a second (60 ticks) of it
+    };
+    std::vector<Case> cases;
+    for (int row = 0; row < 10; ++row) cases.push_back({parRunCode(row), 200});
+    cases.push_back({padRunCode(60, 1), 600});
+    for (const Case& c : cases) {
+        const std::string code = sandbox::encodeRunCode(c.run);
+        EXPECT_TRUE(code.starts_with(sandbox::runCodePrefix)) << code;
+        EXPECT_LE(code.size() * 60, c.mostCharacters * static_cast<std::size_t>(std::max(c.run.ticks, 60))) << code;
+        const host::Expected<RunCode> decoded = sandbox::decodeRunCode(" " + code + "\n");
+        ASSERT_TRUE(decoded) << decoded.error().message;
+        expectSameRun(*decoded, c.run);
+    }
+}
+
+TEST(RunCode, EveryCharacterChangedOrLeftOutIsRefusedAsDamaged) {
+    RunCode random = padRunCode(30, 2);
+    random.mode = 1;
+    random.packRound = 0;
+    random.entropy.assign(48, 0xA5);
+    const std::string code = sandbox::encodeRunCode(random);
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    const std::size_t first = std::string(sandbox::runCodePrefix).size();
+    for (std::size_t at = first; at < code.size(); ++at) {
+        std::string cut = code;
+        cut.erase(at, 1);
+        const host::Expected<RunCode> shorter = sandbox::decodeRunCode(cut);
+        ASSERT_FALSE(shorter) << at;
+        EXPECT_TRUE(shorter.error().message.starts_with("the code is damaged (")) << shorter.error().message;
+        for (const char other : alphabet) {
+            if (other == code[at]) continue;
+            std::string changed = code;
+            changed[at] = other;
+            const host::Expected<RunCode> decoded = sandbox::decodeRunCode(changed);
+            ASSERT_FALSE(decoded) << at << " " << other;
+            EXPECT_TRUE(decoded.error().message.starts_with("the code is damaged (")) << decoded.error().message;
+        }
+    }
+}
+
+TEST(RunCode, PayloadsThatHoldWhatNoRunCanAreRefusedWithTheirReason) {
+    const RunCode run = parRunCode(2);
+    const std::vector<std::uint8_t> good = sandbox::runCodePayload(run);
+    auto with = [&good](std::size_t at, std::uint8_t byte) {
+        std::vector<std::uint8_t> payload = good;
+        payload[at] = byte;
+        return payload;
+    };
+    std::vector<std::uint8_t> extra = good;
+    extra.push_back(0);
+    const struct {
+        std::vector<std::uint8_t> payload;
+        std::string why;
+    } cases[] = {
+        {with(0, 2), "the code was made by format version 2; this build reads version 1"},
+        {with(2, 11), "the code is damaged (its pack row is past the pack's last)"},
+        {with(3, 4), "the code is damaged (difficulty 4 is outside 5 to 25)"},
+        {std::vector<std::uint8_t>(good.begin(), good.end() - 1),
+         "the code is damaged (it ends inside a field)"},
+        {extra, "the code is damaged (it holds bytes past its last tick's inputs)"},
+        {{}, "the code is damaged (it holds no fields)"},
+    };
+    for (const auto& c : cases) {
+        const host::Expected<RunCode> decoded = sandbox::decodeRunCode(sandbox::armourPayload(c.payload));
+        ASSERT_FALSE(decoded) << c.why;
+        EXPECT_EQ(decoded.error().message, c.why);
+    }
+    EXPECT_EQ(sandbox::decodeRunCode("QLMRUN.AAAA").error().message,
+              "this is not a run code (one begins with \"qlmrun.\")");
+}
+
+// Rounds recorded by freeplay into a history of the test's own.
+struct Recorded {
+    std::filesystem::path folder, history, config;
+    Args args() const { return testing_support::historyAndConfig(history, config); }
+};
+
+Recorded record(const std::string& script) {
+    const std::filesystem::path folder = scratchFolder();
+    Recorded recorded{folder, folder / "h.sqlite", folder / "c.cfg"};
+    const FreeplayResult played = runFreeplay(script, recorded.args());
+    EXPECT_EQ(played.exitCode, 0) << played.all();
+    return recorded;
+}
+
+std::string share(const Recorded& recorded, int id) {
+    const FreeplayResult shared = runCommand(Args(freeplayPath, "--share-run", id, recorded.args()));
+    EXPECT_EQ(shared.exitCode, 0) << shared.all();
+    EXPECT_EQ(shared.lines.size(), 1u) << shared.all();
+    return shared.lines.empty() ? std::string() : shared.lines.front();
+}
+
+FreeplayResult verify(const std::string& codeOrFile) {
+    return runCommand(Args(freeplayPath, "--verify-run", codeOrFile));
+}
+
+// The script that plays pack row 1 by its par inputs, a console line for each change, as keys
+// held and let go do.
+std::string parScript() {
+    const sandbox::PackPar& par = sandbox::packPars()[0];
+    std::string script = "QLM_enabled 1\nquelmara\n";
+    for (int tick = 0; tick < par.ticks + 4; ++tick) {
+        const sandbox::AirInput input = sandbox::inputAt(par.plan, tick);
+        script += "sandbox_input " + std::to_string(input.pitch) + " " + std::to_string(input.yaw) + " " +
+                  std::to_string(input.roll) + "\nsandbox_frames 1\n";
+    }
+    return script;
+}
+
+const std::string autopilotScript = "QLM_enabled 1\nsandbox_autopilot 1\nquelmara\nsandbox_frames 600\n";
+const std::string randomScript = "QLM_training_mode 1\n" + autopilotScript;
+
+TEST(RunCodes, ARecordedRoundSharedVerifiesThroughThePlugin) {
+    const struct {
+        std::string name;
+        std::string script;
+        int id;
+        std::string verified;  // how the line begins
+    } cases[] = {
+        {"keys", parScript(), 1, "Verified: pack round 1, "},
+        {"autopilot, pack", autopilotScript, 3, "Verified: pack round 3, "},
+        {"autopilot, random, first", randomScript, 1, "Verified: a random round of training mode 1, "},
+        {"autopilot, random, after a win", randomScript, 2, "Verified: a random round of training mode 1, "},
+    };
+    for (const auto& c : cases) {
+        const Recorded recorded = record(c.script);
+        const std::string code = share(recorded, c.id);
+        const FreeplayResult verified = verify(code);
+        EXPECT_EQ(verified.exitCode, 0) << c.name << "\n" << verified.all();
+        ASSERT_EQ(verified.lines.size(), 1u) << c.name << "\n" << verified.all();
+        EXPECT_TRUE(verified.lines[0].starts_with(c.verified)) << c.name << "\n" << verified.lines[0];
+        EXPECT_TRUE(verified.lines[0].ends_with(", as claimed)")) << verified.lines[0];
+    }
+}
+
+TEST(RunCodes, ATamperedCodeIsRefusedWithTheLineThatSaysWhy) {
+    const Recorded recorded = record(autopilotScript);
+    const std::string code = share(recorded, 3);
+    const host::Expected<RunCode> run = sandbox::decodeRunCode(code);
+    ASSERT_TRUE(run) << run.error().message;
+    auto reclaimed = [&run](int ticks) {
+        RunCode changed = *run;
+        changed.ticks = ticks;
+        changed.inputs.resize(static_cast<std::size_t>(ticks) * sandbox::inputBytesPerTick);
+        return sandbox::encodeRunCode(changed);
+    };
+    std::string mistyped = code;
+    mistyped[mistyped.size() / 2] = mistyped[mistyped.size() / 2] == 'A' ? 'B' : 'A';
+    const int ticks = run->ticks;
+    const std::string claimed = std::to_string(ticks);
+    const struct {
+        std::string code;
+        std::string line;
+    } cases[] = {
+        {mistyped, "Not verified: the code is damaged (its check does not match: a character is mistyped, missing or extra)"},
+        {reclaimed(ticks - 2),
+         "Not verified: the plugin ended the round on tick " + claimed + ", not the claimed " + std::to_string(ticks - 2)},
+        {reclaimed(ticks - 1),
+         "Not verified: a round of pack row 3 cannot end on an odd tick, as " + std::to_string(ticks - 1) + " claims"},
+        {reclaimed(ticks - 12), "Not verified: the round did not end within " + std::to_string(ticks - 10) +
+                                    " ticks (claimed " + std::to_string(ticks - 12) + ")"},
+        {sandbox::armourPayload([&run] {
+             std::vector<std::uint8_t> payload = sandbox::runCodePayload(*run);
+             payload[0] = 7;
+             return payload;
+         }()),
+         "Not verified: the code was made by format version 7; this build reads version 1"},
+    };
+    for (const auto& c : cases) {
+        const FreeplayResult refused = verify(c.code);
+        EXPECT_EQ(refused.exitCode, 1) << refused.all();
+        EXPECT_EQ(refused.lines, std::vector<std::string>{c.line}) << refused.all();
+    }
+}
+
+TEST(RunCodes, AnExportedFileHoldsTheSharedCodeAndVerifies) {
+    const Recorded recorded = record(autopilotScript);
+    const std::string code = share(recorded, 4);
+    const std::filesystem::path file = recorded.folder / "run.txt";
+    const FreeplayResult exported = runCommand(Args(freeplayPath, "--export-run", 4, file, recorded.args()));
+    EXPECT_EQ(exported.exitCode, 0) << exported.all();
+    EXPECT_TRUE(exported.lines.empty()) << exported.all();
+    EXPECT_EQ(testing_support::fileText(file), code + "\n");
+    const FreeplayResult fromFile = verify(file.string());
+    const FreeplayResult fromCode = verify(code);
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.all();
+    EXPECT_EQ(fromFile.lines, fromCode.lines);
+    ASSERT_EQ(fromFile.lines.size(), 1u) << fromFile.all();
+    EXPECT_TRUE(fromFile.lines[0].starts_with("Verified: pack round 4, ")) << fromFile.lines[0];
+}
+
+TEST(RunCodes, ARoundOrFileThatIsNotThereIsOneLine) {
+    const Recorded recorded = record(autopilotScript);
+    const std::string history = recorded.history.string();
+    const std::filesystem::path missing = recorded.folder / "missing.txt";
+    const std::filesystem::path unwritable = recorded.folder / "no-folder" / "run.txt";
+    const struct {
+        Args args;
+        std::string line;  // how it begins
+    } cases[] = {
+        {Args("--share-run", 99, recorded.args()), "freeplay: no round 99 in " + history},
+        {Args("--export-run", 99, recorded.folder / "x.txt", recorded.args()), "freeplay: no round 99 in " + history},
+        {Args("--export-run", 2, unwritable, recorded.args()), "freeplay: cannot write " + unwritable.string() + ": "},
+        {Args("--verify-run", missing),
+         "freeplay: " + missing.string() + " is neither a run code nor a file that holds one ("},
+        {Args("--verify-run", "qlmrun.AAAA"), "Not verified: the code is damaged ("},
+    };
+    for (const auto& c : cases) {
+        const FreeplayResult failed = runCommand(Args(freeplayPath) + c.args);
+        EXPECT_EQ(failed.exitCode, 1) << failed.all();
+        ASSERT_EQ(failed.lines.size(), 1u) << failed.all();
+        EXPECT_TRUE(failed.lines[0].starts_with(c.line)) << c.line << "\n" << failed.lines[0];
+    }
+    EXPECT_FALSE(std::filesystem::exists(recorded.folder / "x.txt"));
+    const FreeplayResult console =
+        runFreeplay("sandbox_share_run 2\nsandbox_share_run 99\nsandbox_share_run two\n", recorded.args());
+    EXPECT_TRUE(console.has(share(recorded, 2))) << console.all();
+    EXPECT_TRUE(console.has("sandbox_share_run: no round 99 in " + history)) << console.all();
+    EXPECT_TRUE(console.has("sandbox_share_run: usage: sandbox_share_run ID, the number of a recorded round"))
+        << console.all();
+}
+
+}  // namespace
