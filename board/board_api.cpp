@@ -84,7 +84,7 @@ void BoardApi::serveOn(httplib::Server& server) {
             refuse(response, response.status, fmt::format("the request was refused (HTTP {})", response.status));
         }
     });
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+    server.set_exception_handler([](const httplib::Request&, httplib::Response& response, const std::exception_ptr&) {
         refuse(response, 500, "the server failed on this request");
     });
 }
@@ -150,7 +150,8 @@ void BoardApi::addRun(const httplib::Request& request, httplib::Response& respon
     }
     const std::string code = run->get<std::string>();
     const host::Expected<Verdict> verdict = pool_.verify(code);
-    if (!verdict) return reply(response, 422, json{{"verified", false}, {"error", "not verified: " + verdict.error().message}});
+    if (!verdict)
+        return reply(response, 422, json{{"verified", false}, {"error", "not verified: " + verdict.error().message}});
     if (verdict->packRow < firstPackRow || verdict->packRow >= firstPackRow + packRows) {
         return reply(response, 422, json{{"verified", false}, {"error", "only the pack's rounds have boards"}});
     }
@@ -164,13 +165,20 @@ void BoardApi::addRun(const httplib::Request& request, httplib::Response& respon
     if (!id) return storageFailed(response, id.error());
     if (!rank) return storageFailed(response, rank.error());
     reply(response, 201,
-          json{{"verified", true}, {"id", *id}, {"row", verdict->packRow}, {"difficulty", verdict->difficulty},
-               {"ticks", verdict->ticks}, {"seconds", secondsOf(verdict->ticks)}, {"rank", *rank}});
+          json{{"verified", true},
+               {"id", *id},
+               {"row", verdict->packRow},
+               {"difficulty", verdict->difficulty},
+               {"ticks", verdict->ticks},
+               {"seconds", secondsOf(verdict->ticks)},
+               {"rank", *rank}});
 }
 
 void BoardApi::packBoard(const httplib::Request& request, httplib::Response& response) {
-    const std::optional<std::int64_t> difficulty = wholeNumber(request.get_param_value("difficulty"), highestDifficulty);
-    if (!difficulty) return refuse(response, 400, fmt::format("difficulty=N is needed, N from 0 to {}", highestDifficulty));
+    const std::optional<std::int64_t> difficulty =
+        wholeNumber(request.get_param_value("difficulty"), highestDifficulty);
+    if (!difficulty)
+        return refuse(response, 400, fmt::format("difficulty=N is needed, N from 0 to {}", highestDifficulty));
     json rows = json::array();
     std::lock_guard lock(storeMutex_);
     for (int row = firstPackRow; row < firstPackRow + packRows; ++row) {
@@ -178,8 +186,11 @@ void BoardApi::packBoard(const httplib::Request& request, httplib::Response& res
         if (!top) return storageFailed(response, top.error());
         json entries = json::array();
         for (const BoardEntry& entry : *top) {
-            entries.push_back(json{{"rank", entries.size() + 1}, {"name", entry.name}, {"run", entry.run},
-                                   {"ticks", entry.ticks}, {"seconds", secondsOf(entry.ticks)}});
+            entries.push_back(json{{"rank", entries.size() + 1},
+                                   {"name", entry.name},
+                                   {"run", entry.run},
+                                   {"ticks", entry.ticks},
+                                   {"seconds", secondsOf(entry.ticks)}});
         }
         rows.push_back(json{{"row", row}, {"top", entries}});
     }
@@ -187,7 +198,9 @@ void BoardApi::packBoard(const httplib::Request& request, httplib::Response& res
     if (!totals) return storageFailed(response, totals.error());
     json pack = json::array();
     for (const PackTotal& total : *totals) {
-        pack.push_back(json{{"rank", pack.size() + 1}, {"name", total.name}, {"ticks", total.ticks},
+        pack.push_back(json{{"rank", pack.size() + 1},
+                            {"name", total.name},
+                            {"ticks", total.ticks},
                             {"seconds", secondsOf(total.ticks)}});
     }
     reply(response, 200, json{{"difficulty", *difficulty}, {"rows", rows}, {"pack", pack}});
@@ -218,8 +231,12 @@ void BoardApi::player(const httplib::Request& request, httplib::Response& respon
     if (!bests) return storageFailed(response, bests.error());
     json list = json::array();
     for (const PlayerBest& best : *bests) {
-        list.push_back(json{{"row", best.packRow}, {"difficulty", best.difficulty}, {"run", best.run},
-                            {"ticks", best.ticks}, {"seconds", secondsOf(best.ticks)}, {"rank", best.rank}});
+        list.push_back(json{{"row", best.packRow},
+                            {"difficulty", best.difficulty},
+                            {"run", best.run},
+                            {"ticks", best.ticks},
+                            {"seconds", secondsOf(best.ticks)},
+                            {"rank", best.rank}});
     }
     reply(response, 200, json{{"name", name}, {"bests", list}});
 }

@@ -37,8 +37,7 @@ ParsedOptions parseBoardOptions(int argc, char** argv, const std::filesystem::pa
         ->check(CLI::Range(1.0, 1e9))
         ->capture_default_str();
     app.add_option("--plugin", o.plugin, "The plugin library the workers verify runs with")->capture_default_str();
-    app.add_flag("--verify-worker", o.verifyWorker, "Serve as a verifying worker (the server starts these)")
-        ->group("");
+    app.add_flag("--verify-worker", o.verifyWorker, "Serve as a verifying worker (the server starts these)")->group("");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

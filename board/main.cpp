@@ -46,8 +46,8 @@ int serve(const board::BoardOptions& options, const std::filesystem::path& progr
 
 int main(int argc, char** argv) {
     const std::filesystem::path program = sandbox::runningProgramFile(argv[0]);
-    const board::ParsedOptions parsed =
-        board::parseBoardOptions(argc, argv, sandbox::libraryBesideProgram(program.parent_path(), QUELMARA_DEFAULT_PLUGIN));
+    const board::ParsedOptions parsed = board::parseBoardOptions(
+        argc, argv, sandbox::libraryBesideProgram(program.parent_path(), QUELMARA_DEFAULT_PLUGIN));
     if (parsed.exitCode) return *parsed.exitCode;
     if (parsed.options.verifyWorker) return board::runVerifyWorker(parsed.options.plugin);
     ::signal(SIGPIPE, SIG_IGN);

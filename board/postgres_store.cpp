@@ -50,10 +50,14 @@ struct Named {
     const char* text;
 };
 constexpr Named statements[] = {
-    {"add_player", sql::addPlayer}, {"player_by_key_hash", sql::playerByKeyHash},
-    {"player_by_name", sql::playerByName}, {"add_run", sql::addRun},
-    {"rank_of", sql::rankOf}, {"top", sql::top},
-    {"pack_totals", sql::packTotals}, {"run_code", sql::runCode},
+    {"add_player", sql::addPlayer},
+    {"player_by_key_hash", sql::playerByKeyHash},
+    {"player_by_name", sql::playerByName},
+    {"add_run", sql::addRun},
+    {"rank_of", sql::rankOf},
+    {"top", sql::top},
+    {"pack_totals", sql::packTotals},
+    {"run_code", sql::runCode},
     {"bests_of", sql::bestsOf},
 };
 
@@ -103,11 +107,13 @@ PostgresStore::~PostgresStore() { PQfinish(connection_); }
 host::Expected<> PostgresStore::migrate() {
     auto inTransaction = [this]() -> host::Expected<> {
         if (auto done = exec(connection_, migrationLock); !done) return done;
-        if (auto done = exec(connection_, "CREATE TABLE IF NOT EXISTS board_schema (version INTEGER NOT NULL)"); !done) {
+        if (auto done = exec(connection_, "CREATE TABLE IF NOT EXISTS board_schema (version INTEGER NOT NULL)");
+            !done) {
             return done;
         }
-        if (auto done = exec(connection_,
-                             "INSERT INTO board_schema (version) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM board_schema)");
+        if (auto done =
+                exec(connection_,
+                     "INSERT INTO board_schema (version) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM board_schema)");
             !done) {
             return done;
         }
@@ -117,9 +123,9 @@ host::Expected<> PostgresStore::migrate() {
         PQclear(result);
         if (!read) return host::failure("PostgreSQL: the board's schema version cannot be read");
         if (version > schemaVersion) {
-            return host::failure(fmt::format(
-                "the board was made by a later quelmara-board (schema version {}; this one knows {})", version,
-                schemaVersion));
+            return host::failure(
+                fmt::format("the board was made by a later quelmara-board (schema version {}; this one knows {})",
+                            version, schemaVersion));
         }
         for (const Migration& migration : migrations) {
             if (migration.version <= version) continue;
@@ -128,7 +134,7 @@ host::Expected<> PostgresStore::migrate() {
         return {};
     };
     if (auto begun = exec(connection_, "BEGIN"); !begun) return begun;
-    const host::Expected<> done = inTransaction();
+    host::Expected<> done = inTransaction();
     if (!done) {
         static_cast<void>(exec(connection_, "ROLLBACK"));
         return done;
@@ -150,8 +156,8 @@ host::Expected<PostgresStore::Rows> PostgresStore::runOnce(const char* name, con
     std::vector<const char*> pointers;
     pointers.reserve(values.size());
     for (const std::string& value : values) pointers.push_back(value.c_str());
-    PGresult* result = PQexecPrepared(connection_, name, static_cast<int>(values.size()), pointers.data(), nullptr,
-                                      nullptr, 0);
+    PGresult* result =
+        PQexecPrepared(connection_, name, static_cast<int>(values.size()), pointers.data(), nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         PQclear(result);
@@ -192,8 +198,7 @@ host::Expected<std::optional<BoardStore::KeyOwner>> PostgresStore::playerByKeyHa
     return KeyOwner{bigOf((*rows)[0][0]), (*rows)[0][1], (*rows)[0][2]};
 }
 
-host::Expected<std::optional<std::int64_t>> PostgresStore::playerByName(const std::string& nameKey,
-                                                                        std::string& name) {
+host::Expected<std::optional<std::int64_t>> PostgresStore::playerByName(const std::string& nameKey, std::string& name) {
     const host::Expected<Rows> rows = run("player_by_name", {nameKey});
     if (!rows) return tl::unexpected(rows.error());
     if (rows->empty()) return std::nullopt;
@@ -227,10 +232,9 @@ host::Expected<std::vector<BoardEntry>> PostgresStore::top(int packRow, int diff
 }
 
 host::Expected<std::vector<PackTotal>> PostgresStore::packTotals(int difficulty) {
-    const host::Expected<Rows> rows =
-        run("pack_totals", {std::to_string(difficulty), std::to_string(firstPackRow),
-                            std::to_string(firstPackRow + packRows - 1), std::to_string(packRows),
-                            std::to_string(boardTop)});
+    const host::Expected<Rows> rows = run("pack_totals", {std::to_string(difficulty), std::to_string(firstPackRow),
+                                                          std::to_string(firstPackRow + packRows - 1),
+                                                          std::to_string(packRows), std::to_string(boardTop)});
     if (!rows) return tl::unexpected(rows.error());
     std::vector<PackTotal> totals;
     for (const auto& row : *rows) totals.push_back({row[0], bigOf(row[1])});
@@ -248,7 +252,8 @@ host::Expected<std::vector<PlayerBest>> PostgresStore::bestsOf(std::int64_t play
     const host::Expected<Rows> rows = run("bests_of", {std::to_string(player)});
     if (!rows) return tl::unexpected(rows.error());
     std::vector<PlayerBest> bests;
-    for (const auto& row : *rows) bests.push_back({numberOf(row[0]), numberOf(row[1]), bigOf(row[3]), numberOf(row[2]), 0});
+    for (const auto& row : *rows)
+        bests.push_back({numberOf(row[0]), numberOf(row[1]), bigOf(row[3]), numberOf(row[2]), 0});
     for (PlayerBest& best : bests) {
         const host::Expected<int> rank = rankOf(player, best.packRow, best.difficulty, best.ticks);
         if (!rank) return tl::unexpected(rank.error());

@@ -96,8 +96,7 @@ host::Expected<> SqliteStore::migrate() {
     return {};
 }
 
-host::Expected<std::optional<std::int64_t>> SqliteStore::addPlayer(const std::string& name,
-                                                                   const std::string& nameKey,
+host::Expected<std::optional<std::int64_t>> SqliteStore::addPlayer(const std::string& name, const std::string& nameKey,
                                                                    const std::string& keyHash) {
     Statement add(db_, sql::addPlayer);
     add.bindText(1, name);

@@ -108,7 +108,8 @@ host::Expected<std::string> WorkerPool::readLine(Worker& worker, std::chrono::mi
             worker.pending.erase(0, newline + 1);
             return line;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             return host::failure(fmt::format("the verifier took longer than {} ms", settings_.timeLimit.count()));
         }

@@ -49,8 +49,8 @@ public:
 private:
     struct Worker {
         pid_t pid = -1;
-        int requests = -1;  // we write
-        int answers = -1;   // we read
+        int requests = -1;    // we write
+        int answers = -1;     // we read
         std::string pending;  // read past the last answer
     };
     [[nodiscard]] host::Expected<> spawn(Worker& worker);

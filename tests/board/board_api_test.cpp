@@ -99,9 +99,10 @@ TEST_P(BoardApi, NamesFollowTheRulesAndAreUniqueRegardlessOfCase) {
         std::string name;
         int status;
     } cases[] = {
-        {"abc", 201},           {"Ana_1", 201},      {std::string(24, 'x'), 201}, {"a-b_C9", 201},
-        {"ab", 400},            {std::string(25, 'y'), 400}, {"an a", 400},        {"ana!", 400},
-        {"Ã¤bc", 400},         {"", 400},           {"ANA_1", 409},              {"ana_1", 409},
+        {"abc", 201},    {"Ana_1", 201}, {std::string(24, 'x'), 201},
+        {"a-b_C9", 201}, {"ab", 400},    {std::string(25, 'y'), 400},
+        {"an a", 400},   {"ana!", 400},  {"Ã¤bc", 400},
+        {"", 400},       {"ANA_1", 409}, {"ana_1", 409},
     };
     for (const auto& c : cases) {
         const Answer answer = post(*server, "/api/players", json{{"name", c.name}}.dump());
@@ -215,7 +216,8 @@ TEST_P(BoardApi, KeysPathsAndBodiesAreCheckedWithOneErrorEach) {
         {post(*server, "/api/runs", code, key.substr(1)), 401, "a player's key is needed"},
         {post(*server, "/api/runs", "[1]", key), 400, "the body is not a JSON object"},
         {post(*server, "/api/runs", R"({"code": "x"})", key), 400, "the body needs a \"run\" string"},
-        {post(*server, "/api/runs", json{{"run", std::string(8192, 'q')}}.dump(), key), 413, "the request is too large"},
+        {post(*server, "/api/runs", json{{"run", std::string(8192, 'q')}}.dump(), key), 413,
+         "the request is too large"},
         {get(*server, "/api/boards/pack"), 400, "difficulty=N is needed"},
         {get(*server, "/api/boards/pack?difficulty=-1"), 400, "difficulty=N is needed"},
         {get(*server, "/api/boards/pack?difficulty=999"), 400, "difficulty=N is needed"},
@@ -258,7 +260,8 @@ TEST_P(BoardApi, AWorkerThatCrashesOrHangsIsReplacedAndTheRunRefused) {
         ::kill(*before.begin(), SIGSEGV);
         const Answer crashed = submit(*server, key, code);
         EXPECT_EQ(crashed.status, 422);
-        EXPECT_TRUE(crashed.body["error"].get<std::string>().starts_with("not verified: the verifier stopped on signal 11"))
+        EXPECT_TRUE(
+            crashed.body["error"].get<std::string>().starts_with("not verified: the verifier stopped on signal 11"))
             << crashed.body;
         const std::set<pid_t> after = server->workers();
         EXPECT_EQ(after.size(), 1U);
@@ -277,9 +280,9 @@ TEST_P(BoardApi, AWorkerThatCrashesOrHangsIsReplacedAndTheRunRefused) {
 
 TEST(BoardServer, AWorkerPastItsMemoryBoundKeepsTheServerFromStarting) {
     const std::filesystem::path folder = testing_support::scratchFolder();
-    const testing_support::FreeplayResult result = testing_support::runCommand(Args(
-        testing_support::boardPath, "--port", 0, "--db", "sqlite:" + (folder / "b.db").string(), "--workers", 1,
-        "--worker-memory-mb", 16));
+    const testing_support::FreeplayResult result = testing_support::runCommand(
+        Args(testing_support::boardPath, "--port", 0, "--db", "sqlite:" + (folder / "b.db").string(), "--workers", 1,
+             "--worker-memory-mb", 16));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.starting("quelmara-board: a verifying worker did not start: ").size(), 1U) << result.all();
     std::filesystem::remove_all(folder);

@@ -105,14 +105,14 @@ public:
         char name[] = "/tmp/quelmara-board-pg-XXXXXX";
         if (!::mkdtemp(name)) return;
         folder_ = name;
-        started_ = runCommand(Args("chown", "postgres:postgres", folder_)).exitCode == 0 &&
-                   asPostgres(Args(std::string(bin) + "/initdb", "-D", folder_ / "data", "-A", "trust", "-U",
-                                   "postgres", "--no-sync")) &&
-                   asPostgres(Args(std::string(bin) + "/pg_ctl", "-D", folder_ / "data", "-l", folder_ / "log.txt",
-                                   "-w", "-t", "120", "-o",
-                                   "-k " + folder_.string() + " -p " + std::to_string(port) +
-                                       " -c listen_addresses= -c fsync=off",
-                                   "start"));
+        started_ =
+            runCommand(Args("chown", "postgres:postgres", folder_)).exitCode == 0 &&
+            asPostgres(Args(std::string(bin) + "/initdb", "-D", folder_ / "data", "-A", "trust", "-U", "postgres",
+                            "--no-sync")) &&
+            asPostgres(Args(
+                std::string(bin) + "/pg_ctl", "-D", folder_ / "data", "-l", folder_ / "log.txt", "-w", "-t", "120",
+                "-o", "-k " + folder_.string() + " -p " + std::to_string(port) + " -c listen_addresses= -c fsync=off",
+                "start"));
     }
     ~LocalPostgres() {
         if (started_) {
