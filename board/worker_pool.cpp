@@ -38,6 +38,8 @@ bool writeAll(int fd, const std::string& text) {
     if (in < 0 || out < 0 || ::dup2(in, workerRequests) < 0 || ::dup2(out, workerAnswers) < 0) ::_exit(127);
     const int nothing = ::open("/dev/null", O_RDWR);
     if (nothing >= 0) ::dup2(nothing, 1);
+    // Nothing else of the server's: its listening socket, its database's files.
+    ::close_range(workerAnswers + 1, ~0U, 0);
     ::execv(program, argv);
     ::_exit(127);
 }

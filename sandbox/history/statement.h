@@ -40,7 +40,8 @@ public:
         return *this;
     }
     Statement& bindText(int index, const std::string& text) {
-        if (statement_) sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        if (statement_)
+            sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         return *this;
     }
     // SQLITE_ROW while rows come, SQLITE_DONE at the end, an error code otherwise. Read the
