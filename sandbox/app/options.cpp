@@ -115,6 +115,12 @@ public:
         while (text.ends_with("\n\n")) text.pop_back();
         return text;
     }
+    // --export-run's type name shows its two words already; CLI11 would add " x 2".
+    std::string make_option_opts(const CLI::Option* option) const override {
+        std::string text = CLI::Formatter::make_option_opts(option);
+        if (const std::size_t at = text.find(" x 2"); at != std::string::npos) text.erase(at, 4);
+        return text;
+    }
 };
 
 // --share-run, --export-run and --verify-run.

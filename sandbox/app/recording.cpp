@@ -48,8 +48,8 @@ std::unique_ptr<host::CommandOwner> commandsWithoutHistory(sandbox::Sandbox& san
         const char* name;
         const char* needs;
     } needing[] = {{sandbox::playbackCommandName, "playing a round back"},
-                         {sandbox::coachCommand, "coaching"},
-                         {sandbox::shareRunCommand, "sharing a round"}};
+                   {sandbox::coachCommand, "coaching"},
+                   {sandbox::shareRunCommand, "sharing a round"}};
     for (const auto& command : needing) {
         const std::string line =
             fmt::format("{}: {} needs the round history, and {}", command.name, command.needs, why);

@@ -103,7 +103,8 @@ host::Expected<std::vector<std::uint8_t>> unarmourPayload(std::string_view text)
     }
     bytes.resize(bytes.size() - checkBytes);
     if (crc32(bytes.data(), bytes.size()) != check) {
-        return host::failure("the code is damaged (its check does not match: a character is mistyped, missing or extra)");
+        return host::failure(
+            "the code is damaged (its check does not match: a character is mistyped, missing or extra)");
     }
     return bytes;
 }

@@ -47,8 +47,8 @@ std::string encodeRunCode(const RunCode& run) { return armourPayload(runCodePayl
 host::Expected<RunCode> decodeRunPayload(const std::vector<std::uint8_t>& payload) {
     if (payload.empty()) return damaged("it holds no fields");
     if (payload[0] != runCodeVersion) {
-        return host::failure(
-            fmt::format("the code was made by format version {}; this build reads version {}", payload[0], runCodeVersion));
+        return host::failure(fmt::format("the code was made by format version {}; this build reads version {}",
+                                         payload[0], runCodeVersion));
     }
     std::size_t at = 1;
     RunCode run;
@@ -70,8 +70,8 @@ host::Expected<RunCode> decodeRunPayload(const std::vector<std::uint8_t>& payloa
     run.ticks = static_cast<int>(*ticks);
     if (run.ticks < 1) return damaged("it claims no tick");
     if (run.ticks > longestPlayableTicks) {
-        return host::failure(fmt::format("the run lasts {} ticks, more than the {} a playback takes", run.ticks,
-                                         longestPlayableTicks));
+        return host::failure(
+            fmt::format("the run lasts {} ticks, more than the {} a playback takes", run.ticks, longestPlayableTicks));
     }
     const std::uint64_t mostEntropy = run.mode == DefaultPack ? 0 : static_cast<std::uint64_t>(mostEntropyBytes);
     const host::Expected<std::uint64_t> entropyBytes = readVarint(payload, at, mostEntropy);

@@ -62,9 +62,8 @@ ShareCommand::ShareCommand(Sandbox& sandbox, HistoryDb& history)
                                  words.size() == 2 ? parseNumber<std::int64_t>(words[1]) : std::nullopt;
                              host::Console& console = sandbox_.host().console();
                              if (!id || *id < 1) {
-                                 return console.log(fmt::format(
-                                     "{}: usage: {} ID, the number of a recorded round", shareRunCommand,
-                                     shareRunCommand));
+                                 return console.log(fmt::format("{}: usage: {} ID, the number of a recorded round",
+                                                                shareRunCommand, shareRunCommand));
                              }
                              const host::Expected<std::string> code = shareRun(history_, *id);
                              console.log(code ? *code : fmt::format("{}: {}", shareRunCommand, code.error().message));

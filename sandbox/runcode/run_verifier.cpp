@@ -13,8 +13,13 @@ namespace {
 
 // Best times no round can beat, so that the rounds on the way set none.
 constexpr char unbeatableBestTimes[] = "0,0,0,0,0,0,0,0,0,0,";
-// The autopilot gets this long for each round it wins on the way.
-constexpr int ticksPerRoundOnTheWay = TICKS_PER_SECOND * 60;
+// A round won on the way ends within this many frames: its target is shown on its first, and the
+// plugin checks every second.
+constexpr int framesPerRoundOnTheWay = 4;
+// How far beside its target, in yaw angle units (about 1.1 degrees), a round on the way puts the
+// car: the plugin's check works the angle out by acos of a dot product, which for the very
+// rotation can come out just above 1 and so never accept it.
+constexpr int besideTarget = 200;
 
 }  // namespace
 
@@ -41,6 +46,9 @@ host::Expected<std::unique_ptr<RunVerifier>> RunVerifier::load(const std::filesy
         return host::failure(said.empty() ? "the plugin cannot be loaded" : said);
     }
     sandbox->host().console().setLogSink([](const std::string&) {});
+    // The autopilot never steers a verified run, and the round's par is not asked: nothing waits
+    // for the plans the sandbox makes as a round begins.
+    sandbox->setPlanTiming(PlanTiming::WhenReady);
     return std::make_unique<RunVerifier>(Key{}, std::move(sandbox), plugin);
 }
 
@@ -52,46 +60,52 @@ RunVerifier::RunVerifier(Key, std::unique_ptr<Sandbox> sandbox, std::filesystem:
 
 RunVerifier::~RunVerifier() { sandbox_->removeRoundListener(watch_.get()); }
 
+// Each round on the way is won at once: from its first frame that shows its target on, the car
+// is put beside it (as sandbox_rotation puts it), and the plugin ends the round on its next check.
 bool RunVerifier::winRounds(int atLeast, int packRound) {
-    sandbox_->setAutopilot(true);
     for (int won = 0; won < atLeast || (packRound > 0 && sandbox_->markedRow() != packRound);) {
         const int before = sandbox_->roundsEnded();
-        for (int tick = 0; sandbox_->roundsEnded() == before; ++tick) {
-            if (tick > ticksPerRoundOnTheWay) return false;
+        for (int frame = 0; sandbox_->roundsEnded() == before; ++frame) {
+            if (frame > framesPerRoundOnTheWay) return false;
             sandbox_->runFrame();
+            const std::optional<Rotator> target = sandbox_->currentTarget();
+            if (target && sandbox_->roundsEnded() == before) {
+                const int yaw = target->Yaw > 0 ? target->Yaw - besideTarget : target->Yaw + besideTarget;
+                sandbox_->runLine(fmt::format("sandbox_rotation {} {} {}", target->Pitch, yaw, target->Roll));
+            }
         }
         if (++won > static_cast<int>(packRoundCount) + 1) return false;
     }
-    sandbox_->setAutopilot(false);
     return true;
 }
 
-// The plugin can end a round only on every second frame, counted across rounds: freshly loaded,
-// its first frame can end one, and a won round leaves the count so that the next can end on its
-// even frames. An odd claimed length is a round set up straight by the start command, an even one
-// a round that follows a won round.
+// The plugin can end a round only on every second frame, counted across rounds; a won round
+// leaves the count so that the next round can end on its even frames, and one frame more of that
+// round so that a round the start command sets up next can end on its odd frames. So the training
+// is started and a round won first, whatever the runs before left: then an even claimed length is
+// the round that follows (or a later row's, more rounds won), an odd one a round set up straight
+// by the start command after one frame more.
 host::Expected<> RunVerifier::reachRound(const RunCode& run) {
     const bool followsAWin = run.ticks % 2 == 0;
     const bool random = run.mode != DefaultPack;
     // The start command sets up the pack's first row; any other follows a won round.
     if (!followsAWin && !random && run.packRound != 1) {
-        return host::failure(fmt::format("a round of pack row {} cannot end on an odd tick, as {} claims",
-                                         run.packRound, run.ticks));
+        return host::failure(
+            fmt::format("a round of pack row {} cannot end on an odd tick, as {} claims", run.packRound, run.ticks));
     }
+    sandbox_->runLine(console_names::startCommand);
     bool reached = true;
     if (!followsAWin) {
+        reached = winRounds(1, 0);
+        sandbox_->runFrame();
         if (random) entropy::feed(run.entropy);
         sandbox_->runLine(console_names::startCommand);
-    } else if (random) {
-        sandbox_->runLine(console_names::startCommand);
-        entropy::feed(run.entropy);
-        reached = winRounds(1, 0);
     } else {
-        sandbox_->runLine(console_names::startCommand);
-        reached = winRounds(1, run.packRound);
+        if (random) entropy::feed(run.entropy);
+        reached = winRounds(1, random ? 0 : run.packRound);
     }
     entropy::stopFeeding();
-    if (!reached) return host::failure("the autopilot could not bring the training to its round");
+    if (!reached) return host::failure("the training could not be brought to its round");
     return {};
 }
 
@@ -101,8 +115,10 @@ host::Expected<VerifiedRun> RunVerifier::verify(const RunCode& run) {
             "this build cannot hand the plugin the random numbers a random round was set up with (pack rounds verify)");
     }
     host::Host& host = sandbox_->host();
-    static_cast<void>(host.unloadPlugin(pluginName_));
-    if (!sandbox_->loadPlugin(plugin_)) return host::failure("the plugin cannot be loaded again");
+    // Loaded once for all runs; a console line of a run's cannot unload it, but be sure.
+    if (host.plugin(pluginName_) == nullptr && !sandbox_->loadPlugin(plugin_)) {
+        return host::failure("the plugin cannot be loaded again");
+    }
     const auto set = [&host](const char* name, const std::string& value) {
         if (const pluginsdk::ObjectId id = host.console().find(name)) host.console().setValue(id, value);
     };
@@ -122,8 +138,8 @@ host::Expected<VerifiedRun> RunVerifier::verify(const RunCode& run) {
     for (int tick = 0; tick < run.ticks + verifyGraceTicks && !watch_->ended; ++tick) sandbox_->runFrame();
     sandbox_->feedInputs({});
     if (!watch_->ended) {
-        return host::failure(fmt::format("the round did not end within {} ticks (claimed {})",
-                                         run.ticks + verifyGraceTicks, run.ticks));
+        return host::failure(
+            fmt::format("the round did not end within {} ticks (claimed {})", run.ticks + verifyGraceTicks, run.ticks));
     }
     if (*watch_->ended != run.ticks) {
         return host::failure(

@@ -18,8 +18,8 @@ namespace {
 
 using sandbox::RunCode;
 using testing_support::Args;
-using testing_support::FreeplayResult;
 using testing_support::freeplayPath;
+using testing_support::FreeplayResult;
 using testing_support::runCommand;
 using testing_support::runFreeplay;
 using testing_support::scratchFolder;
@@ -120,8 +120,7 @@ TEST(RunCode, PayloadsThatHoldWhatNoRunCanAreRefusedWithTheirReason) {
         {with(0, 2), "the code was made by format version 2; this build reads version 1"},
         {with(2, 11), "the code is damaged (its pack row is past the pack's last)"},
         {with(3, 4), "the code is damaged (difficulty 4 is outside 5 to 25)"},
-        {std::vector<std::uint8_t>(good.begin(), good.end() - 1),
-         "the code is damaged (it ends inside a field)"},
+        {std::vector<std::uint8_t>(good.begin(), good.end() - 1), "the code is damaged (it ends inside a field)"},
         {extra, "the code is damaged (it holds bytes past its last tick's inputs)"},
         {{}, "the code is damaged (it holds no fields)"},
     };
@@ -217,9 +216,10 @@ TEST(RunCodes, ATamperedCodeIsRefusedWithTheLineThatSaysWhy) {
         std::string code;
         std::string line;
     } cases[] = {
-        {mistyped, "Not verified: the code is damaged (its check does not match: a character is mistyped, missing or extra)"},
-        {reclaimed(ticks - 2),
-         "Not verified: the plugin ended the round on tick " + claimed + ", not the claimed " + std::to_string(ticks - 2)},
+        {mistyped,
+         "Not verified: the code is damaged (its check does not match: a character is mistyped, missing or extra)"},
+        {reclaimed(ticks - 2), "Not verified: the plugin ended the round on tick " + claimed + ", not the claimed " +
+                                   std::to_string(ticks - 2)},
         {reclaimed(ticks - 1),
          "Not verified: a round of pack row 3 cannot end on an odd tick, as " + std::to_string(ticks - 1) + " claims"},
         {reclaimed(ticks - 12), "Not verified: the round did not end within " + std::to_string(ticks - 10) +
