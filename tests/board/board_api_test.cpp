@@ -5,6 +5,7 @@
 
 #include "console_names.h"
 #include "par.h"
+#include "player_key.h"
 #include "run_code.h"
 #include "turn_search.h"
 
@@ -119,8 +120,12 @@ TEST_P(BoardApi, NamesFollowTheRulesAndAreUniqueRegardlessOfCase) {
     const Answer found = get(*server, "/api/players/ana_1");
     EXPECT_EQ(found.status, 200);
     EXPECT_EQ(found.body["name"], "Ana_1");
-    EXPECT_NE(registered(*server, "Key_one"), registered(*server, "Key_two"));
-    EXPECT_EQ(server->output().find("Key_one"), std::string::npos) << "no player's key or name in the log";
+    const std::string key = registered(*server, "Key_one");
+    EXPECT_NE(key, registered(*server, "Key_two"));
+    EXPECT_EQ(submit(*server, key, "hello").status, 422);
+    const std::string log = server->output();
+    EXPECT_EQ(log.find(key), std::string::npos) << log;
+    EXPECT_EQ(log.find(board::keyHash(key)), std::string::npos) << log;
 }
 
 TEST_P(BoardApi, RealRunsAreVerifiedRankedAndListed) {
