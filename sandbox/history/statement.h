@@ -39,6 +39,11 @@ public:
         }
         return *this;
     }
+    Statement& bindText(int index, const std::string& text) {
+        if (statement_)
+            sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
     // SQLITE_ROW while rows come, SQLITE_DONE at the end, an error code otherwise. Read the
     // columns below only after SQLITE_ROW.
     [[nodiscard]] int step() {

@@ -1,0 +1,35 @@
+// quelmara-board's command line.
+#pragma once
+
+#include "board_api.h"
+#include "worker_pool.h"
+
+#include "failure.h"
+
+#include <filesystem>
+#include <string>
+
+namespace board {
+
+struct BoardOptions {
+    std::string listen = "127.0.0.1";
+    int port = 8737;  // 0: any free port (the line it prints names it)
+    std::string db = "sqlite:quelmara-board.db";
+    int workers = 0;  // 0: one per core
+    int verifyMs = 10000;
+    int workerMemoryMb = 2048;
+    Limits limits;
+    // The worker's mode (started by the server itself).
+    bool verifyWorker = false;
+    std::filesystem::path plugin;
+};
+
+// The options, or nullopt with the exit code where the command line said to stop (--help) or
+// was wrong (CLI11 has printed why).
+struct ParsedOptions {
+    BoardOptions options;
+    std::optional<int> exitCode;
+};
+ParsedOptions parseBoardOptions(int argc, char** argv, const std::filesystem::path& defaultPlugin);
+
+}  // namespace board

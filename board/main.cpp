@@ -1,0 +1,55 @@
+// quelmara-board: the board server, or (--verify-worker) one of its verifying workers.
+#include "board_api.h"
+#include "board_options.h"
+#include "open_store.h"
+#include "program_files.h"
+#include "verify_worker.h"
+#include "worker_pool.h"
+
+#include <httplib.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+int serve(const board::BoardOptions& options, const std::filesystem::path& program) {
+    host::Expected<std::unique_ptr<board::BoardStore>> store = board::openStore(options.db);
+    if (!store) {
+        std::fprintf(stderr, "quelmara-board: %s\n", store.error().message.c_str());
+        return 1;
+    }
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    board::WorkerPool pool({program, options.plugin, options.workers > 0 ? options.workers : cores,
+                            std::chrono::milliseconds(options.verifyMs), std::chrono::milliseconds(60000),
+                            static_cast<std::size_t>(options.workerMemoryMb) * 1024 * 1024});
+    if (const host::Expected<> started = pool.start(); !started) {
+        std::fprintf(stderr, "quelmara-board: %s\n", started.error().message.c_str());
+        return 1;
+    }
+    board::BoardApi api(**store, pool, options.limits);
+    httplib::Server server;
+    api.serveOn(server);
+    const int port = options.port == 0 ? server.bind_to_any_port(options.listen)
+                                       : (server.bind_to_port(options.listen, options.port) ? options.port : -1);
+    if (port < 0) {
+        std::fprintf(stderr, "quelmara-board: cannot listen on %s port %d\n", options.listen.c_str(), options.port);
+        return 1;
+    }
+    std::printf("quelmara-board: listening on http://%s:%d/\n", options.listen.c_str(), port);
+    std::fflush(stdout);
+    return server.listen_after_bind() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::filesystem::path program = sandbox::runningProgramFile(argv[0]);
+    const board::ParsedOptions parsed = board::parseBoardOptions(
+        argc, argv, sandbox::libraryBesideProgram(program.parent_path(), QUELMARA_DEFAULT_PLUGIN));
+    if (parsed.exitCode) return *parsed.exitCode;
+    if (parsed.options.verifyWorker) return board::runVerifyWorker(parsed.options.plugin);
+    ::signal(SIGPIPE, SIG_IGN);
+    return serve(parsed.options, program);
+}
