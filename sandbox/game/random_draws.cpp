@@ -120,8 +120,8 @@ std::optional<std::vector<std::int32_t>> drawsFromBytes(int mode, std::span<cons
 host::Expected<std::vector<std::uint8_t>> bytesForDraws(int mode, std::span<const std::int32_t> draws) {
     const std::span<const DrawRange> ranges = drawRanges(mode);
     if (draws.size() != ranges.size()) {
-        return host::failure(fmt::format("a round of training mode {} draws {} numbers, not {}", mode, ranges.size(),
-                                         draws.size()));
+        return host::failure(
+            fmt::format("a round of training mode {} draws {} numbers, not {}", mode, ranges.size(), draws.size()));
     }
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; i < ranges.size(); ++i) {

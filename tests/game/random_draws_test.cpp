@@ -1,7 +1,7 @@
 // The plugin's random draws: the numbers a round drew, made into bytes for this build's C++
 // library and read back from them, and the real plugin setting exactly those numbers up.
-#include "entropy_tap.h"
 #include "random_draws.h"
+#include "entropy_tap.h"
 #include "sandbox.h"
 
 #include <gtest/gtest.h>

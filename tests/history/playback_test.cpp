@@ -173,13 +173,15 @@ TEST(Playback, ARandomRoundPlaysBackFromItsDrawsWhateverBytesItKeeps) {
     const std::int64_t rounds = queried(recorded.history, "SELECT count(*) FROM rounds");
     ASSERT_GE(queried(recorded.history, "SELECT count(*) FROM rounds WHERE mode = 2"), 1);
     ASSERT_GE(queried(recorded.history, "SELECT count(*) FROM rounds WHERE mode = 1 AND NOT replay"), 2);
-    EXPECT_EQ(queried(recorded.history, "SELECT count(*) FROM rounds WHERE NOT replay AND length(draws) <> "
-                                        "(CASE mode WHEN 1 THEN 24 ELSE 12 END)"),
+    EXPECT_EQ(queried(recorded.history,
+                      "SELECT count(*) FROM rounds WHERE NOT replay AND length(draws) <> "
+                      "(CASE mode WHEN 1 THEN 24 ELSE 12 END)"),
               0)
         << "six numbers in Endless Random, three in the other random modes";
     edit(recorded.history, "UPDATE rounds SET entropy = randomblob(length(draws)) WHERE length(draws) > 0");
     std::string script = "QLM_enabled 1\n";
-    for (std::int64_t id = 1; id <= rounds; ++id) script += "sandbox_replay " + std::to_string(id) + "\nsandbox_frames 800\n";
+    for (std::int64_t id = 1; id <= rounds; ++id)
+        script += "sandbox_replay " + std::to_string(id) + "\nsandbox_frames 800\n";
     const auto playbacks = runFreeplay(script, recorded.args());
     ASSERT_EQ(playbacks.exitCode, 0) << playbacks.all();
     const auto ended = playbacks.starting("Replay of round ");
@@ -187,8 +189,8 @@ TEST(Playback, ARandomRoundPlaysBackFromItsDrawsWhateverBytesItKeeps) {
     for (const std::string& line : ended) asRecorded += line.find(", as recorded") != std::string::npos ? 1 : 0;
     EXPECT_EQ(asRecorded, rounds) << playbacks.all();
 
-    const std::string damaged = "sandbox_replay: round 1 cannot be played back: its row in " +
-                                recorded.history.string() + " is damaged (";
+    const std::string damaged =
+        "sandbox_replay: round 1 cannot be played back: its row in " + recorded.history.string() + " is damaged (";
     struct Case {
         std::string draws;
         std::string why;
