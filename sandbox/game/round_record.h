@@ -54,7 +54,7 @@ struct RoundRecord {
     // The numbers it made of them (random_draws.h), which set the same round up on every build;
     // none in a round of the pack, a round it repeated, and one recorded before they were kept.
     std::vector<std::int32_t> draws;
-    std::vector<std::uint8_t> inputs;   // appendInput() form, one entry per tick
+    std::vector<std::uint8_t> inputs;  // appendInput() form, one entry per tick
 };
 
 }  // namespace sandbox
