@@ -35,8 +35,11 @@ public:
     result_type operator()() {
         result_type value = 0;
         if (bytes_.size() < bytesPerValue) {
+            // Past the end, the highest value and zero by turns, one of which every mapping known
+            // takes at once, so that a distribution drawing again and again comes to an end.
             ranOut_ = true;
-            return value;
+            pastTheEnd_ = !pastTheEnd_;
+            return pastTheEnd_ ? max() : min();
         }
         std::memcpy(&value, bytes_.data(), bytesPerValue);
         bytes_ = bytes_.subspan(bytesPerValue);
@@ -50,6 +53,7 @@ public:
 private:
     std::span<const std::uint8_t> bytes_;
     bool ranOut_ = false;
+    bool pastTheEnd_ = false;
     int taken_ = 0;
 };
 
