@@ -25,6 +25,8 @@ set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
 #   callMain              runs main again in the same runtime (the tests' node runs: rounds, then
 #                         --stats over the same in-memory files)
 #   ccall                 the page's console lines (quelmara.run in sandbox/page/page.js)
+#   FS                    the in-memory files, which the tests' node runs copy a history into and
+#                         out of (tests/web/run_with_history.cjs)
 #   --pre-js pre.js       the page's files kept in IndexedDB (sandbox/page/pre.js)
 # The runtime stays after main returns (EXIT_RUNTIME off, emscripten's default), as the page's
 # frame loop needs; node still ends with main's status once nothing is left to run.
@@ -34,7 +36,7 @@ function(quelmara_web_program target)
     -sALLOW_MEMORY_GROWTH=1
     -sENVIRONMENT=web,node
     -sFORCE_FILESYSTEM=1
-    -sEXPORTED_RUNTIME_METHODS=callMain,ccall
+    -sEXPORTED_RUNTIME_METHODS=callMain,ccall,FS
     "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/compat/emscripten/node_wasm.js"
     "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/sandbox/page/pre.js")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/compat/emscripten/node_wasm.js

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <system_error>
 #include <utility>
 
@@ -124,15 +124,24 @@ Expected<> ReplacingFile::openReal(const std::filesystem::path& real, std::optio
     real_ = real;
     // A name nobody can guess, made only where none is (O_EXCL); a new file's mode is 0666 less
     // the umask, as the file would have had if written in place.
-    std::random_device draws;
+    // Drawn from the device itself, not through std::random_device, which in the browser build's
+    // C++ library calls getentropy: freeplay stands in for that to keep the plugin's own draws.
+    std::FILE* const device = std::fopen("/dev/urandom", "rb");
+    auto draw = [device] {
+        std::uint32_t value = 0;
+        if (!device || std::fread(&value, sizeof value, 1, device) != 1) value = static_cast<std::uint32_t>(::getpid());
+        return value;
+    };
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         std::filesystem::path candidate = real;
-        candidate += fmt::format(".{:08x}{:08x}.new", draws(), draws());
+        candidate += fmt::format(".{:08x}{:08x}.new", draw(), draw());
         fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? 0600 : 0666);
         if (fd_ >= 0) temporary_ = std::move(candidate);
         if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd_ < 0) return failure(fmt::format("cannot make a temporary file beside it: {}", systemError()));
+    const std::string whyNot = fd_ < 0 ? systemError() : std::string();
+    if (device) std::fclose(device);
+    if (fd_ < 0) return failure(fmt::format("cannot make a temporary file beside it: {}", whyNot));
     if (mode && ::fchmod(fd_, static_cast<mode_t>(*mode)) != 0) failure_ = Failure{systemError()};
     return {};
 }

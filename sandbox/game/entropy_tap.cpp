@@ -7,6 +7,8 @@
 
 #if defined(__linux__)
 #include <sys/random.h>
+#elif defined(__EMSCRIPTEN__)
+#include <cstdio>
 #elif defined(_WIN32)
 #include "windows_api.h"
 
@@ -32,10 +34,12 @@ Tap& tap() {
     return instance;
 }
 
-#if defined(__linux__)
+#if defined(__linux__) || defined(__EMSCRIPTEN__)
 // getentropy() hands out at most this many bytes a call.
 constexpr std::size_t maxBytesPerCall = 256;
+#endif
 
+#if defined(__linux__)
 [[nodiscard]] int fromKernel(std::uint8_t* out, std::size_t length) {
     std::size_t done = 0;
     while (done < length) {
@@ -47,6 +51,12 @@ constexpr std::size_t maxBytesPerCall = 256;
         done += static_cast<std::size_t>(got);
     }
     return 0;
+}
+#elif defined(__EMSCRIPTEN__)
+// The runtime's own device, which draws from the browser's (or node's) cryptographic source.
+[[nodiscard]] int fromKernel(std::uint8_t* out, std::size_t length) {
+    static std::FILE* const device = std::fopen("/dev/urandom", "rb");
+    return device && std::fread(out, 1, length, device) == length ? 0 : -1;
 }
 #endif
 
@@ -108,7 +118,7 @@ bool divertRandS() {
 }  // namespace
 
 bool tapped() {
-#if defined(__linux__)
+#if defined(__linux__) || defined(__EMSCRIPTEN__)
     return true;
 #elif defined(_WIN32)
     return diverted.load();
@@ -151,9 +161,10 @@ void stopFeeding() { feed({}); }
 
 }  // namespace sandbox::entropy
 
-#if defined(__linux__)
-// Stands in for the C library's getentropy() in the whole process (the program's own definition
-// comes first in the dynamic linker's search).
+#if defined(__linux__) || defined(__EMSCRIPTEN__)
+// Stands in for the C library's getentropy() in the whole process (on Linux the program's own
+// definition comes first in the dynamic linker's search; in the browser build, linked statically,
+// it takes the place of the runtime's).
 extern "C" int getentropy(void* buffer, std::size_t length) {
     using namespace sandbox::entropy;
     if (length > maxBytesPerCall) {

@@ -1,8 +1,9 @@
 // The operating system's random source as the plugin sees it, tapped by the sandbox.
 //
 // The plugin draws its random orientations through std::random_device("getentropy"), which the
-// C++ library turns into calls of getentropy(). freeplay defines getentropy itself (Linux), so
-// those calls land here. On Windows, MinGW's C++ library (linked into the plugin library) draws
+// C++ library turns into calls of getentropy(), as the browser build's does for its
+// std::random_device. freeplay defines getentropy itself (Linux, the browser), so those calls
+// land here. On Windows, MinGW's C++ library (linked into the plugin library) draws
 // through the C runtime's rand_s, which tapPluginSource diverts here. While a Scope is open on
 // the calling thread, the bytes handed out are kept (takeDrawn) or, once fed, come from the fed
 // bytes instead; outside a Scope, or on other threads, calls go straight to the system's source.
@@ -15,8 +16,8 @@
 
 namespace sandbox::entropy {
 
-// Whether this build stands in for the source: Linux always; Windows once tapPluginSource has
-// diverted rand_s; false elsewhere.
+// Whether this build stands in for the source: Linux and the browser always; Windows once
+// tapPluginSource has diverted rand_s; false elsewhere.
 bool tapped();
 
 // Call after loading the plugin, before its code draws: on Windows, diverts the C runtime's

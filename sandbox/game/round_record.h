@@ -51,7 +51,10 @@ struct RoundRecord {
     std::uint8_t steeredBy = 0;         // set of Steerer bits
     int difficulty = 0;                 // QLM_difficulty during the round
     std::vector<std::uint8_t> entropy;  // random bytes the plugin drew to set the round up
-    std::vector<std::uint8_t> inputs;   // appendInput() form, one entry per tick
+    // The numbers it made of them (random_draws.h), which set the same round up on every build;
+    // none in a round of the pack, a round it repeated, and one recorded before they were kept.
+    std::vector<std::int32_t> draws;
+    std::vector<std::uint8_t> inputs;  // appendInput() form, one entry per tick
 };
 
 }  // namespace sandbox

@@ -4,6 +4,7 @@
 #include "game_values.h"
 #include "history_schema.h"
 #include "path_text.h"
+#include "random_draws.h"
 #include "replacing_file.h"
 #include "round_columns.h"
 #include "statement.h"
@@ -227,7 +228,7 @@ int HistoryDb::store(const RoundRecord& r) {
     if (!insert_) {
         insert_ = std::make_unique<Statement>(
             db_.get(), fmt::format("INSERT INTO rounds ({}, {}) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-                                   "?12, ?13, ?14, ?15, ?16)",
+                                   "?12, ?13, ?14, ?15, ?16, ?17)",
                                    recordColumns, blobColumns)
                            .c_str());
     }
@@ -237,6 +238,7 @@ int HistoryDb::store(const RoundRecord& r) {
     insert.bind(7, r.target.Pitch).bind(8, r.target.Yaw).bind(9, r.target.Roll);
     insert.bind(10, r.ticks).bind(11, r.replay ? 1 : 0).bind(12, r.newBest ? 1 : 0);
     insert.bind(13, r.steeredBy).bind(14, r.difficulty).bind(15, r.entropy).bind(16, r.inputs);
+    insert.bind(17, encodeDraws(r.draws));
     const int result = insert.step();
     insert.reset();
     if (result == SQLITE_DONE) {

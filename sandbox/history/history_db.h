@@ -42,7 +42,7 @@ using HistorySay = std::function<void(const std::string&)>;
 class HistoryDb {
 public:
     // The schema version this program writes.
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 2;
     // Marks the file as a Quelmara history ("QLMH").
     static constexpr std::int32_t applicationId = 0x514C4D48;
     // How long a statement waits for another process's write to finish.

@@ -42,6 +42,11 @@ constexpr Migration migrations[] = {
      "CREATE INDEX rounds_by_end ON rounds (ended_at_ms, id, pack_round, ticks);"
      "PRAGMA application_id = 1363955016;"
      "PRAGMA user_version = 1;"},
+    // The numbers a random round drew (random_draws.h's stored form); none in older rows, which
+    // play back from their entropy on the kind of build that recorded them.
+    {2,
+     "ALTER TABLE rounds ADD COLUMN draws BLOB NOT NULL DEFAULT x'';"
+     "PRAGMA user_version = 2;"},
 };
 static_assert(std::size(migrations) == HistoryDb::schemaVersion, "one migration for each schema version");
 static_assert(HistoryDb::applicationId == 1363955016, "the first migration writes the application id");

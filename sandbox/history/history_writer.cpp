@@ -3,6 +3,7 @@
 #include "console_names.h"
 #include "entropy_tap.h"
 #include "path_text.h"
+#include "random_draws.h"
 #include "worker_priority.h"
 
 #include <fmt/format.h>
@@ -274,6 +275,7 @@ void HistoryWriter::roundStarted(const Rotator& start) {
     round_.mode = variableNumber(console, console_names::trainingMode);
     round_.difficulty = variableNumber(console, console_names::difficulty);
     round_.entropy = entropy::takeDrawn();
+    round_.draws = drawsFromBytes(round_.mode, round_.entropy).value_or(std::vector<std::int32_t>{});
     round_.inputs.clear();
     round_.inputs.reserve(typicalRoundTicks * inputBytesPerTick);
     round_.steeredBy = 0;

@@ -1,6 +1,7 @@
 #include "playable_round.h"
 
 #include "path_text.h"
+#include "random_draws.h"
 #include "round_columns.h"
 #include "sound_row.h"
 #include "statement.h"
@@ -81,6 +82,13 @@ PlayableRound readPlayableRound(HistoryDb& history, std::int64_t id) {
     if (blobs.step() != SQLITE_ROW) return refuse(damaged);
     record->entropy = blobs.bytes(0);
     record->inputs = blobs.bytes(1);
+    const std::optional<std::vector<std::int32_t>> draws = decodeDraws(blobs.bytes(2));
+    if (!draws) return refuse(fmt::format("{} (its draws column holds part of a number)", damaged));
+    if (!draws->empty()) {
+        if (const host::Expected<std::vector<std::uint8_t>> fits = bytesForDraws(record->mode, *draws); !fits)
+            return refuse(fmt::format("{} ({})", damaged, fits.error().message));
+    }
+    record->draws = *draws;
     read.round = std::move(record);
     return read;
 }

@@ -4,6 +4,7 @@
 #include "entropy_tap.h"
 
 #include "playable_round.h"
+#include "random_draws.h"
 
 #include "path_text.h"
 #include "plugin_library.h"
@@ -119,8 +120,8 @@ void PlaybackCommand::takeResults(bool wait) {
 std::optional<RoundRecord> PlaybackCommand::soundRound(std::int64_t id, PlayableRound read) {
     if (read.missing) say(fmt::format("sandbox_replay: no round {} in {}", id, utf8Text(history_.path())));
     if (!read.refusal.empty()) say(fmt::format("sandbox_replay: round {} cannot be played back: {}", id, read.refusal));
-    // A random round is set up again from the bytes it drew, which only a build that stands in
-    // for the plugin's random source can hand back (not the Windows build).
+    // A random round is set up again from the numbers it drew, which only a build that stands in
+    // for the plugin's random source can hand back (not a Windows build that could not divert it).
     if (read.round && read.round->mode != 0 && !entropy::tapped()) {
         say(
             fmt::format("sandbox_replay: round {} cannot be played back: this build cannot hand the plugin the "
@@ -215,12 +216,17 @@ bool PlaybackCommand::reachRound(const RoundRecord& record) {
         return true;
     };
     bool reached = true;
+    // The numbers drawn, as bytes that make this build's plugin draw them; a row recorded before
+    // they were kept hands back the bytes themselves, which only the kind of build that recorded
+    // it maps to the same numbers. readPlayableRound has found the numbers fit the mode.
+    const std::vector<std::uint8_t> drawn =
+        record.draws.empty() ? record.entropy : bytesForDraws(record.mode, record.draws).value_or(record.entropy);
     if (!followsAWin) {
-        if (random) entropy::feed(record.entropy);
+        if (random) entropy::feed(drawn);
         sandbox_.runLine(console_names::startCommand);
     } else if (random) {
         sandbox_.runLine(console_names::startCommand);
-        entropy::feed(record.entropy);
+        entropy::feed(drawn);
         reached = winRounds(1, [] { return true; });
     } else {
         sandbox_.runLine(console_names::startCommand);

@@ -13,7 +13,7 @@ namespace sandbox {
 inline constexpr char recordColumns[] =
     "ended_at_ms, mode, pack_round, start_pitch, start_yaw, start_roll, target_pitch, target_yaw, target_roll, ticks, "
     "replay, new_best, steered_by, difficulty";
-inline constexpr char blobColumns[] = "entropy, inputs";
+inline constexpr char blobColumns[] = "entropy, inputs, draws";
 // Where the first blob is in a row of "id, recordColumns, blobColumns": the column after the last
 // one readRound reads.
 inline constexpr int entropyColumn = 15;

@@ -1,6 +1,7 @@
 #include "feedback_steering.h"
 
 #include "display_output.h"
+#include "own_trigonometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +44,7 @@ AirInput steerTo(const Quat& target, const AirState& car) {
     if (error.w < 0.0) error = {-error.w, -error.x, -error.y, -error.z};
     const Vec3 axisPart = {error.x, error.y, error.z};
     const double sine = length(axisPart);
-    const double angle = 2.0 * std::atan2(sine, error.w);
+    const double angle = 2.0 * trig::atan2(sine, error.w);
     const Vec3 turn = sine > 0.0 ? axisPart * (angle / sine) : Vec3{};
     // The turn in the game's sense of each axis, as the rates are.
     const double rollError = -turn.x, pitchError = -turn.y, yawError = turn.z;

@@ -2,6 +2,7 @@
 
 #include "background_job.h"
 #include "feedback_steering.h"
+#include "own_trigonometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,7 @@ struct Score {
 // How far from the target an accepted car can be at most: the nose and the underside cannot both
 // lie near the axis of the rest of the turn, so both within the margin means within this angle.
 double acceptedReach(float marginRadians) {
-    return 2.0 * std::asin(std::min(1.0, std::numbers::sqrt2 * std::sin(static_cast<double>(marginRadians) / 2.0)));
+    return 2.0 * trig::asin(std::min(1.0, std::numbers::sqrt2 * trig::sin(static_cast<double>(marginRadians) / 2.0)));
 }
 
 // The most the car can turn in `ticks` ticks from the spin `speed`: the spin grows by all the

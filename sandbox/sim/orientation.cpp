@@ -1,5 +1,7 @@
 #include "orientation.h"
 
+#include "own_trigonometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -37,12 +39,12 @@ Vec3 rotate(Quat q, Vec3 v) {
 
 double angleBetween(Quat a, Quat b) {
     const Quat turn = conjugate(a) * b;
-    return 2.0 * std::atan2(length(Vec3{turn.x, turn.y, turn.z}), std::fabs(turn.w));
+    return 2.0 * trig::atan2(length(Vec3{turn.x, turn.y, turn.z}), std::fabs(turn.w));
 }
 
 Quat fromAxisAngle(Vec3 axis, double angle) {
-    const double s = std::sin(angle * 0.5);
-    return {std::cos(angle * 0.5), axis.x * s, axis.y * s, axis.z * s};
+    const double s = trig::sin(angle * 0.5);
+    return {trig::cos(angle * 0.5), axis.x * s, axis.y * s, axis.z * s};
 }
 
 Quat fromAxes(Vec3 nose, Vec3 right, Vec3 roof) {
@@ -94,12 +96,12 @@ Quat fromRotator(const Rotator& rotation) {
 Rotator toRotator(Quat q) {
     const Vec3 nose = rotate(q, {1, 0, 0});
     const Vec3 roof = rotate(q, {0, 0, 1});
-    const double pitch = std::asin(std::clamp(nose.z, -1.0, 1.0));
-    const double yaw = std::atan2(nose.y, nose.x);
+    const double pitch = trig::asin(std::clamp(nose.z, -1.0, 1.0));
+    const double yaw = trig::atan2(nose.y, nose.x);
     // The roof measured against the body's right and up axes before roll.
-    const Vec3 right = {-std::sin(yaw), std::cos(yaw), 0.0};
-    const Vec3 up = {-std::sin(pitch) * std::cos(yaw), -std::sin(pitch) * std::sin(yaw), std::cos(pitch)};
-    const double roll = std::atan2(dot(roof, right), dot(roof, up));
+    const Vec3 right = {-trig::sin(yaw), trig::cos(yaw), 0.0};
+    const Vec3 up = {-trig::sin(pitch) * trig::cos(yaw), -trig::sin(pitch) * trig::sin(yaw), trig::cos(pitch)};
+    const double roll = trig::atan2(dot(roof, right), dot(roof, up));
     return Rotator{toUnits(pitch), toUnits(yaw), toUnits(roll)};
 }
 

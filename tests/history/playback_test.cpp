@@ -143,3 +143,68 @@ TEST(Playback, AStopOrAnUnloadLeavesThePluginAndTheSettingsOfBeforeThePlayback) 
 }
 
 }  // namespace
+
+namespace {
+
+// One number a query gives, read as another program would.
+std::int64_t queried(const std::filesystem::path& history, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::int64_t value = -1;
+    EXPECT_EQ(sqlite3_open(history.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
+    if (sqlite3_step(statement) == SQLITE_ROW) value = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return value;
+}
+
+// A random round keeps the numbers it drew, and plays back from them whatever bytes it drew them
+// from: here bytes of another build's count (24 a round, as MinGW's library draws), which this
+// build's library would make into another round. Numbers no round draws are refused as damaged.
+TEST(Playback, ARandomRoundPlaysBackFromItsDrawsWhateverBytesItKeeps) {
+    const std::filesystem::path folder = scratchFolder();
+    const Recorded recorded{folder / "h.sqlite", folder / "c.cfg"};
+    const auto played = runFreeplay(
+        "QLM_enabled 1\nQLM_training_mode 1\nquelmara\nsandbox_autopilot 1\nsandbox_frames 500\n"
+        "QLM_training_mode 2\nquelmara\nsandbox_frames 300\n",
+        recorded.args());
+    ASSERT_EQ(played.exitCode, 0) << played.all();
+    const std::int64_t rounds = queried(recorded.history, "SELECT count(*) FROM rounds");
+    ASSERT_GE(queried(recorded.history, "SELECT count(*) FROM rounds WHERE mode = 2"), 1);
+    ASSERT_GE(queried(recorded.history, "SELECT count(*) FROM rounds WHERE mode = 1 AND NOT replay"), 2);
+    EXPECT_EQ(queried(recorded.history,
+                      "SELECT count(*) FROM rounds WHERE NOT replay AND length(draws) <> "
+                      "(CASE mode WHEN 1 THEN 24 ELSE 12 END)"),
+              0)
+        << "six numbers in Endless Random, three in the other random modes";
+    edit(recorded.history, "UPDATE rounds SET entropy = randomblob(length(draws)) WHERE length(draws) > 0");
+    std::string script = "QLM_enabled 1\n";
+    for (std::int64_t id = 1; id <= rounds; ++id)
+        script += "sandbox_replay " + std::to_string(id) + "\nsandbox_frames 800\n";
+    const auto playbacks = runFreeplay(script, recorded.args());
+    ASSERT_EQ(playbacks.exitCode, 0) << playbacks.all();
+    const auto ended = playbacks.starting("Replay of round ");
+    int asRecorded = 0;
+    for (const std::string& line : ended) asRecorded += line.find(", as recorded") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(asRecorded, rounds) << playbacks.all();
+
+    const std::string damaged =
+        "sandbox_replay: round 1 cannot be played back: its row in " + recorded.history.string() + " is damaged (";
+    struct Case {
+        std::string draws;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"x'0100000002'", "its draws column holds part of a number)"},
+        {"x'010000000200000003000000'", "a round of training mode 1 draws 6 numbers, not 3)"},
+        {"x'00400000" + std::string(40, '0') + "'", "its draw 1 is 16384, outside -16383 to 16383)"},
+    };
+    for (const Case& c : cases) {
+        edit(recorded.history, "UPDATE rounds SET mode = 1, draws = " + c.draws + " WHERE id = 1");
+        const auto refused = runFreeplay("sandbox_replay 1\n", recorded.args());
+        EXPECT_TRUE(refused.has(damaged + c.why)) << refused.all();
+    }
+}
+
+}  // namespace
