@@ -44,6 +44,7 @@ void verifyPackRow(benchmark::State& state) {
     const std::unique_ptr<sandbox::RunVerifier> verifier = loadVerifier(state);
     if (!verifier) return;
     std::vector<sandbox::RunCode> runs;
+    runs.reserve(10);
     for (int row = 0; row < 10; ++row) runs.push_back(parRun(row));
     std::size_t next = 0;
     std::int64_t verified = 0;

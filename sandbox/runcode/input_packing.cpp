@@ -110,7 +110,8 @@ host::Expected<std::vector<std::uint8_t>> unpackInputs(const std::vector<std::ui
                     steps[axis] = -last[axis];
                     break;
                 case Explicit: {
-                    const host::Expected<std::uint64_t> delta = readVarint(bytes, at, zigzag(2 * fullStep));
+                    const host::Expected<std::uint64_t> delta =
+                        readVarint(bytes, at, zigzag(std::int64_t{2} * fullStep));
                     if (!delta) return tl::unexpected(delta.error());
                     steps[axis] = last[axis] + static_cast<std::int32_t>(unzigzag(*delta));
                     break;

@@ -34,6 +34,7 @@ std::vector<std::uint8_t> storedInputs(const std::vector<sandbox::AirInput>& inp
 RunCode parRunCode(int row) {
     const sandbox::PackPar& par = sandbox::packPars()[static_cast<std::size_t>(row)];
     std::vector<sandbox::AirInput> inputs;
+    inputs.reserve(static_cast<std::size_t>(par.ticks));
     for (int tick = 0; tick < par.ticks; ++tick) inputs.push_back(sandbox::inputAt(par.plan, tick));
     return RunCode{0, row + 1, defaultDifficulty, par.ticks, {}, storedInputs(inputs)};
 }
@@ -66,6 +67,7 @@ TEST(RunCode, ParRunsAndAPadsRunComeBackAsTheyWereWithinTheirLengths) {
         std::size_t mostCharacters;  // for half a second (60 ticks) of it
     };
     std::vector<Case> cases;
+    cases.reserve(11);
     for (int row = 0; row < 10; ++row) cases.push_back({parRunCode(row), 200});
     cases.push_back({padRunCode(60, 1), 600});
     for (const Case& c : cases) {
