@@ -196,10 +196,10 @@ void PlaybackCommand::begin(const RoundRecord& record) {
 }
 
 bool PlaybackCommand::reachRound(const RoundRecord& record) {
-    // The plugin can end a round only on every second frame, counted across rounds; it is freshly
-    // loaded (its first frame can end one), and a won round leaves the count so that the next
-    // round can end on its even frames. An odd recorded length thus needs a round set up straight
-    // by the start command, an even one a round that follows a won round.
+    // The plugin can end a round only on every second frame, counted across rounds: a won round
+    // leaves the count so that the next round can end on its even frames. An odd recorded length
+    // thus needs a round set up by the start command one frame after a won round (as on a fresh
+    // load), an even one a round that follows a won round.
     const bool followsAWin = record.ticks % 2 == 0;
     const bool random = record.mode != 0;
     auto winRounds = [this](int rounds, auto done) {
@@ -222,6 +222,12 @@ bool PlaybackCommand::reachRound(const RoundRecord& record) {
     const std::vector<std::uint8_t> drawn =
         record.draws.empty() ? record.entropy : bytesForDraws(record.mode, record.draws).value_or(record.entropy);
     if (!followsAWin) {
+        // A plugin linked into freeplay (the browser build) is not loaded afresh, and its count
+        // goes on from the rounds before: a won round and one frame more leave it as a fresh
+        // load does, whatever it was.
+        sandbox_.runLine(console_names::startCommand);
+        reached = winRounds(1, [] { return true; });
+        sandbox_.runFrame();
         if (random) entropy::feed(drawn);
         sandbox_.runLine(console_names::startCommand);
     } else if (random) {
