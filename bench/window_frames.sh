@@ -5,19 +5,24 @@
 # display; Wine's OpenGL goes through the same Mesa), and prints each run's median frame time (--timing), each build's median of them and
 # the ratio of Wine's to Linux's.
 #   bench/window_frames.sh [ROUNDS] [FRAMES]
-# Needs the default preset's freeplay and the Windows zip (scripts/package windows).
+# Needs the default preset's freeplay and the Windows zip (scripts/package windows), or the windows
+# preset's build where WINDOWS_FREEPLAY names its freeplay.exe.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 rounds="${1:-5}" frames="${2:-600}"
 linux="$PWD/build/default/bin/freeplay"
-zip="$(ls build/packages/Quelmara-*-win64.zip 2>/dev/null | tail -n 1)"
 [ -x "$linux" ] || { echo "window_frames: no $linux: build the default preset first" >&2; exit 2; }
-[ -n "$zip" ] || { echo "window_frames: no Windows zip in build/packages: run scripts/package windows" >&2; exit 2; }
 scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-unzip -q "$zip" -d "$scratch/zip"
-exe="$(find "$scratch/zip" -name freeplay.exe | head -n 1)"
+trap 'wineserver -k > /dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
+if [ -n "${WINDOWS_FREEPLAY:-}" ]; then
+  exe="$WINDOWS_FREEPLAY"
+else
+  zip="$(ls build/packages/Quelmara-*-win64.zip 2>/dev/null | tail -n 1)"
+  [ -n "$zip" ] || { echo "window_frames: no Windows zip in build/packages: run scripts/package windows" >&2; exit 2; }
+  unzip -q "$zip" -d "$scratch/zip"
+  exe="$(find "$scratch/zip" -name freeplay.exe | head -n 1)"
+fi
 export WINEPREFIX="$scratch/wine-prefix" WINEDEBUG=-all
 wineboot -i > /dev/null 2>&1 || true
 
