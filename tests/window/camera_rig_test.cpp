@@ -125,8 +125,8 @@ TEST(CameraRig, AWiderFieldOfViewShowsTheSameWorldPointNearerTheCentreAndSpansTh
             const host::Camera camera =
                 sandbox::CameraRig().camera(CameraMode::Orbit, settings, shape.width, shape.height, CameraSubject{});
             const Vector2 at = camera.project(point);
-            const float distance =
-                std::hypot(static_cast<float>(at.X - shape.width / 2), static_cast<float>(at.Y - shape.height / 2));
+            const float distance = std::hypot(static_cast<float>(at.X) - static_cast<float>(shape.width) / 2.0f,
+                                              static_cast<float>(at.Y) - static_cast<float>(shape.height) / 2.0f);
             EXPECT_LT(distance, lastDistance) << fov << " degrees at " << shape.width << "x" << shape.height;
             lastDistance = distance;
             // A point half the field of view to the side of straight ahead lands on the edge.
