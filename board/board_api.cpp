@@ -1,12 +1,15 @@
 #include "board_api.h"
 
+#include "json_reply.h"
 #include "player_key.h"
 #include "player_name.h"
+#include "run_code.h"
 #include "seconds_text.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -19,23 +22,29 @@ using nlohmann::json;
 // The highest difficulty a run code can carry (one byte).
 constexpr int highestDifficulty = 255;
 
-void reply(httplib::Response& response, int status, const json& body) {
-    response.status = status;
-    response.set_content(body.dump(), "application/json");
-}
-
-void refuse(httplib::Response& response, int status, const std::string& why) {
-    reply(response, status, json{{"error", why}});
-}
-
 // A storage failure: the reason goes to the server's log, the client hears only that it failed.
 void storageFailed(httplib::Response& response, const host::Failure& failure) {
     std::fprintf(stderr, "quelmara-board: %s\n", failure.message.c_str());
     refuse(response, 503, "the board's storage failed; try again later");
 }
 
-// The request's body as a JSON object, or the refusal already put in the response.
+// The media type a Content-Type names, without its parameters or spaces, in lower case.
+std::string mediaType(const std::string& contentType) {
+    std::string type = contentType.substr(0, contentType.find(';'));
+    type.erase(std::remove(type.begin(), type.end(), ' '), type.end());
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return type;
+}
+
+// The request's body as a JSON object, or the refusal already put in the response. It must be
+// typed as JSON: a page of another origin cannot send that type without the browser's preflight,
+// which only an allowed origin passes (cross_origin.h).
 std::optional<json> bodyObject(const httplib::Request& request, httplib::Response& response) {
+    if (mediaType(request.get_header_value("Content-Type")) != "application/json") {
+        refuse(response, 415, "the body is JSON: Content-Type: application/json is needed");
+        return std::nullopt;
+    }
     json body = json::parse(request.body, nullptr, false);
     if (body.is_discarded() || !body.is_object()) {
         refuse(response, 400, "the body is not a JSON object");
@@ -53,6 +62,11 @@ std::optional<std::int64_t> wholeNumber(const std::string& text, std::int64_t mo
     std::from_chars(text.data(), text.data() + text.size(), value);
     if (value > most) return std::nullopt;
     return value;
+}
+
+// A run the board does not list: why, as the decoder or the plugin put it.
+void notVerified(httplib::Response& response, const std::string& why) {
+    reply(response, 422, json{{"verified", false}, {"error", "not verified: " + why}});
 }
 
 std::string secondsOf(std::int64_t ticks) { return tickSecondsText(static_cast<double>(ticks)); }
@@ -149,9 +163,12 @@ void BoardApi::addRun(const httplib::Request& request, httplib::Response& respon
         return refuse(response, 429, "rate limited: too many runs with this key; try later");
     }
     const std::string code = run->get<std::string>();
+    // Bytes that are no run code are refused here, without taking a worker's time.
+    if (const host::Expected<sandbox::RunCode> decoded = sandbox::decodeRunCode(code); !decoded) {
+        return notVerified(response, decoded.error().message);
+    }
     const host::Expected<Verdict> verdict = pool_.verify(code);
-    if (!verdict)
-        return reply(response, 422, json{{"verified", false}, {"error", "not verified: " + verdict.error().message}});
+    if (!verdict) return notVerified(response, verdict.error().message);
     if (verdict->packRow < firstPackRow || verdict->packRow >= firstPackRow + packRows) {
         return reply(response, 422, json{{"verified", false}, {"error", "only the pack's rounds have boards"}});
     }

@@ -1,4 +1,4 @@
-// The board's HTTP API, JSON in and out, errors as {"error": "..."}:
+// The board's HTTP API, JSON in and out (a body typed application/json), errors as {"error": "..."}:
 //   POST /api/players        {"name"} -> {"name", "key"}: the key is shown this once
 //   POST /api/runs           Authorization: Bearer KEY, {"run": CODE} -> the verified run and
 //                            its rank, or why it is refused

@@ -36,6 +36,13 @@ ParsedOptions parseBoardOptions(int argc, char** argv, const std::filesystem::pa
     app.add_option("--players-per-hour", o.limits.playersPerAddressHour, "Players one address may register an hour")
         ->check(CLI::Range(1.0, 1e9))
         ->capture_default_str();
+    app.add_option("--site", o.site, "The page's folder (build/web/page) to serve at / (default: none)");
+    app.add_option("--allow-origin", o.allowedOrigins,
+                   "An origin (https://host, or null for a page opened from the disk) whose pages may call the "
+                   "API; repeatable (default: none, the page served here is the same origin)")
+        ->type_size(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--plugin", o.plugin, "The plugin library the workers verify runs with")->capture_default_str();
     app.add_flag("--verify-worker", o.verifyWorker, "Serve as a verifying worker (the server starts these)")->group("");
     try {

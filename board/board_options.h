@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace board {
 
@@ -19,6 +20,8 @@ struct BoardOptions {
     int verifyMs = 10000;
     int workerMemoryMb = 2048;
     Limits limits;
+    std::filesystem::path site;               // the page's folder served at /; empty: none
+    std::vector<std::string> allowedOrigins;  // other origins whose pages may call the API
     // The worker's mode (started by the server itself).
     bool verifyWorker = false;
     std::filesystem::path plugin;

@@ -1,8 +1,10 @@
 // quelmara-board: the board server, or (--verify-worker) one of its verifying workers.
 #include "board_api.h"
 #include "board_options.h"
+#include "cross_origin.h"
 #include "open_store.h"
 #include "program_files.h"
+#include "site_files.h"
 #include "verify_worker.h"
 #include "worker_pool.h"
 
@@ -13,6 +15,14 @@
 #include <thread>
 
 namespace {
+
+// The page's folder where one is given: where it is not there, the server goes on without it.
+void servePage(httplib::Server& server, const std::filesystem::path& site) {
+    if (site.empty()) return;
+    if (const host::Expected<> served = board::serveSite(server, site); !served) {
+        std::fprintf(stderr, "quelmara-board: %s\n", served.error().message.c_str());
+    }
+}
 
 int serve(const board::BoardOptions& options, const std::filesystem::path& program) {
     host::Expected<std::unique_ptr<board::BoardStore>> store = board::openStore(options.db);
@@ -29,8 +39,11 @@ int serve(const board::BoardOptions& options, const std::filesystem::path& progr
         return 1;
     }
     board::BoardApi api(**store, pool, options.limits);
+    const board::CrossOrigin origins(options.allowedOrigins);
     httplib::Server server;
     api.serveOn(server);
+    origins.serveOn(server);
+    servePage(server, options.site);
     const int port = options.port == 0 ? server.bind_to_any_port(options.listen)
                                        : (server.bind_to_port(options.listen, options.port) ? options.port : -1);
     if (port < 0) {

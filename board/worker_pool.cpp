@@ -164,6 +164,7 @@ host::Expected<Verdict> WorkerPool::verifyOn(Worker& worker, const std::string& 
 }
 
 host::Expected<Verdict> WorkerPool::verify(const std::string& code) {
+    if (workers_.empty()) return host::failure("the board has no verifying workers");
     std::size_t index = 0;
     {
         std::unique_lock lock(mutex_);

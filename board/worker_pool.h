@@ -43,7 +43,8 @@ public:
 
     // Starts every worker; fails where the first cannot start (why, as it said).
     [[nodiscard]] host::Expected<> start();
-    // The verdict on the run, or why it is not verified: the plugin's reason, or the worker's fate.
+    // The verdict on the run, or why it is not verified: the plugin's reason, or the worker's fate
+    // (a pool of no workers, never started, verifies nothing and runs no process).
     [[nodiscard]] host::Expected<Verdict> verify(const std::string& code);
 
 private:
