@@ -68,8 +68,6 @@ std::string racedRoundText(const RaceableRun& run) {
 
 RunGhostVerifier::RunGhostVerifier(Sandbox& sandbox) : sandbox_(sandbox) {}
 
-RunGhostVerifier::~RunGhostVerifier() = default;
-
 host::Expected<> RunGhostVerifier::load() {
     if (verifier_) return {};
     host::Host& host = sandbox_.host();

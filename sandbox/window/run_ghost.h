@@ -45,7 +45,6 @@ class RunGhostVerifier {
 public:
     // Verifies with a copy of the plugin `sandbox` has loaded.
     explicit RunGhostVerifier(Sandbox& sandbox);
-    ~RunGhostVerifier();
     RunGhostVerifier(const RunGhostVerifier&) = delete;
     RunGhostVerifier& operator=(const RunGhostVerifier&) = delete;
 
