@@ -293,4 +293,36 @@ TEST(WindowGhost, ASharedRunThatDoesNotVerifyIsRefusedWithVerifyRunsLineAndTheGh
     EXPECT_GE(ghostEnds(run, "par").size(), 2u) << run.all();
 }
 
+// The pixels of the ghost's outline in the fixed view, around the car held at the hold point.
+int ghostOutlineAroundTheCar(const Picture& picture) {
+    const Vector2 car = testing_support::onScreen(holdPoint);
+    int outline = 0;
+    for (int y = static_cast<int>(car.Y) - 80; y < static_cast<int>(car.Y) + 80; ++y) {
+        for (int x = static_cast<int>(car.X) - 100; x < static_cast<int>(car.X) + 60; ++x)
+            outline += isGhostOutline(picture.at(x, y)) ? 1 : 0;
+    }
+    return outline;
+}
+
+TEST(WindowGhost, ASharedRunsGhostIsDrawnOnItsRoundAndGoesWithIt) {
+    // The player holds still on pack round 1; the ghost of the autopilot's shared run of it turns
+    // to the target and stays there.
+    const SharedRuns shared(1);
+    ASSERT_EQ(shared.codes.size(), 1u);
+    const std::filesystem::path& folder = shared.folder;
+    std::ofstream(folder / "script.txt") << testing_support::fixedViewLine << "sandbox_ghost run " << shared.codes.at(1)
+                                         << "\nQLM_enabled 1\nquelmara\nsandbox_wait 60\n"
+                                         << "sandbox_screenshot \"" << (folder / "ghost.png").string() << "\"\n"
+                                         << "sandbox_wait 1\nsandbox_ghost off\nsandbox_wait 2\n"
+                                         << "sandbox_screenshot \"" << (folder / "plain.png").string() << "\"\n";
+    const auto run = runWindowed(Args("--frames", 70, "--script", folder / "script.txt", files(folder)));
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+    EXPECT_EQ(ghostEnds(run, "run"), (std::map<int, int>{{1, shared.ticks.at(1)}})) << run.all();
+    Picture ghost, plain;
+    ASSERT_TRUE(ghost.load(folder / "ghost.png"));
+    ASSERT_TRUE(plain.load(folder / "plain.png"));
+    EXPECT_GT(ghostOutlineAroundTheCar(ghost), 100) << "the run's ghost is drawn";
+    EXPECT_EQ(ghostOutlineAroundTheCar(plain), 0) << "sandbox_ghost off takes it away";
+}
+
 }  // namespace
