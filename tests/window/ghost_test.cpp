@@ -155,16 +155,22 @@ bool isPlayersCar(const unsigned char* p) {
     return roof || nose || body;
 }
 
+// Pack round 1 started in the fixed view with `sandbox_ghost MODE`, the player holding still:
+// ghost.png in `folder` once the ghost has had 60 frames, plain.png just after sandbox_ghost off.
+FreeplayResult holdStillWithTheGhost(const std::filesystem::path& folder, const std::string& mode) {
+    std::ofstream(folder / "script.txt") << testing_support::fixedViewLine << "sandbox_ghost " << mode
+                                         << "\nQLM_enabled 1\nquelmara\nsandbox_wait 60\n"
+                                         << "sandbox_screenshot \"" << (folder / "ghost.png").string() << "\"\n"
+                                         << "sandbox_wait 1\nsandbox_ghost off\nsandbox_wait 2\n"
+                                         << "sandbox_screenshot \"" << (folder / "plain.png").string() << "\"\n";
+    return runWindowed(Args("--frames", 70, "--script", folder / "script.txt", files(folder)));
+}
+
 TEST(WindowGhost, TheGhostAndThePlayersCarBothShowWhereTheyOverlap) {
     // The player holds still at the round's start; the ghost turns to the target and stops there,
     // over the same spot.
     const std::filesystem::path folder = scratchFolder();
-    std::ofstream(folder / "script.txt") << testing_support::fixedViewLine
-                                         << "sandbox_ghost par\nQLM_enabled 1\nquelmara\nsandbox_wait 60\n"
-                                         << "sandbox_screenshot \"" << (folder / "ghost.png").string() << "\"\n"
-                                         << "sandbox_wait 1\nsandbox_ghost off\nsandbox_wait 2\n"
-                                         << "sandbox_screenshot \"" << (folder / "plain.png").string() << "\"\n";
-    const auto run = runWindowed(Args("--frames", 70, "--script", folder / "script.txt", files(folder)));
+    const auto run = holdStillWithTheGhost(folder, "par");
     ASSERT_EQ(run.exitCode, 0) << run.all();
     EXPECT_TRUE(run.has(fmt::format("ghost par: pack round 1 accepted on tick {} ({} s)", sandbox::packPars()[0].ticks,
                                     tickSecondsText(sandbox::packPars()[0].ticks))))
@@ -310,12 +316,7 @@ TEST(WindowGhost, ASharedRunsGhostIsDrawnOnItsRoundAndGoesWithIt) {
     const SharedRuns shared(1);
     ASSERT_EQ(shared.codes.size(), 1u);
     const std::filesystem::path& folder = shared.folder;
-    std::ofstream(folder / "script.txt") << testing_support::fixedViewLine << "sandbox_ghost run " << shared.codes.at(1)
-                                         << "\nQLM_enabled 1\nquelmara\nsandbox_wait 60\n"
-                                         << "sandbox_screenshot \"" << (folder / "ghost.png").string() << "\"\n"
-                                         << "sandbox_wait 1\nsandbox_ghost off\nsandbox_wait 2\n"
-                                         << "sandbox_screenshot \"" << (folder / "plain.png").string() << "\"\n";
-    const auto run = runWindowed(Args("--frames", 70, "--script", folder / "script.txt", files(folder)));
+    const auto run = holdStillWithTheGhost(folder, "run " + shared.codes.at(1));
     ASSERT_EQ(run.exitCode, 0) << run.all();
     EXPECT_EQ(ghostEnds(run, "run"), (std::map<int, int>{{1, shared.ticks.at(1)}})) << run.all();
     Picture ghost, plain;
