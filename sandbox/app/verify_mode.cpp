@@ -2,25 +2,13 @@
 
 #include "options.h"
 #include "print_line.h"
+#include "run_code_lines.h"
 #include "run_sharing.h"
 #include "run_verifier.h"
-
-#include "seconds_text.h"
-
-#include <fmt/format.h>
 
 #include <cstdio>
 
 namespace freeplay {
-
-namespace {
-
-std::string roundWords(const sandbox::VerifiedRun& run) {
-    if (run.packRound > 0) return fmt::format("pack round {}", run.packRound);
-    return fmt::format("a random round of training mode {}", run.mode);
-}
-
-}  // namespace
 
 int verifyRun(const Options& options) {
     const host::Expected<std::string> code = sandbox::runCodeText(*options.verifyRun);
@@ -35,11 +23,10 @@ int verifyRun(const Options& options) {
     }
     const host::Expected<sandbox::VerifiedRun> run = sandbox::verifyRunCode(**verifier, *code);
     if (!run) {
-        printLine(fmt::format("Not verified: {}", run.error().message));
+        printLine(sandbox::notVerifiedLine(run.error()));
         return 1;
     }
-    printLine(fmt::format("Verified: {}, {} s at difficulty {} (the plugin ended it on tick {}, as claimed)",
-                          roundWords(*run), tickSecondsText(run->ticks), run->difficulty, run->ticks));
+    printLine(sandbox::verifiedLine(*run));
     return 0;
 }
 

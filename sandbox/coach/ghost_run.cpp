@@ -25,6 +25,8 @@ const char* ghostModeName(GhostMode mode) {
             return "par";
         case GhostMode::Best:
             return "best";
+        case GhostMode::Run:
+            return "run";
     }
     return "off";
 }

@@ -18,14 +18,16 @@ namespace sandbox {
 enum class GhostMode {
     Off,
     Par,
-    Best
+    Best,
+    Run  // a shared run's (the window's `sandbox_ghost run CODE|FILE`)
 };
 
-// "off", "par", "best": the values of the console variable ghostVariable (window_variables.h).
+// "off", "par", "best", "run": the values of the console variable ghostVariable
+// (window_variables.h), the last with a run code or a file after it.
 const char* ghostModeName(GhostMode mode);
-// The mode a name stands for; nothing for any other text.
+// The mode a name stands for, of off, par and best; nothing for any other text.
 std::optional<GhostMode> parseGhostMode(std::string_view name);
-// The next mode in the order off, par, best, off (a key that cycles them).
+// The next mode in the order off, par, best, off (a key that cycles them); a run's goes off.
 GhostMode nextGhostMode(GhostMode mode);
 
 class GhostRun {

@@ -95,8 +95,12 @@ RoundRun playPlan(const RunSetup& setup, const TurnPlan& plan, int limitTicks) {
 }
 
 RunSetup recordedSetup(const RoundRecord& round) {
-    return RunSetup{round.start, round.target, marginForDifficulty(round.difficulty),
-                    round.ticks % 2 == 1 ? CheckTicks::Odd : CheckTicks::Even};
+    return endedRoundSetup(round.start, round.target, round.difficulty, round.ticks);
+}
+
+RunSetup endedRoundSetup(const Rotator& start, const Rotator& target, int difficulty, int ticks) {
+    return RunSetup{start, target, marginForDifficulty(difficulty),
+                    ticks % 2 == 1 ? CheckTicks::Odd : CheckTicks::Even};
 }
 
 RoundRun recordedRun(const RoundRecord& round) {

@@ -82,6 +82,8 @@ RoundRun playPlan(const RunSetup& setup, const TurnPlan& plan, int limitTicks);
 // A recorded round as it was played: its start, target and margin, checked on the ticks of the
 // parity of its length (the plugin can end a round on every second tick only), and its inputs.
 RunSetup recordedSetup(const RoundRecord& round);
+// The same for a round from `start` to `target` at that difficulty that ended on tick `ticks`.
+RunSetup endedRoundSetup(const Rotator& start, const Rotator& target, int difficulty, int ticks);
 RoundRun recordedRun(const RoundRecord& round);
 
 // Par's plan for a round and the setup par was found for: a pack row's plan, or for any other

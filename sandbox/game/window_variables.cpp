@@ -54,7 +54,8 @@ void registerWindowVariables(host::CommandOwner& owner) {
     invert.min = 0.0f;
     invert.max = 1.0f;
     owner.addVariable(invert);
-    owner.addVariable(saved(ghostVariable, "off", "The ghost: off, par or best (G cycles it)"));
+    owner.addVariable(
+        saved(ghostVariable, "off", "The ghost: off, par, best or run CODE|FILE (G cycles off, par, best)"));
     for (host::VariableDefinition shown :
          {saved(helpVariable, "1", "1: the card of the controls is shown (H shows and hides it)"),
           saved(toolWindowsVariable, "0", "1: the tool windows are open over the view (F2 opens and closes them)")}) {

@@ -73,8 +73,9 @@ inline constexpr char helpVariable[] = "sandbox_help";
 // closes them, and the choice is saved.
 inline constexpr char toolWindowsVariable[] = "sandbox_tool_windows";
 
-// The ghost, a second car that turns by another run of the round being played: "off", "par" or
-// "best" (the coach's GhostMode names them; G cycles them, and the choice is saved).
+// The ghost, a second car that turns by another run of the round being played: "off", "par",
+// "best" or "run CODE|FILE", a shared run's code verified by the plugin (the coach's GhostMode
+// names them; G cycles off, par and best, and the choice is saved).
 inline constexpr char ghostVariable[] = "sandbox_ghost";
 
 // What a key or a button can be bound to.

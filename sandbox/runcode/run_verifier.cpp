@@ -131,7 +131,10 @@ host::Expected<VerifiedRun> RunVerifier::verify(const RunCode& run) {
     sandbox_->setInput(AirInput{});
     if (const host::Expected<> reached = reachRound(run); !reached) return tl::unexpected(reached.error());
 
-    VerifiedRun verified{run.mode, run.packRound, run.difficulty, run.ticks, 0.0, sandbox_->roundStart(), {}};
+    // The car as the plugin set the round up: a round the start command sets up is placed by the
+    // command, and the sandbox takes its rotation up only on the run's first frame.
+    VerifiedRun verified{run.mode, run.packRound, run.difficulty, run.ticks, 0.0, sandbox_->host().game().car.rotation,
+                         {}};
     sandbox_->setAutopilot(false);
     sandbox_->feedInputs(decodeInputs(run.inputs));
     watch_->ended.reset();

@@ -98,6 +98,14 @@ void ProgressWindow::pickRound(std::int64_t id) {
     coaching_.pick(id);
 }
 
+void ProgressWindow::copyCode() {
+    const std::optional<std::string>& code = coaching_.runCode();
+    if (!code) return;
+    ImGui::SetClipboardText(code->c_str());
+    sandbox_.host().console().log(
+        fmt::format("Copied round {}'s run code to the clipboard ({} characters)", coaching_.shown(), code->size()));
+}
+
 float ProgressWindow::summaryWidth() const {
     const ImGuiStyle& style = ImGui::GetStyle();
     float widest = 0.0f;
@@ -135,6 +143,12 @@ void ProgressWindow::drawCoaching(float width) {
         ImGui::PushID(static_cast<int>(round->id));
         if (ImGui::Selectable(roundText(*round).c_str(), round->id == coaching_.picked())) pickRound(round->id);
         ImGui::PopID();
+    }
+    if (coaching_.runCode()) {
+        if (ImGui::Button("Copy code")) copyCode();
+        ImGui::SameLine();
+        ImGui::TextDisabled("round %lld as a run code, to share or race (sandbox_ghost run)",
+                            static_cast<long long>(coaching_.shown()));
     }
     if (coaching_.coached()) {
         ImGui::Separator();

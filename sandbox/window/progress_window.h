@@ -1,8 +1,9 @@
 // The Progress window (Dear ImGui): the current practice session's summary, a notice when its
 // last rounds fall off, and a chart per pack row with its medal (medals.h) and a "Watch best run"
 // button that plays the row's best round back, the rows to practise next marked; below them the
-// newest rounds, and for the last one (or one picked from that list) its inputs and angles against
-// par's run with the coach's findings and splits. What it shows is read in the background (progress_model.h,
+// newest rounds, and for the last one (or one picked from that list) a "Copy code" button that puts
+// its run code on the clipboard, and its inputs and angles against par's run with the coach's
+// findings and splits. What it shows is read in the background (progress_model.h,
 // round_coaching.h); a frame never waits for the history.
 #pragma once
 
@@ -34,6 +35,11 @@ public:
     void waitForHistory() { model_.waitUntilCurrent(); }
     // Coaches round `id` under the charts, as picking it from the list does.
     void pickRound(std::int64_t id);
+    // Puts the coached round's run code on the clipboard and says so on the console, as the "Copy
+    // code" button does; nothing while it has none.
+    void copyCode();
+    // The coached round's run code, as `sandbox_share_run` prints it; nothing before it is read.
+    const std::optional<std::string>& runCode() const { return coaching_.runCode(); }
     // For tests: blocks until the round picked (or the newest) is coached. A frame must not call it.
     void waitForCoaching() { coaching_.waitUntilReady(); }
 

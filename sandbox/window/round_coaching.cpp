@@ -1,11 +1,13 @@
 #include "round_coaching.h"
 
+#include "run_sharing.h"
+
 #include <utility>
 
 namespace sandbox {
 
 RoundCoaching::RoundCoaching(std::filesystem::path history)
-    : path_(std::move(history)), work_(std::make_shared<CoachWork>()) {
+    : path_(std::move(history)), work_(std::make_shared<CoachWork>()), code_(std::make_shared<SharedCode>()) {
     job_.setPriority(WorkerPriority::Background);  // the frame never waits for a round's coaching
 }
 
@@ -21,7 +23,10 @@ void RoundCoaching::update() {
     }
     if (wanted_ == 0 || wanted_ == shown_) return;
     work_->id = wanted_;
-    job_.start([work = work_, path = path_] { coachOnOwnConnection(*work, path); });
+    job_.start([work = work_, code = code_, path = path_] {
+        coachOnOwnConnection(*work, path);
+        code->text = work->history ? shareRun(*work->history, work->id) : host::failure("");
+    });
 }
 
 void RoundCoaching::waitUntilReady() {
@@ -45,6 +50,12 @@ void RoundCoaching::take() {
         problem_ = std::move(work_->outcome.error().message);
     }
     work_->outcome = host::failure("");
+    if (code_->text) {
+        runCode_ = std::move(*code_->text);
+    } else {
+        runCode_.reset();
+    }
+    code_->text = host::failure("");
 }
 
 const CoachChartLayout& RoundCoaching::layout(float width, float height) {

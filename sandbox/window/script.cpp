@@ -9,6 +9,7 @@
 #include "platform_window.h"
 
 #include <fmt/format.h>
+#include <imgui.h>
 
 namespace sandbox {
 
@@ -29,6 +30,11 @@ Script::Script(Sandbox& sandbox, PlatformWindow* window)
                          "sandbox_key NAME [FRAMES]: presses the key of that SDL name and holds it down for FRAMES "
                          "frames (1 unless given)",
                          [this](const std::vector<std::string>& words) { key(words); });
+    commands_.addCommand("sandbox_clipboard", "sandbox_clipboard: prints the clipboard's text, as the window reads it",
+                         [this](const std::vector<std::string>&) {
+                             const char* text = ImGui::GetCurrentContext() ? ImGui::GetClipboardText() : nullptr;
+                             sandbox_.host().console().log(fmt::format("Clipboard: {}", text ? text : ""));
+                         });
 }
 
 host::Expected<> Script::load(const std::filesystem::path& path) {

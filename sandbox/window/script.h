@@ -1,7 +1,8 @@
 // A script for the window: console lines run a few at a time as the frames go, with
 // `sandbox_wait N` letting N frames pass, `sandbox_wait ready` waiting in the frame for the work
 // console commands left running off the frame (sandbox_coach, sandbox_replay) and saying its lines, `sandbox_click X Y`
-// clicking the window and `sandbox_key NAME` pressing a key (by its SDL name, keys.h) for one frame.
+// clicking the window and `sandbox_key NAME` pressing a key (by its SDL name, keys.h) for one frame;
+// `sandbox_clipboard` prints the clipboard's text.
 #pragma once
 
 #include "command_owner.h"
@@ -20,8 +21,8 @@ class PlatformWindow;
 
 class Script {
 public:
-    // Registers `sandbox_click` and `sandbox_key` for the window, until this object goes. Without a
-    // window (null) clicks and keys are taken and go nowhere.
+    // Registers `sandbox_click`, `sandbox_key` and `sandbox_clipboard` for the window, until this object goes. Without
+    // a window (null) clicks and keys are taken and go nowhere.
     Script(Sandbox& sandbox, PlatformWindow* window);
 
     // Reads the script's lines with the limits exec reads a file with: a regular file of at most

@@ -2,8 +2,11 @@
 
 #include "history_db.h"
 #include "round_run.h"
+#include "run_code_lines.h"
 #include "scene_meshes.h"
 #include "seconds_text.h"
+
+#include "console_names.h"
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -20,10 +23,13 @@ constexpr float labelRightPixels = 62.0f;
 constexpr float labelDownPixels = 40.0f;
 constexpr float labelPaddingPixels = 3.0f;
 
+// "run", the word before a shared run's code or file.
+std::string runWord() { return ghostModeName(GhostMode::Run); }
+
 }  // namespace
 
 WindowGhost::WindowGhost(Sandbox& sandbox, std::filesystem::path history)
-    : sandbox_(sandbox), historyPath_(std::move(history)), best_(std::make_shared<BestRead>()) {
+    : sandbox_(sandbox), historyPath_(std::move(history)), verifier_(sandbox), best_(std::make_shared<BestRead>()) {
     job_.setPriority(WorkerPriority::Background);  // the frame never waits for a best run
     sandbox_.addRoundListener(this);
 }
@@ -36,17 +42,48 @@ void WindowGhost::syncMode() {
     host::Console& console = sandbox_.host().console();
     const host::Variable* variable = console.variable(ghostVariable);
     if (!variable || variable->value == modeText_) return;
-    const std::optional<GhostMode> mode = parseGhostMode(variable->value);
+    const std::string value = variable->value;
+    if (value == runWord() || value.starts_with(runWord() + " ")) return takeRun(value);
+    const std::optional<GhostMode> mode = parseGhostMode(value);
     if (!mode) {
-        say(fmt::format("{}: \"{}\" is none of off, par, best; the ghost stays {}", ghostVariable, variable->value,
-                        ghostModeName(mode_)));
-        modeText_ = ghostModeName(mode_);
-        console.setValue(console.find(ghostVariable), modeText_);
-        return;
+        say(fmt::format("{}: \"{}\" is none of off, par, best, {} CODE|FILE; the ghost stays {}", ghostVariable, value,
+                        runWord(), ghostModeName(mode_)));
+        return putBack();
     }
-    modeText_ = variable->value;
-    if (*mode == mode_) return;
-    mode_ = *mode;
+    modeText_ = value;
+    run_.reset();
+    setMode(*mode);
+}
+
+void WindowGhost::takeRun(const std::string& value) {
+    const std::string codeOrFile = value.size() > runWord().size() ? value.substr(runWord().size() + 1) : "";
+    host::Expected<RaceableRun> run =
+        codeOrFile.empty()
+            ? host::failure(fmt::format("{}: {} needs a run code or a file that holds one; the ghost stays {}",
+                                        ghostVariable, runWord(), ghostModeName(mode_)))
+            : verifier_.verify(codeOrFile);
+    if (!run) {
+        say(run.error().message);
+        return putBack();
+    }
+    say(verifiedLine(run->verified));
+    say(fmt::format("ghost {}: races you on {}, {} s", runWord(), racedRoundText(*run),
+                    tickSecondsText(run->verified.ticks)));
+    modeText_ = value;
+    run_ = std::move(*run);
+    mode_ = GhostMode::Off;  // a new run begins again even after another
+    setMode(GhostMode::Run);
+}
+
+void WindowGhost::putBack() {
+    if (modeText_.empty()) modeText_ = ghostModeName(mode_);
+    host::Console& console = sandbox_.host().console();
+    console.setValue(console.find(ghostVariable), modeText_);
+}
+
+void WindowGhost::setMode(GhostMode mode) {
+    if (mode == mode_) return;
+    mode_ = mode;
     ghost_.reset();
     begun_ = false;
     ++round_;  // a best run asked for under the old mode is not taken up
@@ -71,6 +108,7 @@ void WindowGhost::begin() {
     const std::optional<Rotator> target = sandbox_.currentTarget();
     if (!target) return;
     packRound_ = sandbox_.markedRow();
+    if (mode_ == GhostMode::Run) return beginRun();
     if (mode_ == GhostMode::Par) {
         if (packRound_ > 0) {
             begun_ = true;
@@ -94,6 +132,19 @@ void WindowGhost::begin() {
     });
 }
 
+void WindowGhost::beginRun() {
+    begun_ = true;
+    host::Console& console = sandbox_.host().console();
+    const auto number = [&console](const char* name, int otherwise) {
+        const pluginsdk::ObjectId id = console.find(name);
+        return id ? console.intValue(id) : otherwise;
+    };
+    const PlayedRound round{number(console_names::trainingMode, 0), packRound_,
+                            number(console_names::difficulty, defaultDifficulty), sandbox_.roundStart(),
+                            sandbox_.currentTarget().value_or(Rotator{})};
+    if (run_ && racesOn(*run_, round)) adopt(GhostRun(run_->setup, run_->inputs));
+}
+
 void WindowGhost::takeBest() {
     if (!job_.pending() || (BackgroundJob::threaded && !job_.done())) return;
     job_.finish();
@@ -114,7 +165,9 @@ std::optional<WindowGhost::Pose> WindowGhost::pose() const {
     // Nothing once the training stops.
     if (mode_ == GhostMode::Off || !ghost_ || !sandbox_.currentTarget()) return std::nullopt;
     Pose pose{ghost_->rotation(), ghostModeName(mode_)};
-    if (const std::optional<int> accepted = ghost_->acceptedTick())
+    if (mode_ == GhostMode::Run && run_)
+        pose.label = fmt::format("{} {} s", runWord(), tickSecondsText(run_->verified.ticks));
+    else if (const std::optional<int> accepted = ghost_->acceptedTick())
         pose.label = fmt::format("{} {} s", ghostModeName(mode_), tickSecondsText(*accepted));
     return pose;
 }

@@ -1,7 +1,8 @@
 // The ghost in the window: a second car that turns by another run of the round being played
-// (sandbox_ghost: par's plan, or the player's fastest recorded run of the pack row), from the same
-// start, a tick for every tick of the player's round. It only watches the sandbox's rounds: it
-// never changes what the plugin sees or records.
+// (sandbox_ghost: par's plan, the player's fastest recorded run of the pack row, or a shared run's
+// code once the plugin has verified it, run_ghost.h), from the same start, a tick for every tick
+// of the player's round. It only watches the sandbox's rounds: it never changes what the plugin
+// sees or records.
 //
 // Its run is made when the round begins, never on a frame that would wait for it: a pack row's
 // par plan at once, a random round's par from the estimate the sandbox makes off the frame once
@@ -10,6 +11,7 @@
 #pragma once
 
 #include "ghost_run.h"
+#include "run_ghost.h"
 
 #include "background_job.h"
 #include "recording_canvas.h"
@@ -42,7 +44,8 @@ public:
     void cycle();
 
     // What to draw: the ghost's rotation, and its label ("par" while it turns; "par 0.43 s" once
-    // its run was accepted, where it stays). Nothing while there is no ghost to show.
+    // its run was accepted, where it stays; a shared run's "run 0.43 s", its verified time, all
+    // along). Nothing while there is no ghost to show.
     struct Pose {
         Rotator rotation{};
         std::string label;
@@ -63,6 +66,13 @@ private:
 
     // Follows the console variable; a value that names no mode is said and put back.
     void syncMode();
+    // `run CODE|FILE`: verifies the run and races it from now on; else says why and puts the
+    // variable back, the ghost as it was.
+    void takeRun(const std::string& value);
+    // The variable back to the value the ghost follows.
+    void putBack();
+    void setMode(GhostMode mode);
+    void beginRun();
     // Makes the round's run, or asks for it, once the round is on screen.
     void begin();
     void takeBest();
@@ -79,6 +89,9 @@ private:
     int packRound_ = 0;
     std::optional<GhostRun> ghost_;
     bool saidStop_ = false;
+    // The shared run `run` races, once verified.
+    RunGhostVerifier verifier_;
+    std::optional<RaceableRun> run_;
     // The best run asked of the worker, for the round of that serial number.
     BackgroundJob job_;
     std::shared_ptr<BestRead> best_;

@@ -5,6 +5,8 @@
 
 #include "camera_rig.h"
 #include "par.h"
+#include "round_record.h"
+#include "run_code.h"
 #include "scene_colours.h"
 #include "seconds_text.h"
 
@@ -131,7 +133,8 @@ TEST(WindowGhost, GAndThePadButtonCycleTheModeWhichWriteconfigSaves) {
                   (std::vector<std::string>{"sandbox_ghost \"par\"", "sandbox_ghost \"best\"", "sandbox_ghost \"off\"",
                                             "sandbox_ghost \"par\"", "sandbox_ghost \"par\""}))
             << run.all();
-        EXPECT_TRUE(run.has("sandbox_ghost: \"fast\" is none of off, par, best; the ghost stays par")) << run.all();
+        EXPECT_TRUE(run.has("sandbox_ghost: \"fast\" is none of off, par, best, run CODE|FILE; the ghost stays par"))
+            << run.all();
         const std::string config = testing_support::fileText(folder / "c.cfg");
         EXPECT_NE(config.find("sandbox_ghost \"par\""), std::string::npos) << config;
     }
@@ -152,16 +155,22 @@ bool isPlayersCar(const unsigned char* p) {
     return roof || nose || body;
 }
 
+// Pack round 1 started in the fixed view with `sandbox_ghost MODE`, the player holding still:
+// ghost.png in `folder` once the ghost has had 60 frames, plain.png just after sandbox_ghost off.
+FreeplayResult holdStillWithTheGhost(const std::filesystem::path& folder, const std::string& mode) {
+    std::ofstream(folder / "script.txt") << testing_support::fixedViewLine << "sandbox_ghost " << mode
+                                         << "\nQLM_enabled 1\nquelmara\nsandbox_wait 60\n"
+                                         << "sandbox_screenshot \"" << (folder / "ghost.png").string() << "\"\n"
+                                         << "sandbox_wait 1\nsandbox_ghost off\nsandbox_wait 2\n"
+                                         << "sandbox_screenshot \"" << (folder / "plain.png").string() << "\"\n";
+    return runWindowed(Args("--frames", 70, "--script", folder / "script.txt", files(folder)));
+}
+
 TEST(WindowGhost, TheGhostAndThePlayersCarBothShowWhereTheyOverlap) {
     // The player holds still at the round's start; the ghost turns to the target and stops there,
     // over the same spot.
     const std::filesystem::path folder = scratchFolder();
-    std::ofstream(folder / "script.txt") << testing_support::fixedViewLine
-                                         << "sandbox_ghost par\nQLM_enabled 1\nquelmara\nsandbox_wait 60\n"
-                                         << "sandbox_screenshot \"" << (folder / "ghost.png").string() << "\"\n"
-                                         << "sandbox_wait 1\nsandbox_ghost off\nsandbox_wait 2\n"
-                                         << "sandbox_screenshot \"" << (folder / "plain.png").string() << "\"\n";
-    const auto run = runWindowed(Args("--frames", 70, "--script", folder / "script.txt", files(folder)));
+    const auto run = holdStillWithTheGhost(folder, "par");
     ASSERT_EQ(run.exitCode, 0) << run.all();
     EXPECT_TRUE(run.has(fmt::format("ghost par: pack round 1 accepted on tick {} ({} s)", sandbox::packPars()[0].ticks,
                                     tickSecondsText(sandbox::packPars()[0].ticks))))
@@ -200,6 +209,121 @@ TEST(WindowGhost, TheGhostAndThePlayersCarBothShowWhereTheyOverlap) {
     EXPECT_GT(plainCarInside, 200) << "the car stands where the ghost does";
     EXPECT_GT(carInside, plainCarInside / 3) << "the ghost does not hide the player's car";
     EXPECT_EQ(ghost.rgb.size(), plain.rgb.size());
+}
+
+// Rounds recorded headless by the autopilot, pack rows 1 to `rounds`, and their codes.
+struct SharedRuns {
+    std::filesystem::path folder = scratchFolder();
+    std::map<int, std::string> codes;  // by round (its pack row)
+    std::map<int, int> ticks;          // by round, as its code claims
+
+    explicit SharedRuns(int rounds) {
+        const std::string freeplay(testing_support::freeplayPath);
+        const auto recorded = testing_support::run(
+            {.command = Args(freeplay, "--headless", "--autopilot", "--rounds", rounds, files(folder)),
+             .input = "/dev/null"});
+        EXPECT_EQ(recorded.exitCode, 0) << recorded.all();
+        for (int id = 1; id <= rounds; ++id) {
+            const auto shared = runCommand(Args(freeplay, "--share-run", id, files(folder)));
+            EXPECT_EQ(shared.exitCode, 0) << shared.all();
+            if (shared.lines.size() != 1) continue;
+            codes[id] = shared.lines[0];
+            const host::Expected<sandbox::RunCode> run = sandbox::decodeRunCode(shared.lines[0]);
+            if (run) ticks[id] = run->ticks;
+        }
+    }
+};
+
+// The one line `freeplay --verify-run CODE` prints.
+std::string verifyLine(const std::string& code) {
+    const auto verified = runCommand(Args(testing_support::freeplayPath, "--verify-run", code));
+    EXPECT_EQ(verified.lines.size(), 1u) << verified.all();
+    return verified.lines.empty() ? std::string() : verified.lines[0];
+}
+
+TEST(WindowGhost, OnASharedRunItVerifiesItAndRacesItOnItsRowOnlyUntilGLeavesIt) {
+    const SharedRuns shared(3);
+    ASSERT_EQ(shared.codes.size(), 3u);
+    const std::string verified = verifyLine(shared.codes.at(2));
+    ASSERT_TRUE(verified.starts_with("Verified: pack round 2, ")) << verified;
+    std::ofstream(shared.folder / "script.txt") << "sandbox_ghost run " << shared.codes.at(2) << "\n"
+                                                << "sandbox_wait 1\nsandbox_ghost\nsandbox_wait 280\n"
+                                                << "sandbox_key G\nsandbox_wait 1\nsandbox_ghost\n";
+    const auto run = runWindowed(
+        Args("--frames", 300, "--autopilot", "--script", shared.folder / "script.txt", files(shared.folder)));
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+    EXPECT_TRUE(run.has(verified)) << run.all();
+    const int ticks = shared.ticks.at(2);
+    EXPECT_TRUE(run.has(fmt::format("ghost run: races you on pack round 2 at difficulty {}, {} s", defaultDifficulty,
+                                    tickSecondsText(ticks))))
+        << run.all();
+    // It plays on pack row 2 alone, and ends on the tick the code claims.
+    const std::map<int, int> ends = ghostEnds(run, "run");
+    EXPECT_EQ(ends, (std::map<int, int>{{2, ticks}})) << run.all();
+    EXPECT_EQ(run.starting("sandbox_ghost \""),
+              (std::vector<std::string>{"sandbox_ghost \"run " + shared.codes.at(2) + "\"", "sandbox_ghost \"off\""}))
+        << run.all();
+}
+
+TEST(WindowGhost, ASharedRunThatDoesNotVerifyIsRefusedWithVerifyRunsLineAndTheGhostStaysAsItWas) {
+    const SharedRuns shared(3);
+    ASSERT_EQ(shared.codes.size(), 3u);
+    const std::string& code = shared.codes.at(3);
+    std::string mistyped = code;
+    mistyped[mistyped.size() / 2] = mistyped[mistyped.size() / 2] == 'A' ? 'B' : 'A';
+    const host::Expected<sandbox::RunCode> decoded = sandbox::decodeRunCode(code);
+    ASSERT_TRUE(decoded) << decoded.error().message;
+    sandbox::RunCode lowered = *decoded;
+    lowered.ticks -= 2;
+    lowered.inputs.resize(static_cast<std::size_t>(lowered.ticks) * sandbox::inputBytesPerTick);
+    const std::string loweredCode = sandbox::encodeRunCode(lowered);
+    std::vector<std::string> refusals;
+    for (const std::string& bad : {mistyped, loweredCode}) {
+        refusals.push_back(verifyLine(bad));
+        ASSERT_TRUE(refusals.back().starts_with("Not verified: ")) << refusals.back();
+    }
+    std::ofstream(shared.folder / "script.txt")
+        << "sandbox_ghost par\nsandbox_wait 1\n"
+        << "sandbox_ghost run " << mistyped << "\nsandbox_wait 1\nsandbox_ghost\n"
+        << "sandbox_ghost run " << loweredCode << "\nsandbox_wait 1\nsandbox_ghost\n";
+    const auto run = runWindowed(
+        Args("--frames", 200, "--autopilot", "--script", shared.folder / "script.txt", files(shared.folder)));
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+    for (const std::string& refusal : refusals) EXPECT_EQ(run.count(refusal), 1) << refusal << "\n" << run.all();
+    EXPECT_EQ(run.starting("sandbox_ghost \""),
+              (std::vector<std::string>{"sandbox_ghost \"par\"", "sandbox_ghost \"par\""}))
+        << run.all();
+    EXPECT_TRUE(run.starting("Verified: ").empty()) << run.all();
+    EXPECT_TRUE(ghostEnds(run, "run").empty()) << run.all();
+    // Par's ghost plays on as before.
+    EXPECT_GE(ghostEnds(run, "par").size(), 2u) << run.all();
+}
+
+// The pixels of the ghost's outline in the fixed view, around the car held at the hold point.
+int ghostOutlineAroundTheCar(const Picture& picture) {
+    const Vector2 car = testing_support::onScreen(holdPoint);
+    int outline = 0;
+    for (int y = static_cast<int>(car.Y) - 80; y < static_cast<int>(car.Y) + 80; ++y) {
+        for (int x = static_cast<int>(car.X) - 100; x < static_cast<int>(car.X) + 60; ++x)
+            outline += isGhostOutline(picture.at(x, y)) ? 1 : 0;
+    }
+    return outline;
+}
+
+TEST(WindowGhost, ASharedRunsGhostIsDrawnOnItsRoundAndGoesWithIt) {
+    // The player holds still on pack round 1; the ghost of the autopilot's shared run of it turns
+    // to the target and stays there.
+    const SharedRuns shared(1);
+    ASSERT_EQ(shared.codes.size(), 1u);
+    const std::filesystem::path& folder = shared.folder;
+    const auto run = holdStillWithTheGhost(folder, "run " + shared.codes.at(1));
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+    EXPECT_EQ(ghostEnds(run, "run"), (std::map<int, int>{{1, shared.ticks.at(1)}})) << run.all();
+    Picture ghost, plain;
+    ASSERT_TRUE(ghost.load(folder / "ghost.png"));
+    ASSERT_TRUE(plain.load(folder / "plain.png"));
+    EXPECT_GT(ghostOutlineAroundTheCar(ghost), 100) << "the run's ghost is drawn";
+    EXPECT_EQ(ghostOutlineAroundTheCar(plain), 0) << "sandbox_ghost off takes it away";
 }
 
 }  // namespace

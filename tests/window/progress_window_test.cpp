@@ -34,15 +34,22 @@ using testing_support::scratchFolder;
 // its falling-off notice and the legend stand above the charts).
 constexpr char unfoldClick[] = "sandbox_click 17 17";
 constexpr char watchFirstRowClick[] = "sandbox_click 68 253";
+// With one round recorded: its "Copy code" button, below the list of the newest rounds.
+constexpr char copyCodeClick[] = "sandbox_click 50 321";
+
+// The history and configuration files in `folder`, the autopilot's first `rounds` rounds recorded.
+Args autopilotRounds(const std::filesystem::path& folder, int rounds) {
+    const Args files = testing_support::historyAndConfig(folder / "h.sqlite", folder / "c.cfg");
+    const auto recorded = testing_support::run(
+        {.command = Args(testing_support::freeplayPath, "--headless", "--autopilot", "--rounds", rounds, files),
+         .input = "/dev/null"});
+    EXPECT_EQ(recorded.exitCode, 0) << recorded.all();
+    return files;
+}
 
 TEST(ProgressWindow, WatchBestRunPlaysTheRowsBestRoundBack) {
     const std::filesystem::path folder = scratchFolder();
-    const Args files = testing_support::historyAndConfig(folder / "h.sqlite", folder / "c.cfg");
-    ASSERT_EQ(testing_support::run(
-                  {.command = Args(testing_support::freeplayPath, "--headless", "--autopilot", "--rounds", 10, files),
-                   .input = "/dev/null"})
-                  .exitCode,
-              0);
+    const Args files = autopilotRounds(folder, 10);
     std::ofstream(folder / "script.txt") << "sandbox_tool_windows 1\nsandbox_wait 5\n"
                                          << unfoldClick << "\nsandbox_wait 10\n"
                                          << watchFirstRowClick << "\nsandbox_wait ready\nsandbox_wait 100\n";
@@ -52,6 +59,27 @@ TEST(ProgressWindow, WatchBestRunPlaysTheRowsBestRoundBack) {
     const auto ended = run.starting("Replay of round 1: ended on tick ");
     ASSERT_EQ(ended.size(), 1u) << run.all();
     EXPECT_NE(ended[0].find(", as recorded"), std::string::npos) << ended[0];
+}
+
+TEST(ProgressWindow, CopyCodePutsTheRoundsRunCodeOnTheClipboardAsShareRunPrintsIt) {
+    const std::filesystem::path folder = scratchFolder();
+    const Args files = autopilotRounds(folder, 1);
+    const auto shared = runCommand(Args(testing_support::freeplayPath, "--share-run", 1, files));
+    ASSERT_EQ(shared.exitCode, 0) << shared.all();
+    ASSERT_EQ(shared.lines.size(), 1u) << shared.all();
+    const std::string& code = shared.lines[0];
+    // The round is coached, its code read, well before the click.
+    std::ofstream(folder / "script.txt") << "sandbox_tool_windows 1\nsandbox_wait 5\n"
+                                         << unfoldClick << "\nsandbox_wait 60\nsandbox_clipboard\n"
+                                         << copyCodeClick << "\nsandbox_wait 5\nsandbox_clipboard\n";
+    const auto run = testing_support::runWindowed(Args("--frames", 90, "--script", folder / "script.txt", files));
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+    const std::vector<std::string> clipboard = run.starting("Clipboard: ");
+    ASSERT_EQ(clipboard.size(), 2u) << run.all();
+    EXPECT_NE(clipboard[0], "Clipboard: " + code) << "before the click";
+    EXPECT_EQ(clipboard[1], "Clipboard: " + code);
+    EXPECT_TRUE(run.has(fmt::format("Copied round 1's run code to the clipboard ({} characters)", code.size())))
+        << run.all();
 }
 
 struct Played {
