@@ -1,6 +1,7 @@
 #include "run_verifier.h"
 
 #include "entropy_tap.h"
+#include "round_replay.h"
 
 #include "console_names.h"
 #include "training_state.h"
@@ -11,8 +12,6 @@ namespace sandbox {
 
 namespace {
 
-// Best times no round can beat, so that the rounds on the way set none.
-constexpr char unbeatableBestTimes[] = "0,0,0,0,0,0,0,0,0,0,";
 // A round won on the way ends within this many frames: its target is shown on its first, and the
 // plugin checks every second.
 constexpr int framesPerRoundOnTheWay = 4;
@@ -135,11 +134,11 @@ host::Expected<VerifiedRun> RunVerifier::verify(const RunCode& run) {
     sandbox_->setAutopilot(false);
     sandbox_->feedInputs(decodeInputs(run.inputs));
     watch_->ended.reset();
-    for (int tick = 0; tick < run.ticks + verifyGraceTicks && !watch_->ended; ++tick) sandbox_->runFrame();
+    for (int tick = 0; tick < run.ticks + replayGraceTicks && !watch_->ended; ++tick) sandbox_->runFrame();
     sandbox_->feedInputs({});
     if (!watch_->ended) {
         return host::failure(
-            fmt::format("the round did not end within {} ticks (claimed {})", run.ticks + verifyGraceTicks, run.ticks));
+            fmt::format("the round did not end within {} ticks (claimed {})", run.ticks + replayGraceTicks, run.ticks));
     }
     if (*watch_->ended != run.ticks) {
         return host::failure(
