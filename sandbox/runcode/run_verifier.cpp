@@ -60,7 +60,8 @@ RunVerifier::RunVerifier(Key, std::unique_ptr<Sandbox> sandbox, std::filesystem:
 RunVerifier::~RunVerifier() { sandbox_->removeRoundListener(watch_.get()); }
 
 // Each round on the way is won at once: from its first frame that shows its target on, the car
-// is put beside it (as sandbox_rotation puts it), and the plugin ends the round on its next check.
+// is put beside it (as sandbox_rotation puts it, with no console line to parse), and the plugin
+// ends the round on its next check.
 bool RunVerifier::winRounds(int atLeast, int packRound) {
     for (int won = 0; won < atLeast || (packRound > 0 && sandbox_->markedRow() != packRound);) {
         const int before = sandbox_->roundsEnded();
@@ -70,7 +71,7 @@ bool RunVerifier::winRounds(int atLeast, int packRound) {
             const std::optional<Rotator> target = sandbox_->currentTarget();
             if (target && sandbox_->roundsEnded() == before) {
                 const int yaw = target->Yaw > 0 ? target->Yaw - besideTarget : target->Yaw + besideTarget;
-                sandbox_->runLine(fmt::format("sandbox_rotation {} {} {}", target->Pitch, yaw, target->Roll));
+                if (!sandbox_->turnCarTo(Rotator{target->Pitch, yaw, target->Roll})) return false;
             }
         }
         if (++won > static_cast<int>(packRoundCount) + 1) return false;
