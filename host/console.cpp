@@ -20,6 +20,15 @@ namespace {
 
 using pluginsdk::isSpace;
 
+// The variable of that id in `variables`, or their end. Ids grow with each registration and
+// removals keep the order, so the console's variables are sorted by id.
+template <typename Variables>
+auto withId(Variables& variables, pluginsdk::ObjectId id) -> decltype(variables.begin()) {
+    const auto it = std::lower_bound(variables.begin(), variables.end(), id,
+                                     [](const Variable& v, pluginsdk::ObjectId wanted) { return v.id < wanted; });
+    return it != variables.end() && it->id == id ? it : variables.end();
+}
+
 std::string_view trimLeft(std::string_view text) {
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
     return text;
@@ -184,6 +193,7 @@ pluginsdk::ObjectId Console::registerVariable(OwnerId owner, VariableDefinition 
     created.owner = owner;
     created.value = definition.defaultValue;
     created.definition = std::move(definition);
+    idsByName_.emplace(created.definition.name, created.id);
     variables_.push_back(std::move(created));
     return variables_.back().id;
 }
@@ -205,6 +215,9 @@ void Console::removeOwner(OwnerId owner) {
         const Variable* watched = variable(handler.variable);
         return handler.owner == owner || (watched && watched->owner == owner);
     });
+    for (const Variable& v : variables_) {
+        if (v.owner == owner) idsByName_.erase(v.definition.name);
+    }
     std::erase_if(variables_, [owner](const Variable& v) { return v.owner == owner; });
     std::erase_if(commands_, [owner](const auto& entry) { return entry.second.owner == owner; });
     hostSideOwners_.erase(owner);
@@ -214,25 +227,22 @@ bool Console::removeVariable(std::string_view name) {
     const pluginsdk::ObjectId id = find(name);
     if (id == pluginsdk::noObject) return false;
     std::erase_if(handlers_, [id](const ChangeHandler& handler) { return handler.variable == id; });
-    std::erase_if(variables_, [id](const Variable& v) { return v.id == id; });
+    idsByName_.erase(idsByName_.find(name));
+    variables_.erase(withId(variables_, id));
     return true;
 }
 
 pluginsdk::ObjectId Console::find(std::string_view name) const {
-    const Variable* found = variable(name);
-    return found ? found->id : pluginsdk::noObject;
+    const auto known = idsByName_.find(name);
+    return known == idsByName_.end() ? pluginsdk::noObject : known->second;
 }
 
 const Variable* Console::variable(pluginsdk::ObjectId id) const {
-    const auto it = std::find_if(variables_.begin(), variables_.end(), [id](const Variable& v) { return v.id == id; });
+    const auto it = withId(variables_, id);
     return it == variables_.end() ? nullptr : &*it;
 }
 
-const Variable* Console::variable(std::string_view name) const {
-    const auto it = std::find_if(variables_.begin(), variables_.end(),
-                                 [name](const Variable& v) { return v.definition.name == name; });
-    return it == variables_.end() ? nullptr : &*it;
-}
+const Variable* Console::variable(std::string_view name) const { return variable(find(name)); }
 
 bool Console::hasCommand(std::string_view name) const { return commands_.find(name) != commands_.end(); }
 
@@ -256,7 +266,7 @@ int Console::intValue(pluginsdk::ObjectId id) const {
 bool Console::boolValue(pluginsdk::ObjectId id) const { return intValue(id) != 0; }
 
 void Console::setValue(pluginsdk::ObjectId id, const std::string& value) {
-    const auto it = std::find_if(variables_.begin(), variables_.end(), [id](const Variable& v) { return v.id == id; });
+    const auto it = withId(variables_, id);
     if (it == variables_.end()) return;
     Expected<StoredText> stored = storedText(*it, value);
     if (!stored) return log(stored.error().message);
@@ -267,7 +277,7 @@ void Console::setValue(pluginsdk::ObjectId id, const std::string& value) {
 }
 
 void Console::restoreValue(pluginsdk::ObjectId id, const std::string& value) {
-    const auto it = std::find_if(variables_.begin(), variables_.end(), [id](const Variable& v) { return v.id == id; });
+    const auto it = withId(variables_, id);
     if (it == variables_.end()) return;
     Expected<StoredText> stored = storedText(*it, value);
     if (!stored) return log(stored.error().message);

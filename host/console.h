@@ -147,7 +147,9 @@ private:
     void runHandlers(pluginsdk::ObjectId id, const std::string& old);
 
     pluginsdk::ObjectId nextId_ = 1;
-    std::vector<Variable> variables_;
+    std::vector<Variable> variables_;  // in the order registered, which is the order of their ids
+    // The ids of variables_ by name: a plugin asks for its variables by name on every frame.
+    std::map<std::string, pluginsdk::ObjectId, std::less<>> idsByName_;
     std::map<std::string, Command, std::less<>> commands_;
     std::vector<ChangeHandler> handlers_;
     std::vector<Restored> restored_;

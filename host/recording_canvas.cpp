@@ -29,7 +29,7 @@ std::vector<DrawnText> RecordingCanvas::texts() const {
     std::vector<DrawnText> out;
     CanvasCall colour;
     Vector2F position{};
-    for (const CanvasCall& call : calls_) {
+    for (const CanvasCall& call : calls()) {
         if (call.kind == CanvasCall::Kind::SetColor) colour = call;
         if (call.kind == CanvasCall::Kind::SetPosition) position = call.position;
         if (call.kind == CanvasCall::Kind::DrawString) {
@@ -40,16 +40,11 @@ std::vector<DrawnText> RecordingCanvas::texts() const {
     return out;
 }
 
-void RecordingCanvas::beginFrame() {
-    // Last text first, so that the next frame's first text takes this frame's first room.
-    for (auto call = calls_.rbegin(); call != calls_.rend(); ++call) {
-        if (call->kind == CanvasCall::Kind::DrawString) spareTexts_.push_back(std::move(call->text));
-    }
-    calls_.clear();
-}
+void RecordingCanvas::beginFrame() { used_ = 0; }
 
 CanvasCall& RecordingCanvas::record(CanvasCall::Kind kind) {
-    CanvasCall& call = calls_.emplace_back();
+    if (used_ == calls_.size()) calls_.emplace_back();
+    CanvasCall& call = calls_[used_++];
     call.kind = kind;
     return call;
 }
@@ -66,10 +61,6 @@ void RecordingCanvas::setPosition(Vector2F position) { record(CanvasCall::Kind::
 
 void RecordingCanvas::drawString(const std::string& text, float xScale, float yScale, bool dropShadow, bool wrapText) {
     CanvasCall& call = record(CanvasCall::Kind::DrawString);
-    if (!spareTexts_.empty()) {
-        call.text = std::move(spareTexts_.back());
-        spareTexts_.pop_back();
-    }
     call.text.assign(text);
     call.xScale = xScale;
     call.yScale = yScale;

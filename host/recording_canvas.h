@@ -7,11 +7,13 @@
 #include <pluginsdk.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace host {
 
+// One call of a frame; only the fields its kind names are meaningful.
 struct CanvasCall {
     enum class Kind {
         SetColor,
@@ -47,7 +49,7 @@ public:
 
     // Forgets the previous frame's calls.
     void beginFrame();
-    const std::vector<CanvasCall>& calls() const { return calls_; }
+    std::span<const CanvasCall> calls() const { return {calls_.data(), used_}; }
     std::vector<DrawnText> texts() const;
 
     void setColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha) override;
@@ -57,12 +59,14 @@ public:
     Vector2 project(Vector worldPoint) override;
 
 private:
-    // A new call of `kind` at the end of the frame's calls, its other fields at their defaults.
+    // A new call of `kind` at the end of the frame's calls; the caller sets the fields of its kind.
     CanvasCall& record(CanvasCall::Kind kind);
 
+    // The frame's calls are the first used_; the rest are earlier frames' slots, kept with their
+    // texts' room so that a frame records without allocating (a plugin draws much the same each
+    // frame).
     std::vector<CanvasCall> calls_;
-    // The previous frame's texts, kept so that the next frame's reuse their room.
-    std::vector<std::string> spareTexts_;
+    std::size_t used_ = 0;
     // The camera the projections were last made with, and its axes and focal length.
     Camera projectedBy_;
     Camera::Axes axes_ = {};

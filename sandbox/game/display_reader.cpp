@@ -4,6 +4,7 @@
 #include "display_output.h"
 
 #include <string>
+#include <string_view>
 
 namespace sandbox {
 
@@ -11,6 +12,9 @@ namespace {
 
 // The best-times row of the pack round being played; its number follows.
 const std::string markedRowStart = std::string(currentRowMarker) + rowLabel;
+// The notices, measured once rather than on every text of every frame.
+constexpr std::string_view newBest = newBestText;
+constexpr std::string_view replayNotice = replayNoticeText;
 
 }  // namespace
 
@@ -20,10 +24,11 @@ DrawnDisplay DisplayReader::read(const host::RecordingCanvas& canvas) {
     for (const host::CanvasCall& call : canvas.calls()) {
         if (call.kind == host::CanvasCall::Kind::Project) projected_.push_back(call.world);
         if (call.kind != host::CanvasCall::Kind::DrawString) continue;
-        drawn.newBest = drawn.newBest || call.text == newBestText;
-        drawn.replay = drawn.replay || call.text.rfind(replayNoticeText, 0) == 0;
-        if (call.text.rfind(markedRowStart, 0) == 0) {
-            drawn.markedRow = host::clampedLeadingIntOrZero(call.text.substr(markedRowStart.size()));
+        const std::string_view text = call.text;
+        drawn.newBest = drawn.newBest || text == newBest;
+        drawn.replay = drawn.replay || text.starts_with(replayNotice);
+        if (text.starts_with(markedRowStart)) {
+            drawn.markedRow = host::clampedLeadingIntOrZero(text.substr(markedRowStart.size()));
         }
     }
     drawn.arrow = arrowFromProjections(projected_);

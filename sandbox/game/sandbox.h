@@ -130,6 +130,10 @@ public:
     // held ones. All zero while there is no car.
     AirInput appliedInput() const { return applied_; }
 
+    // Turns the car to the rotation at once, as sandbox_rotation does: as the player's own turning
+    // would leave it, not a rotation given by a plugin. False when there is no car.
+    bool turnCarTo(const Rotator& rotation);
+
     // Who gives the held inputs (the autopilot counts as itself while it steers).
     void setSteerer(Steerer steerer) { steerer_ = steerer; }
     // Inputs for the next frames, one a frame, before the autopilot and the held inputs.

@@ -132,11 +132,15 @@ void Sandbox::switchCommand(const char* name, void (*apply)(host::GameWorld&, bo
 void Sandbox::rotationCommand(const Words& words) {
     const auto parts = parseThree<std::int32_t>(words, 1);
     if (!parts) return say("sandbox_rotation: usage: sandbox_rotation PITCH YAW ROLL, whole numbers of angle units");
-    if (!host_.game().carId()) return say("sandbox_rotation: there is no car");
-    // As the player's own turning would leave it: the car's rotation, not one given by a plugin.
-    const Rotator rotation = {(*parts)[0], (*parts)[1], (*parts)[2]};
+    if (!turnCarTo(Rotator{(*parts)[0], (*parts)[1], (*parts)[2]})) say("sandbox_rotation: there is no car");
+}
+
+bool Sandbox::turnCarTo(const Rotator& rotation) {
+    if (!host_.game().carId()) return false;
+    // The car's rotation, not one given by a plugin.
     host_.game().car.rotation = rotation;
     air_.orientation = fromRotator(rotation);
+    return true;
 }
 
 void Sandbox::placeCommand(const Words& words) {

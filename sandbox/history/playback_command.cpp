@@ -5,6 +5,7 @@
 
 #include "playable_round.h"
 #include "random_draws.h"
+#include "round_replay.h"
 
 #include "path_text.h"
 #include "plugin_library.h"
@@ -20,12 +21,8 @@ namespace sandbox {
 
 namespace {
 
-// Best times no round can beat, so that the fast-forward sets none.
-constexpr char unbeatableBestTimes[] = "0,0,0,0,0,0,0,0,0,0,";
 // The autopilot gets this long for each round it wins on the way.
 constexpr int fastForwardTicksPerRound = TICKS_PER_SECOND * 60;
-// Ticks past the recorded end after which a round that has not ended counts as not ending.
-constexpr int graceTicks = 2;
 
 constexpr char stopWord[] = "stop";
 
@@ -247,7 +244,7 @@ void PlaybackCommand::roundStarted(const Rotator&) {}
 
 void PlaybackCommand::ticked(AirInput, Steerer) {
     if (state_ != State::Playing) return;
-    if (++ticks_ > recordedTicks_ + graceTicks) {
+    if (++ticks_ > recordedTicks_ + replayGraceTicks) {
         finishAtTopLevel(
             fmt::format("Replay of round {}: did not end within {} ticks (recorded {})", id_, ticks_, recordedTicks_));
     }

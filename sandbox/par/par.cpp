@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -145,7 +146,9 @@ std::string computeParLine(int row) {
     return dataLine(row, PackPar{found->plan, found->ticks});
 }
 
-ParInfo packParInfo(int row) {
+namespace {
+
+ParInfo workedOutPackParInfo(int row) {
     const TurnProblem problem = packProblem(row);
     const PackRound& round = defaultPack[static_cast<std::size_t>(row)];
     return ParInfo{
@@ -154,6 +157,19 @@ ParInfo packParInfo(int row) {
         lowerBoundTicks(fromRotator(round.start), fromRotator(round.target), problem.test.margin(), problem.checks),
         std::nullopt,
         {}};
+}
+
+}  // namespace
+
+ParInfo packParInfo(int row) {
+    checkInvariant(row >= 0 && row < static_cast<int>(defaultPack.size()), "packParInfo: a row from 0 to 9");
+    // Worked out once: every round that ends reports its row's, and the rows never change.
+    static const std::array<ParInfo, packRoundCount> rows = [] {
+        std::array<ParInfo, packRoundCount> all;
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = workedOutPackParInfo(static_cast<int>(i));
+        return all;
+    }();
+    return rows[static_cast<std::size_t>(row)];
 }
 
 std::string parLine(int row) {

@@ -1,6 +1,7 @@
 #include "run_verifier.h"
 
 #include "entropy_tap.h"
+#include "round_replay.h"
 
 #include "console_names.h"
 #include "training_state.h"
@@ -11,8 +12,6 @@ namespace sandbox {
 
 namespace {
 
-// Best times no round can beat, so that the rounds on the way set none.
-constexpr char unbeatableBestTimes[] = "0,0,0,0,0,0,0,0,0,0,";
 // A round won on the way ends within this many frames: its target is shown on its first, and the
 // plugin checks every second.
 constexpr int framesPerRoundOnTheWay = 4;
@@ -61,7 +60,8 @@ RunVerifier::RunVerifier(Key, std::unique_ptr<Sandbox> sandbox, std::filesystem:
 RunVerifier::~RunVerifier() { sandbox_->removeRoundListener(watch_.get()); }
 
 // Each round on the way is won at once: from its first frame that shows its target on, the car
-// is put beside it (as sandbox_rotation puts it), and the plugin ends the round on its next check.
+// is put beside it (as sandbox_rotation puts it, with no console line to parse), and the plugin
+// ends the round on its next check.
 bool RunVerifier::winRounds(int atLeast, int packRound) {
     for (int won = 0; won < atLeast || (packRound > 0 && sandbox_->markedRow() != packRound);) {
         const int before = sandbox_->roundsEnded();
@@ -71,7 +71,7 @@ bool RunVerifier::winRounds(int atLeast, int packRound) {
             const std::optional<Rotator> target = sandbox_->currentTarget();
             if (target && sandbox_->roundsEnded() == before) {
                 const int yaw = target->Yaw > 0 ? target->Yaw - besideTarget : target->Yaw + besideTarget;
-                sandbox_->runLine(fmt::format("sandbox_rotation {} {} {}", target->Pitch, yaw, target->Roll));
+                if (!sandbox_->turnCarTo(Rotator{target->Pitch, yaw, target->Roll})) return false;
             }
         }
         if (++won > static_cast<int>(packRoundCount) + 1) return false;
@@ -138,11 +138,11 @@ host::Expected<VerifiedRun> RunVerifier::verify(const RunCode& run) {
     sandbox_->setAutopilot(false);
     sandbox_->feedInputs(decodeInputs(run.inputs));
     watch_->ended.reset();
-    for (int tick = 0; tick < run.ticks + verifyGraceTicks && !watch_->ended; ++tick) sandbox_->runFrame();
+    for (int tick = 0; tick < run.ticks + replayGraceTicks && !watch_->ended; ++tick) sandbox_->runFrame();
     sandbox_->feedInputs({});
     if (!watch_->ended) {
         return host::failure(
-            fmt::format("the round did not end within {} ticks (claimed {})", run.ticks + verifyGraceTicks, run.ticks));
+            fmt::format("the round did not end within {} ticks (claimed {})", run.ticks + replayGraceTicks, run.ticks));
     }
     if (*watch_->ended != run.ticks) {
         return host::failure(

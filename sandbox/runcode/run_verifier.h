@@ -37,9 +37,6 @@ struct VerifiedRun {
     Rotator target{};      // as its arrow showed it
 };
 
-// The ticks past the claimed one a run is played for before it counts as never ending.
-inline constexpr int verifyGraceTicks = 2;
-
 class RunVerifier {
 public:
     // A verifier with the plugin library at `plugin`; fails when it cannot be loaded.
@@ -50,8 +47,8 @@ public:
 
     // Plays the run; the verified run, or why not as a phrase: "the plugin ended the round on
     // tick N, not the claimed M", "the round did not end within N ticks (claimed M)", ...
-    // Plays at most the run's ticks and verifyGraceTicks more, after the frames that reach its
-    // round (a bounded number).
+    // Plays at most the run's ticks and replayGraceTicks (round_replay.h) more, after the frames
+    // that reach its round (a bounded number).
     [[nodiscard]] host::Expected<VerifiedRun> verify(const RunCode& run);
 
     // Only load() makes one.

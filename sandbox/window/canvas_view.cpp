@@ -11,7 +11,7 @@ ImU32 colour(int r, int g, int b, int a = 255) { return IM_COL32(r, g, b, a); }
 
 }  // namespace
 
-void drawCanvas(ImDrawList* list, const std::vector<host::CanvasCall>& calls) {
+void drawCanvas(ImDrawList* list, std::span<const host::CanvasCall> calls) {
     ImU32 current = colour(255, 255, 255);
     ImVec2 position(0.0f, 0.0f);
     for (const host::CanvasCall& call : calls) {

@@ -5,11 +5,11 @@
 
 #include <imgui.h>
 
-#include <vector>
+#include <span>
 
 namespace sandbox {
 
 // Draws one frame's canvas calls into the list (the GUI's background list: under the windows).
-void drawCanvas(ImDrawList* list, const std::vector<host::CanvasCall>& calls);
+void drawCanvas(ImDrawList* list, std::span<const host::CanvasCall> calls);
 
 }  // namespace sandbox

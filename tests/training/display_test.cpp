@@ -2,6 +2,7 @@
 #include "training_host.h"
 
 #include <map>
+#include <span>
 
 namespace {
 
@@ -10,7 +11,7 @@ using testing_support::matchesRow0;
 
 class Display : public testing_support::TrainingHost {
 protected:
-    const std::vector<CanvasCall>& calls() { return host.canvas().calls(); }
+    std::span<const CanvasCall> calls() { return host.canvas().calls(); }
     // The wedge's colour: the second SetColor of the frame.
     int wedgeGreen() {
         int seen = 0;
@@ -24,7 +25,7 @@ protected:
 TEST_F(Display, AFrameDrawsTheArrowThenTheTextsInOrder) {
     start();
     frames(1);
-    const std::vector<CanvasCall>& c = calls();
+    const std::span<const CanvasCall> c = calls();
     ASSERT_GE(c.size(), 7u + 1 + 3 + 1 + 3);
     for (std::size_t i = 0; i < 7; ++i) ASSERT_EQ(c[i].kind, CanvasCall::Kind::Project) << i;
     EXPECT_EQ(c[0].world.X, 0.0f);
