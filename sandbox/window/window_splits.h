@@ -41,6 +41,8 @@ public:
     const std::optional<std::string>& text() const { return text_; }
     // The round's own splits so far.
     const SplitTicks& ticks() const { return clock_.ticks(); }
+    // Whether par's and the best run's splits are still being made on the worker.
+    bool makingReferences() const { return job_.pending(); }
 
     void roundStarted(const Rotator& start) override;
     void ticked(AirInput input, Steerer by) override;

@@ -12,6 +12,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,6 +63,13 @@ TEST(WindowSplits, PassTheCoachsTicksOfTheSameInputsAndSayTheLastAgainstPar) {
         if (const std::optional<Rotator> now = box.currentTarget(); now && targets.size() == ended.size())
             targets.push_back(*now);
         splits.update();
+        // The window's frames come at their own pace; here they would outrun the worker that
+        // makes par's splits, so each round waits for them once they are asked for.
+        for (int wait = 0; splits.makingReferences() && wait < 30000; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            splits.update();
+        }
+        ASSERT_FALSE(splits.makingReferences()) << "par's splits never came";
     }
     ASSERT_EQ(ended.size(), 3u);
     for (std::size_t i = 0; i < ended.size(); ++i) {
