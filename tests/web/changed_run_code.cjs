@@ -8,8 +8,10 @@
 // Prints the changed code. The code given must be whole (its check right) and, to be lowered,
 // claim more than two ticks; else exit 2. The
 // payload is read as sandbox/runcode/run_code.h and input_packing.h lay it out: version byte,
-// mode (zigzag varint), pack row byte, difficulty byte, ticks (varint), the random bytes (a varint
-// count, then the bytes), then the inputs in groups of ticks that hold the same steps.
+// mode (zigzag varint), pack row byte, difficulty byte, ticks (varint), the random round's set-up
+// (version 2: a byte, then nothing, the mode's drawn numbers of 2 bytes each, or a varint count
+// and the bytes drawn; version 1: a varint count and the bytes), then the inputs in groups of
+// ticks that hold the same steps.
 'use strict';
 
 const prefix = 'qlmrun.';
@@ -63,6 +65,23 @@ function varint(value) {
   for (; value >= 128; value = Math.floor(value / 128)) out.push((value % 128) | 0x80);
   out.push(value);
   return Buffer.from(out);
+}
+
+// Where the set-up that begins at `at` ends. Endless Random (mode 1) draws six numbers, the other
+// random modes three (sandbox/game/random_draws.h).
+function setUpEnd(payload, mode, at) {
+  const version = payload[0];
+  if (version === 2) {
+    if (at >= payload.length) refuse('the payload ends before its set-up');
+    const kind = payload[at++];
+    if (kind === 0) return at;
+    if (kind === 1) return at + 2 * (mode === 1 ? 6 : 3);
+    if (kind !== 2) refuse('a set-up of no known kind: ' + kind);
+  } else if (version !== 1) {
+    refuse('a run code of format version ' + version);
+  }
+  const [count, afterCount] = readVarint(payload, at);
+  return afterCount + count;
 }
 
 function mistyped(code) {
@@ -134,13 +153,13 @@ function firstTicks(groups, ticks) {
 
 function lowered(code) {
   const payload = payloadOf(code);
-  const [, afterMode] = readVarint(payload, 1);
+  const [zigzagMode, afterMode] = readVarint(payload, 1);
+  const mode = zigzagMode % 2 ? -(zigzagMode + 1) / 2 : zigzagMode / 2;
   const ticksAt = afterMode + 2;
   const [ticks, afterTicks] = readVarint(payload, ticksAt);
   if (ticks <= 2) refuse('a claim of tick ' + ticks + ' cannot be lowered by two');
   const claimed = ticks - 2;
-  const [randomBytes, afterCount] = readVarint(payload, afterTicks);
-  const inputsAt = afterCount + randomBytes;
+  const inputsAt = setUpEnd(payload, mode, afterTicks);
   const inputs = unpackInputs(payload, inputsAt);
   // Read right, they pack again as they came.
   if (inputs.reduce((sum, [, count]) => sum + count, 0) !== ticks ||
