@@ -26,7 +26,7 @@ constexpr int randomTicks = 240;
 
 sandbox::RunCode parRun(int row) {
     const sandbox::PackPar& par = sandbox::packPars()[static_cast<std::size_t>(row)];
-    sandbox::RunCode run{0, row + 1, defaultDifficulty, par.ticks, {}, {}};
+    sandbox::RunCode run{0, row + 1, defaultDifficulty, par.ticks, {}, {}, {}};
     for (int tick = 0; tick < par.ticks; ++tick) sandbox::appendInput(run.inputs, sandbox::inputAt(par.plan, tick));
     return run;
 }
@@ -59,8 +59,8 @@ void verifyPackRow(benchmark::State& state) {
 void verifyRandom(benchmark::State& state) {
     const std::unique_ptr<sandbox::RunVerifier> verifier = loadVerifier(state);
     if (!verifier) return;
-    sandbox::RunCode run{1, 0, defaultDifficulty, randomTicks, {}, {}};
-    for (int i = 0; i < 48; ++i) run.entropy.push_back(static_cast<std::uint8_t>(i * 37 + 11));
+    // The numbers a code carries; the verifier makes this build's bytes of them.
+    sandbox::RunCode run{1, 0, defaultDifficulty, randomTicks, {}, {}, {1000, -2000, 3000, -4000, 5000, -6000}};
     for (int tick = 0; tick < randomTicks; ++tick) sandbox::appendInput(run.inputs, sandbox::AirInput{});
     for (auto _ : state) benchmark::DoNotOptimize(verifier->verify(run));
     state.SetItemsProcessed(state.iterations());

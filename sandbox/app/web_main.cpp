@@ -41,7 +41,7 @@ int start(int argc, char** argv) {
     if (const int* status = std::get_if<int>(&parsed)) return *status;
     const freeplay::Options& chosen = std::get<freeplay::Options>(parsed);
     const bool wantsPage = !chosen.headless && !chosen.readsHistoryOnly() && !chosen.rounds && !chosen.playPar &&
-                           !chosen.printPar && !chosen.computePar;
+                           !chosen.printPar && !chosen.computePar && !chosen.verifyRun;
     if (!wantsPage) return freeplay::runProgram(argc, argv);
     // Kept for the page's lifetime: the window's loop goes on using it after main returns.
     static auto page = std::make_unique<Page>(std::get<freeplay::Options>(std::move(parsed)));

@@ -140,6 +140,12 @@ host::Expected<std::vector<std::uint8_t>> bytesForDraws(int mode, std::span<cons
     return bytes;
 }
 
+host::Expected<std::vector<std::uint8_t>> setUpBytes(int mode, std::span<const std::int32_t> draws,
+                                                     std::span<const std::uint8_t> recorded) {
+    if (draws.empty()) return std::vector<std::uint8_t>(recorded.begin(), recorded.end());
+    return bytesForDraws(mode, draws);
+}
+
 std::vector<std::uint8_t> encodeDraws(std::span<const std::int32_t> draws) {
     std::vector<std::uint8_t> blob;
     blob.reserve(draws.size() * sizeof(std::int32_t));

@@ -54,6 +54,14 @@ std::optional<std::vector<std::int32_t>> drawsFromBytes(int mode, std::span<cons
 // failure when they are not that many or one lies outside its range.
 host::Expected<std::vector<std::uint8_t>> bytesForDraws(int mode, std::span<const std::int32_t> draws);
 
+// The bytes that set a recorded round of `mode` up again on this build: made from its drawn
+// numbers (bytesForDraws) when it has them, which any build's plugin draws alike; else its
+// recorded bytes as they are, which only the kind of build that drew them maps to the same
+// numbers (a round recorded before the numbers were kept). Fails as bytesForDraws does when the
+// numbers do not fit the mode.
+host::Expected<std::vector<std::uint8_t>> setUpBytes(int mode, std::span<const std::int32_t> draws,
+                                                     std::span<const std::uint8_t> recorded);
+
 // The stored form of drawn numbers: each a little-endian 32-bit two's complement number.
 std::vector<std::uint8_t> encodeDraws(std::span<const std::int32_t> draws);
 // The numbers of the stored form; nothing when its length is not a whole number of them.

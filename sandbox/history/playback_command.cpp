@@ -213,11 +213,10 @@ bool PlaybackCommand::reachRound(const RoundRecord& record) {
         return true;
     };
     bool reached = true;
-    // The numbers drawn, as bytes that make this build's plugin draw them; a row recorded before
-    // they were kept hands back the bytes themselves, which only the kind of build that recorded
-    // it maps to the same numbers. readPlayableRound has found the numbers fit the mode.
+    // The numbers drawn, as bytes that make this build's plugin draw them (readPlayableRound has
+    // found they fit the mode); a row recorded before they were kept hands back its bytes.
     const std::vector<std::uint8_t> drawn =
-        record.draws.empty() ? record.entropy : bytesForDraws(record.mode, record.draws).value_or(record.entropy);
+        setUpBytes(record.mode, record.draws, record.entropy).value_or(record.entropy);
     if (!followsAWin) {
         // A plugin linked into freeplay (the browser build) is not loaded afresh, and its count
         // goes on from the rounds before: a won round and one frame more leave it as a fresh

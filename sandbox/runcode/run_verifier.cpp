@@ -1,6 +1,7 @@
 #include "run_verifier.h"
 
 #include "entropy_tap.h"
+#include "random_draws.h"
 #include "round_replay.h"
 
 #include "console_names.h"
@@ -85,7 +86,7 @@ bool RunVerifier::winRounds(int atLeast, int packRound) {
 // is started and a round won first, whatever the runs before left: then an even claimed length is
 // the round that follows (or a later row's, more rounds won), an odd one a round set up straight
 // by the start command after one frame more.
-host::Expected<> RunVerifier::reachRound(const RunCode& run) {
+host::Expected<> RunVerifier::reachRound(const RunCode& run, const std::vector<std::uint8_t>& setUp) {
     const bool followsAWin = run.ticks % 2 == 0;
     const bool random = run.mode != DefaultPack;
     // The start command sets up the pack's first row; any other follows a won round.
@@ -98,10 +99,10 @@ host::Expected<> RunVerifier::reachRound(const RunCode& run) {
     if (!followsAWin) {
         reached = winRounds(1, 0);
         sandbox_->runFrame();
-        if (random) entropy::feed(run.entropy);
+        if (random) entropy::feed(setUp);
         sandbox_->runLine(console_names::startCommand);
     } else {
-        if (random) entropy::feed(run.entropy);
+        if (random) entropy::feed(setUp);
         reached = winRounds(1, random ? 0 : run.packRound);
     }
     entropy::stopFeeding();
@@ -128,8 +129,11 @@ host::Expected<VerifiedRun> RunVerifier::verify(const RunCode& run) {
     set(console_names::roundTimeLimit, std::to_string(roundTimeLimitBounds.highest));
     set(console_names::trainingMode, std::to_string(run.mode));
     set(console_names::difficulty, std::to_string(run.difficulty));
+    // The bytes that make this build's plugin draw the run's numbers, or its bytes as they are.
+    const host::Expected<std::vector<std::uint8_t>> setUp = setUpBytes(run.mode, run.draws, run.entropy);
+    if (!setUp) return host::failure(fmt::format("the code is damaged ({})", setUp.error().message));
     sandbox_->setInput(AirInput{});
-    if (const host::Expected<> reached = reachRound(run); !reached) return tl::unexpected(reached.error());
+    if (const host::Expected<> reached = reachRound(run, *setUp); !reached) return tl::unexpected(reached.error());
 
     // The car as the plugin set the round up: a round the start command sets up is placed by the
     // command, and the sandbox takes its rotation up only on the run's first frame.

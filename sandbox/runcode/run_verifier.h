@@ -1,12 +1,13 @@
 // Proves a run: plays its inputs through the real plugin, headless, and says whether the plugin
 // ended the round on the tick the run claims. The plugin is brought to the run's round much as a
 // playback brings it (playback_command.h): the pack rows before the run's won on the way, a random
-// round's drawn bytes handed back as it sets the round up. The plugin is loaded once for all the
-// verifier's runs; each run starts the training afresh and wins a round first, which leaves the
-// plugin's every-second-frame check where the run needs it whatever the runs before left. A round
-// on the way is won in two frames, the car put beside its target (the plugin's state after a won
-// round is the same however it was won), so that a run of the pack's last row costs twenty
-// frames more than one of its first.
+// round's drawn numbers handed back as it sets the round up, as bytes made for this build's
+// plugin (random_draws.h; a code with no numbers, its bytes as they are). The plugin is loaded
+// once for all the verifier's runs; each run starts the training afresh and wins a round first,
+// which leaves the plugin's every-second-frame check where the run needs it whatever the runs
+// before left. A round on the way is won in two frames, the car put beside its target (the
+// plugin's state after a won round is the same however it was won), so that a run of the pack's
+// last row costs twenty frames more than one of its first.
 // Nothing of the player's is read or written: the verifier's sandbox has no configuration file
 // and records no round.
 //
@@ -23,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace sandbox {
 
@@ -60,7 +62,7 @@ public:
 
 private:
     class Watch;
-    [[nodiscard]] host::Expected<> reachRound(const RunCode& run);
+    [[nodiscard]] host::Expected<> reachRound(const RunCode& run, const std::vector<std::uint8_t>& setUp);
     [[nodiscard]] bool winRounds(int atLeast, int packRound);
 
     std::unique_ptr<Sandbox> sandbox_;

@@ -53,7 +53,7 @@ sandbox::RunCode parRun(int row) {
     const sandbox::PackPar& par = sandbox::packPars()[static_cast<std::size_t>(row - 1)];
     std::vector<std::uint8_t> stored;
     for (int tick = 0; tick < par.ticks; ++tick) sandbox::appendInput(stored, sandbox::inputAt(par.plan, tick));
-    return sandbox::RunCode{0, row, defaultDifficulty, par.ticks, {}, stored};
+    return sandbox::RunCode{0, row, defaultDifficulty, par.ticks, {}, stored, {}};
 }
 
 Answer submit(const BoardServer& server, const std::string& key, const std::string& code) {

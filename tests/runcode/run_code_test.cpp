@@ -4,12 +4,16 @@
 
 #include "code_text.h"
 #include "input_packing.h"
+#include "playable_round.h"
+#include "random_draws.h"
 #include "run_code.h"
 
 #include "par.h"
 #include "turn_search.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,7 +40,7 @@ RunCode parRunCode(int row) {
     std::vector<sandbox::AirInput> inputs;
     inputs.reserve(static_cast<std::size_t>(par.ticks));
     for (int tick = 0; tick < par.ticks; ++tick) inputs.push_back(sandbox::inputAt(par.plan, tick));
-    return RunCode{0, row + 1, defaultDifficulty, par.ticks, {}, storedInputs(inputs)};
+    return RunCode{0, row + 1, defaultDifficulty, par.ticks, {}, storedInputs(inputs), {}};
 }
 
 // A pack row's run whose steps change on every axis every tick, as a pad's stick gives them.
@@ -49,7 +53,7 @@ RunCode padRunCode(int ticks, unsigned seed) {
         input = sandbox::quantised({input.pitch + step(random), input.yaw + step(random), input.roll + step(random)});
         inputs.push_back(input);
     }
-    return RunCode{0, 4, 9, ticks, {}, storedInputs(inputs)};
+    return RunCode{0, 4, 9, ticks, {}, storedInputs(inputs), {}};
 }
 
 void expectSameRun(const RunCode& decoded, const RunCode& run) {
@@ -59,6 +63,18 @@ void expectSameRun(const RunCode& decoded, const RunCode& run) {
     EXPECT_EQ(decoded.ticks, run.ticks);
     EXPECT_EQ(decoded.entropy, run.entropy);
     EXPECT_EQ(decoded.inputs, run.inputs);
+    EXPECT_EQ(decoded.draws, run.draws);
+}
+
+// A pad's run of Endless Random (mode 1), with the numbers it drew: all six at their ranges'
+// ends and between.
+RunCode randomPadRunCode(int ticks, unsigned seed) {
+    RunCode run = padRunCode(ticks, seed);
+    run.mode = 1;
+    run.packRound = 0;
+    run.draws = {sandbox::pitchDraw.lowest, sandbox::turnDraw.highest, 0, sandbox::pitchDraw.highest, -12345,
+                 sandbox::turnDraw.lowest};
+    return run;
 }
 
 TEST(RunCode, ParRunsAndAPadsRunComeBackAsTheyWereWithinTheirLengths) {
@@ -70,6 +86,13 @@ TEST(RunCode, ParRunsAndAPadsRunComeBackAsTheyWereWithinTheirLengths) {
     cases.reserve(11);
     for (int row = 0; row < 10; ++row) cases.push_back({parRunCode(row), 200});
     cases.push_back({padRunCode(60, 1), 600});
+    cases.push_back({randomPadRunCode(60, 3), 600});
+    // A keyboard's round recorded before its numbers were kept carries its bytes (48 of Linux's).
+    RunCode withBytes = parRunCode(0);
+    withBytes.mode = 1;
+    withBytes.packRound = 0;
+    withBytes.entropy.assign(48, 0x5A);
+    cases.push_back({withBytes, 200});
     for (const Case& c : cases) {
         const std::string code = sandbox::encodeRunCode(c.run);
         EXPECT_TRUE(code.starts_with(sandbox::runCodePrefix)) << code;
@@ -81,10 +104,7 @@ TEST(RunCode, ParRunsAndAPadsRunComeBackAsTheyWereWithinTheirLengths) {
 }
 
 TEST(RunCode, EveryCharacterChangedOrLeftOutIsRefusedAsDamaged) {
-    RunCode random = padRunCode(30, 2);
-    random.mode = 1;
-    random.packRound = 0;
-    random.entropy.assign(48, 0xA5);
+    const RunCode random = randomPadRunCode(30, 2);
     const std::string code = sandbox::encodeRunCode(random);
     const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
     const std::size_t first = std::string(sandbox::runCodePrefix).size();
@@ -115,11 +135,22 @@ TEST(RunCode, PayloadsThatHoldWhatNoRunCanAreRefusedWithTheirReason) {
     };
     std::vector<std::uint8_t> extra = good;
     extra.push_back(0);
+    // A random round's: version, mode 1, row 0, difficulty, ticks, then its set-up at 5.
+    const std::vector<std::uint8_t> random = sandbox::runCodePayload(randomPadRunCode(40, 5));
+    std::vector<std::uint8_t> pitchPastItsRange = random;
+    pitchPastItsRange[6] = 0xFF;
+    pitchPastItsRange[7] = 0xFF;
+    std::vector<std::uint8_t> cutInItsNumbers(random.begin(), random.begin() + 10);
     const struct {
         std::vector<std::uint8_t> payload;
         std::string why;
     } cases[] = {
-        {with(0, 2), "the code was made by format version 2; this build reads version 1"},
+        {with(0, 3), "the code was made by format version 3; this build reads version 2 and older"},
+        {with(0, 0), "the code was made by format version 0; this build reads version 2 and older"},
+        {with(5, 1), "the code is damaged (a round of the pack with drawn numbers)"},
+        {with(5, 3), "the code is damaged (its random round's set-up is of no known kind)"},
+        {pitchPastItsRange, "the code is damaged (its draw 1 is 49152, outside -16383 to 16383)"},
+        {cutInItsNumbers, "the code is damaged (it ends inside a field)"},
         {with(2, 11), "the code is damaged (its pack row is past the pack's last)"},
         {with(3, 4), "the code is damaged (difficulty 4 is outside 5 to 25)"},
         {std::vector<std::uint8_t>(good.begin(), good.end() - 1), "the code is damaged (it ends inside a field)"},
@@ -231,12 +262,83 @@ TEST(RunCodes, ATamperedCodeIsRefusedWithTheLineThatSaysWhy) {
              payload[0] = 7;
              return payload;
          }()),
-         "Not verified: the code was made by format version 7; this build reads version 1"},
+         "Not verified: the code was made by format version 7; this build reads version 2 and older"},
     };
     for (const auto& c : cases) {
         const FreeplayResult refused = verify(c.code);
         EXPECT_EQ(refused.exitCode, 1) << refused.all();
         EXPECT_EQ(refused.lines, std::vector<std::string>{c.line}) << refused.all();
+    }
+}
+
+// The round as the history holds it, bytes and numbers drawn and all.
+sandbox::RoundRecord recordedRound(const Recorded& recorded, int id) {
+    const std::unique_ptr<sandbox::HistoryDb> history =
+        sandbox::HistoryDb::openForReading(recorded.history, [](const std::string& line) { ADD_FAILURE() << line; });
+    if (!history) return {};
+    sandbox::PlayableRound read = sandbox::readPlayableRound(*history, id);
+    EXPECT_TRUE(read.round) << read.refusal;
+    return read.round.value_or(sandbox::RoundRecord{});
+}
+
+// A code as format version 1 wrote it: a random round's bytes where version 2 has its numbers.
+std::string versionOneCode(const sandbox::RoundRecord& round) {
+    std::vector<std::uint8_t> payload{1};
+    sandbox::appendVarint(payload, sandbox::zigzag(round.mode));
+    payload.push_back(static_cast<std::uint8_t>(round.packRound));
+    payload.push_back(static_cast<std::uint8_t>(round.difficulty));
+    sandbox::appendVarint(payload, static_cast<std::uint64_t>(round.ticks));
+    sandbox::appendVarint(payload, round.entropy.size());
+    payload.insert(payload.end(), round.entropy.begin(), round.entropy.end());
+    sandbox::packInputs(round.inputs, payload);
+    return sandbox::armourPayload(payload);
+}
+
+TEST(RunCodes, ARandomRoundsCodeCarriesItsNumbersAndOlderFormsStillVerify) {
+    const Recorded recorded = record(randomScript);
+    for (const int id : {1, 2}) {
+        const sandbox::RoundRecord round = recordedRound(recorded, id);
+        ASSERT_EQ(round.draws.size(), sandbox::mostDraws) << id;
+        const std::string code = share(recorded, id);
+        const host::Expected<RunCode> run = sandbox::decodeRunCode(code);
+        ASSERT_TRUE(run) << run.error().message;
+        EXPECT_EQ(run->draws, round.draws);
+        EXPECT_TRUE(run->entropy.empty());
+        // An autopilot's round: the pad's limit, 600 characters for half a second.
+        EXPECT_LE(code.size() * 60, 600 * static_cast<std::size_t>(std::max(round.ticks, 60))) << code;
+        sandbox::RoundRecord withoutNumbers = round;
+        withoutNumbers.draws.clear();
+        const std::string verifies[] = {code, versionOneCode(round),
+                                        sandbox::encodeRunCode(sandbox::runCodeOf(withoutNumbers))};
+        for (const std::string& each : verifies) {
+            const FreeplayResult verified = verify(each);
+            EXPECT_EQ(verified.exitCode, 0) << each << "\n" << verified.all();
+            ASSERT_EQ(verified.lines.size(), 1u) << verified.all();
+            EXPECT_TRUE(verified.lines[0].starts_with("Verified: a random round of training mode 1, ")) << each;
+        }
+        const host::Expected<RunCode> old = sandbox::decodeRunCode(verifies[1]);
+        ASSERT_TRUE(old) << old.error().message;
+        EXPECT_EQ(old->entropy, round.entropy);
+        EXPECT_TRUE(old->draws.empty());
+        // The start's pitch, or the target's roll, moved by half its range: another round.
+        for (const std::size_t draw : {std::size_t{0}, std::size_t{5}}) {
+            RunCode changed = *run;
+            const sandbox::DrawRange range = sandbox::drawRanges(1)[draw];
+            const std::int32_t half = (range.highest - range.lowest) / 2;
+            changed.draws[draw] += changed.draws[draw] > 0 ? -half : half;
+            const FreeplayResult refused = verify(sandbox::encodeRunCode(changed));
+            EXPECT_EQ(refused.exitCode, 1) << refused.all();
+            ASSERT_EQ(refused.lines.size(), 1u) << refused.all();
+            EXPECT_TRUE(refused.lines[0].starts_with("Not verified: the round did not end within ") ||
+                        refused.lines[0].starts_with("Not verified: the plugin ended the round on tick "))
+                << refused.lines[0];
+        }
+        std::string mistyped = code;
+        const std::size_t inNumbers = std::string(sandbox::runCodePrefix).size() + 10;
+        mistyped[inNumbers] = mistyped[inNumbers] == 'A' ? 'B' : 'A';
+        EXPECT_EQ(verify(mistyped).lines,
+                  std::vector<std::string>{"Not verified: the code is damaged (its check does not match: a character "
+                                           "is mistyped, missing or extra)"});
     }
 }
 
