@@ -14,14 +14,30 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace testing_support {
 
 inline constexpr char boardPath[] = BOARD_PATH;
+
+// The port in the server's "listening on http://127.0.0.1:PORT/" line; 0 before the line is out.
+inline int listeningPort(const std::string& output) {
+    static constexpr std::string_view line = "listening on http://127.0.0.1:";
+    const std::size_t at = output.find(line);
+    if (at == std::string::npos) return 0;
+    const std::size_t digits = at + line.size();
+    const std::size_t end = output.find('/', digits);
+    if (end == std::string::npos || end == digits || end - digits > 5) return 0;
+    int port = 0;
+    for (std::size_t i = digits; i < end; ++i) {
+        if (output[i] < '0' || output[i] > '9') return 0;
+        port = port * 10 + (output[i] - '0');
+    }
+    return port;
+}
 
 class BoardServer {
 public:
@@ -38,12 +54,9 @@ public:
         std::vector<char*> envp = detail::pointers(environment);
         if (::posix_spawn(&pid_, boardPath, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
-        const std::regex listening(R"(listening on http://127\.0\.0\.1:(\d+)/)");
         for (int i = 0; i < 2400 && pid_ > 0 && port_ == 0; ++i) {
-            std::smatch found;
-            const std::string text = fileText(output_);
-            if (std::regex_search(text, found, listening)) {
-                port_ = std::stoi(found[1]);
+            if (const int port = listeningPort(fileText(output_)); port > 0) {
+                port_ = port;
             } else if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
                 pid_ = -1;
             } else {
