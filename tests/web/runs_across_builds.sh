@@ -107,12 +107,28 @@ for recorder in "${builds[@]}"; do
 done
 [ "$failed" -eq 0 ] || fail "some rounds ended on another tick on another build"
 
+# Proves a run code with freeplay.exe: verify_under_wine CODE OUTPUT. Now and then a Wine process
+# prints its answer and then never exits; such a run is stopped after a bound and made once more,
+# and says so.
+verify_under_wine() {
+  local code="$1" output="$2" attempt status=0
+  for attempt in 1 2; do
+    status=0
+    timeout -k 10 180 wine "$windows" --verify-run "$code" > "$output.crlf" 2>/dev/null || status=$?
+    tr -d '\r' < "$output.crlf" > "$output"
+    if [ "$status" -ne 124 ] && [ "$status" -ne 137 ]; then return "$status"; fi
+    echo "runs_across_builds: freeplay.exe --verify-run did not exit within 180 s (attempt $attempt;" \
+      "it printed: $(head -n 1 "$output"))" >&2
+  done
+  return "$status"
+}
+
 # Proves a run code with one build: verify BUILD CODE OUTPUT; its exit status is the program's.
 verify() {
   local build="$1" code="$2" output="$3"
   case "$build" in
     linux) "$linux" --verify-run "$code" > "$output" ;;
-    windows) wine "$windows" --verify-run "$code" 2>/dev/null | tr -d '\r' > "$output" ;;
+    windows) verify_under_wine "$code" "$output" ;;
     web) # The program reads no history here; the wrapper wants one to copy in and out.
       cp "$scratch/web.sqlite" "$scratch/verify-web.sqlite"
       node "$here/run_with_history.cjs" "$web" /dev/null "$scratch/verify-web.sqlite" --verify-run "$code" > "$output" ;;
