@@ -39,7 +39,7 @@ constexpr char copyCodeClick[] = "sandbox_click 50 321";
 
 // The history and configuration files in `folder`, the autopilot's first `rounds` rounds recorded.
 Args autopilotRounds(const std::filesystem::path& folder, int rounds) {
-    const Args files = testing_support::historyAndConfig(folder / "h.sqlite", folder / "c.cfg");
+    Args files = testing_support::historyAndConfig(folder / "h.sqlite", folder / "c.cfg");
     const auto recorded = testing_support::run(
         {.command = Args(testing_support::freeplayPath, "--headless", "--autopilot", "--rounds", rounds, files),
          .input = "/dev/null"});
