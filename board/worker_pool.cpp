@@ -2,6 +2,8 @@
 
 #include "verify_worker.h"
 
+#include "address_sanitizer.h"
+
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <poll.h>
@@ -31,8 +33,10 @@ bool writeAll(int fd, const std::string& text) {
 
 // In the child between fork and exec: only calls safe there.
 [[noreturn]] void becomeWorker(int requests, int answers, const char* program, char* const* argv, rlim_t memory) {
-    const rlimit limit{memory, memory};
-    ::setrlimit(RLIMIT_AS, &limit);
+    if (!sandbox::builtWithAddressSanitizer) {
+        const rlimit limit{memory, memory};
+        ::setrlimit(RLIMIT_AS, &limit);
+    }
     const int in = ::fcntl(requests, F_DUPFD, 10);
     const int out = ::fcntl(answers, F_DUPFD, 10);
     if (in < 0 || out < 0 || ::dup2(in, workerRequests) < 0 || ::dup2(out, workerAnswers) < 0) ::_exit(127);

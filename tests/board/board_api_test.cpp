@@ -1,6 +1,7 @@
 // The board server through its HTTP API, as a client meets it: a real quelmara-board on
 // 127.0.0.1 with its worker processes and the plugin, over SQLite and over a PostgreSQL 15 the
 // test starts, through cpp-httplib's client.
+#include "address_sanitizer.h"
 #include "board_server.h"
 
 #include "console_names.h"
@@ -9,6 +10,7 @@
 #include "run_code.h"
 #include "turn_search.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
@@ -265,8 +267,10 @@ TEST_P(BoardApi, AWorkerThatCrashesOrHangsIsReplacedAndTheRunRefused) {
         ::kill(*before.begin(), SIGSEGV);
         const Answer crashed = submit(*server, key, code);
         EXPECT_EQ(crashed.status, 422);
-        EXPECT_TRUE(
-            crashed.body["error"].get<std::string>().starts_with("not verified: the verifier stopped on signal 11"))
+        // AddressSanitizer catches the fault itself, reports it and aborts.
+        const int signal = sandbox::builtWithAddressSanitizer ? SIGABRT : SIGSEGV;
+        EXPECT_TRUE(crashed.body["error"].get<std::string>().starts_with(
+            fmt::format("not verified: the verifier stopped on signal {}", signal)))
             << crashed.body;
         const std::set<pid_t> after = server->workers();
         EXPECT_EQ(after.size(), 1U);
@@ -284,6 +288,7 @@ TEST_P(BoardApi, AWorkerThatCrashesOrHangsIsReplacedAndTheRunRefused) {
 }
 
 TEST(BoardServer, AWorkerPastItsMemoryBoundKeepsTheServerFromStarting) {
+    if (sandbox::builtWithAddressSanitizer) GTEST_SKIP() << "an AddressSanitizer build's workers have no memory bound";
     const std::filesystem::path folder = testing_support::scratchFolder();
     const testing_support::FreeplayResult result = testing_support::runCommand(
         Args(testing_support::boardPath, "--port", 0, "--db", "sqlite:" + (folder / "b.db").string(), "--workers", 1,

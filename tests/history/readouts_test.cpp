@@ -1,6 +1,7 @@
 // freeplay's read-outs of a history (--stats, --export-csv, --report) as a user runs them: an
 // output that names the history, outputs that cannot be written whole, a damaged history, rows
 // that no round can hold and times outside any real date.
+#include "address_sanitizer.h"
 #include "freeplay_run.h"
 
 #include <sqlite3.h>
@@ -377,18 +378,8 @@ TEST_F(Readouts, RowsNoRoundCanBeAreLeftOutOfEveryReadOut) {
 namespace {
 
 // The address space freeplay is held to where a blob must not be read; none under
-// AddressSanitizer, which reserves terabytes of it (the line then says the blob went unread).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr const char* memoryBound = "";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr const char* memoryBound = "";
-#else
-constexpr const char* memoryBound = "ulimit -v 300000 && ";
-#endif
-#else
-constexpr const char* memoryBound = "ulimit -v 300000 && ";
-#endif
+// AddressSanitizer (the line then says the blob went unread).
+constexpr const char* memoryBound = sandbox::builtWithAddressSanitizer ? "" : "ulimit -v 300000 && ";
 
 TEST_F(Readouts, AnOversizedEntropyIsRefusedUnread) {
     struct Case {
