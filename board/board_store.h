@@ -75,6 +75,17 @@ public:
     [[nodiscard]] virtual host::Expected<std::vector<PackTotal>> packTotals(int difficulty) = 0;
     [[nodiscard]] virtual host::Expected<std::optional<std::string>> runCode(std::int64_t run) = 0;
     [[nodiscard]] virtual host::Expected<std::vector<PlayerBest>> bestsOf(std::int64_t player) = 0;
+
+protected:
+    // Gives each of the player's bests its rank in its row (rankOf), as bestsOf returns them.
+    [[nodiscard]] host::Expected<> rankEach(std::int64_t player, std::vector<PlayerBest>& bests) {
+        for (PlayerBest& best : bests) {
+            const host::Expected<int> rank = rankOf(player, best.packRow, best.difficulty, best.ticks);
+            if (!rank) return tl::unexpected(rank.error());
+            best.rank = *rank;
+        }
+        return {};
+    }
 };
 
 }  // namespace board

@@ -254,11 +254,7 @@ host::Expected<std::vector<PlayerBest>> PostgresStore::bestsOf(std::int64_t play
     std::vector<PlayerBest> bests;
     for (const auto& row : *rows)
         bests.push_back({numberOf(row[0]), numberOf(row[1]), bigOf(row[3]), numberOf(row[2]), 0});
-    for (PlayerBest& best : bests) {
-        const host::Expected<int> rank = rankOf(player, best.packRow, best.difficulty, best.ticks);
-        if (!rank) return tl::unexpected(rank.error());
-        best.rank = *rank;
-    }
+    if (host::Expected<> ranked = rankEach(player, bests); !ranked) return tl::unexpected(ranked.error());
     return bests;
 }
 

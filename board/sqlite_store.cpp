@@ -185,11 +185,7 @@ host::Expected<std::vector<PlayerBest>> SqliteStore::bestsOf(std::int64_t player
         bests.push_back({list.number(0), list.number(1), list.integer(3), list.number(2), 0});
     }
     if (step != SQLITE_DONE) return tl::unexpected(failed());
-    for (PlayerBest& best : bests) {
-        const host::Expected<int> rank = rankOf(player, best.packRow, best.difficulty, best.ticks);
-        if (!rank) return tl::unexpected(rank.error());
-        best.rank = *rank;
-    }
+    if (host::Expected<> ranked = rankEach(player, bests); !ranked) return tl::unexpected(ranked.error());
     return bests;
 }
 
