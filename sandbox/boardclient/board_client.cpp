@@ -41,6 +41,7 @@ host::Expected<> BoardClient::useAddress(const std::string& address) {
         transport = std::move(*made);
     }
     if (transport_) retired_.push_back(std::move(transport_));
+    identity_.reset();
     address_ = std::move(parsed);
     transport_ = std::move(transport);
     return {};
@@ -48,7 +49,8 @@ host::Expected<> BoardClient::useAddress(const std::string& address) {
 
 host::Expected<std::optional<BoardIdentity>> BoardClient::identity() const {
     if (!address_) return std::nullopt;
-    return keys_.find(address_->text);
+    if (!identity_) identity_ = keys_.find(address_->text);
+    return *identity_;
 }
 
 template <typename Value, typename Read>
@@ -62,7 +64,11 @@ void BoardClient::registerName(const std::string& name, Done<Registration> done)
     const std::optional<std::string> board = address_ ? std::optional(address_->text) : std::nullopt;
     auto keep = [this, board, done = std::move(done)](host::Expected<Registration> registered) {
         if (registered) {
-            const host::Expected<> kept = keys_.keep(*board, BoardIdentity{registered->name, registered->key});
+            const BoardIdentity named{registered->name, registered->key};
+            const host::Expected<> kept = keys_.keep(*board, named);
+            // Read again at the next ask where it could not be kept.
+            identity_.reset();
+            if (kept && address_ && address_->text == *board) identity_.emplace(std::optional<BoardIdentity>(named));
             if (!kept) {
                 return done(host::failure(fmt::format("{} took the name {}, but its key could not be kept: {}", *board,
                                                       registered->name, kept.error().message)));

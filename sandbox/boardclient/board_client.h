@@ -43,7 +43,8 @@ public:
     // The board in use; nothing where none is set.
     [[nodiscard]] const std::optional<BoardAddress>& address() const { return address_; }
     // The name and key kept for the board in use: nothing where the player has named themself
-    // there never, or no board is set; or why the keys' file cannot be read.
+    // there never, or no board is set; or why the keys' file cannot be read. The file is read
+    // once for each board used, and kept up as the player names themself.
     [[nodiscard]] host::Expected<std::optional<BoardIdentity>> identity() const;
     [[nodiscard]] const BoardKeys& keys() const { return keys_; }
 
@@ -69,6 +70,8 @@ private:
 
     BoardKeys keys_;
     std::optional<BoardAddress> address_;
+    // The identity at the board in use, once read.
+    mutable std::optional<host::Expected<std::optional<BoardIdentity>>> identity_;
     std::unique_ptr<BoardTransport> transport_;
     // Transports of boards no longer in use, until their requests are answered.
     std::vector<std::unique_ptr<BoardTransport>> retired_;
