@@ -46,6 +46,7 @@ BoardCommands::BoardCommands(Sandbox& sandbox, BoardKeys keys, HistoryDb* histor
                          [this](const std::vector<std::string>& words) { submitCommand(words); });
     if (writer_) writer_->onHandedOver = [this](const RoundRecord& round) { roundHandedOver(round); };
     sandbox_.addPendingResults(this);
+    static_cast<void>(client());  // the board the settings name, from the start
 }
 
 BoardCommands::~BoardCommands() {
@@ -127,8 +128,8 @@ void BoardCommands::roundHandedOver(const RoundRecord& round) {
     const pluginsdk::ObjectId automatic = sandbox_.host().console().find(boardAutoSubmitVariable);
     if (!automatic || sandbox_.host().console().intValue(automatic) != 1) return;
     if (!round.newBest || round.replay || round.packRound < 1) return;
-    const std::string what = fmt::format("your new best on pack round {}", round.packRound);
-    submitCode(encodeRunCode(runCodeOf(round)), what, fmt::format("Board: {} not submitted: ", what));
+    submitCode(encodeRunCode(runCodeOf(round)), "your new best",
+               fmt::format("Board: your new best on pack round {} not submitted: ", round.packRound));
     // Said once the frame that ended the round is done, after the round's own line.
     sandbox_.atTopLevel([this] { waitIfHeadless(); });
 }
