@@ -54,7 +54,7 @@ host::Expected<std::optional<BoardIdentity>> BoardClient::identity() const {
 }
 
 template <typename Value, typename Read>
-void BoardClient::send(BoardRequest request, Read read, Done<Value> done) {
+void BoardClient::send(BoardRequest&& request, Read read, Done<Value> done) {
     if (!transport_) return done(host::failure(noBoardLine));
     transport_->send(std::move(request), [board = address_->text, read, done = std::move(done)](
                                              host::Expected<BoardAnswer> answer) { done(read(board, answer)); });

@@ -66,7 +66,7 @@ public:
 private:
     // Sends the request to the board in use, its answer read by `read` into `done`.
     template <typename Value, typename Read>
-    void send(BoardRequest request, Read read, Done<Value> done);
+    void send(BoardRequest&& request, Read read, Done<Value> done);
 
     BoardKeys keys_;
     std::optional<BoardAddress> address_;
