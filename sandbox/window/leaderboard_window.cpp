@@ -181,7 +181,9 @@ void LeaderboardWindow::draw() {
     const std::string player = named && *named ? (*named)->name : std::string();
     if (std::tie(board, player) != std::tie(shown_->board, shown_->player) ||
         playedDifficulty(sandbox_.host().console()) != shown_->difficulty) {
+        // Nothing of the board or the player shown before stays on screen.
         shown_->pack.reset();
+        shown_->bests.reset();
         refresh();
     }
     ImGui::SetNextWindowSize(firstUseSize, ImGuiCond_FirstUseEver);
