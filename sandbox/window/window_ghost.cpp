@@ -1,6 +1,7 @@
 #include "window_ghost.h"
 
 #include "history_db.h"
+#include "label_card.h"
 #include "round_run.h"
 #include "run_code_lines.h"
 #include "scene_meshes.h"
@@ -16,12 +17,6 @@
 namespace sandbox {
 
 namespace {
-
-// The label's top left corner from the ghost's centre on screen, pixels: below and right of the
-// car, clear of its body.
-constexpr float labelRightPixels = 62.0f;
-constexpr float labelDownPixels = 40.0f;
-constexpr float labelPaddingPixels = 3.0f;
 
 // "run", the word before a shared run's code or file.
 std::string runWord() { return ghostModeName(GhostMode::Run); }
@@ -192,18 +187,11 @@ void WindowGhost::ticked(AirInput, Steerer) {
 
 void WindowGhost::roundEnded(const RoundReport&, std::optional<Rotator>) {}
 
-void drawGhostLabel(ImDrawList* list, const WindowGhost::Pose& pose, const host::Camera& camera, Vector at) {
-    const Vector2 centre = camera.project(at);
-    const ImVec2 corner(static_cast<float>(centre.X) + labelRightPixels,
-                        static_cast<float>(centre.Y) + labelDownPixels);
-    const ImVec2 size = ImGui::CalcTextSize(pose.label.c_str());
-    // On a dark card, so that it reads over the pitch's green and the sky.
-    list->AddRectFilled(ImVec2(corner.x - labelPaddingPixels, corner.y - labelPaddingPixels),
-                        ImVec2(corner.x + size.x + labelPaddingPixels, corner.y + size.y + labelPaddingPixels),
-                        IM_COL32(20, 24, 32, 200), labelPaddingPixels);
-    const ImU32 colour = IM_COL32(static_cast<int>(ghostColour[0]), static_cast<int>(ghostColour[1]),
-                                  static_cast<int>(ghostColour[2]), 255);
-    list->AddText(corner, colour, pose.label.c_str());
+ScreenBox drawGhostLabel(ImDrawList* list, const WindowGhost::Pose& pose, const LabelSurroundings& around) {
+    return drawLabelCard(list, pose.label,
+                         IM_COL32(static_cast<int>(ghostColour[0]), static_cast<int>(ghostColour[1]),
+                                  static_cast<int>(ghostColour[2]), 255),
+                         around);
 }
 
 }  // namespace sandbox

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "ghost_run.h"
+#include "label_placement.h"
 #include "run_ghost.h"
 
 #include "background_job.h"
@@ -99,8 +100,8 @@ private:
     int bestAskedFor_ = -1;
 };
 
-// Writes the ghost's label beside it, in its colour, inside the current Dear ImGui frame: `at` is
-// the ghost car's location, seen through the camera the view is drawn with.
-void drawGhostLabel(ImDrawList* list, const WindowGhost::Pose& pose, const host::Camera& camera, Vector at);
+// Writes the ghost's label on a card beside it, in its colour, inside the current Dear ImGui frame,
+// where placeLabel puts it among what the view shows around the car; the card's box on screen.
+ScreenBox drawGhostLabel(ImDrawList* list, const WindowGhost::Pose& pose, const LabelSurroundings& around);
 
 }  // namespace sandbox
