@@ -116,7 +116,8 @@ std::optional<ScreenBox> carScreenBox(const host::Camera& camera, Vector locatio
     for (const float length : {-0.5f * carLength, 0.5f * carLength}) {
         for (const float width : {-0.5f * carWidth, 0.5f * carWidth}) {
             for (const float height : {-0.5f * carHeight, 0.5f * carHeight}) {
-                const Vector corner = toVector(centre + rotate(orientation, {length, width, height}));
+                const Vec3 offset{static_cast<double>(length), static_cast<double>(width), static_cast<double>(height)};
+                const Vector corner = toVector(centre + rotate(orientation, offset));
                 const host::Camera::ViewPoint seen = camera.view(corner);
                 if (seen.depth < nearestDepth) return std::nullopt;
                 const Vector2F at = camera.screen(seen);
