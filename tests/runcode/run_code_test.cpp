@@ -461,4 +461,41 @@ TEST(RunCodes, AClaimLoweredByTwoIsRefusedAndByOneOnlyVerifiesWhereThePluginWoul
     EXPECT_LE(takenAsTheOtherTicks, static_cast<int>(runs.size()) - 9);
 }
 
+// The verifier wins a round on its way to the run's whatever that round's target: the start
+// command's first round is drawn afresh (here from numbers fed for it, among them targets the
+// verifier once could not win, found by verifying real runs thousands of times), before the run's
+// round, or before the frame after which the start command sets the run's round up.
+TEST(RunCodes, ARandomRoundsCodeVerifiesWhateverTargetTheRoundOnTheWayHas) {
+    if (!sandbox::entropy::tapped()) GTEST_SKIP() << "this build cannot feed the plugin's random draws";
+    const Recorded recorded = record(randomScript);
+    host::Expected<std::unique_ptr<sandbox::RunVerifier>> verifier = sandbox::RunVerifier::load(QUELMARA_PLUGIN_PATH);
+    ASSERT_TRUE(verifier) << verifier.error().message;
+    // Targets pointing nearly straight up or down, rolled nearly a quarter turn, both, and neither.
+    const std::vector<std::int32_t> onTheWay[] = {
+        {13560, -24820, 21302, 16209, 31055, 4043},
+        {3165, 9637, 4235, -16274, 8480, 22985},
+        {10082, -24247, 32116, -16347, 15287, 32085},
+        {-3663, -21487, -3055, 16330, -25830, -27691},
+        {-9996, -23310, 24374, 13485, -13293, 16047},
+        {-15990, -25821, -8959, -242, -30995, -16295},
+        {11780, 30895, 32733, 15791, 12190, -16386},
+        {0, 0, 0, sandbox::pitchDraw.highest, -100, 16384},
+        {0, 0, 0, 0, -100, 0},
+    };
+    for (const int id : {1, 2}) {
+        const host::Expected<RunCode> run = sandbox::decodeRunCode(share(recorded, id));
+        ASSERT_TRUE(run) << run.error().message;
+        for (const std::vector<std::int32_t>& draws : onTheWay) {
+            SCOPED_TRACE(
+                fmt::format("round {} (tick {}), the round on the way's target pitch {}", id, run->ticks, draws[3]));
+            const host::Expected<std::vector<std::uint8_t>> bytes = sandbox::bytesForDraws(1, draws);
+            ASSERT_TRUE(bytes) << bytes.error().message;
+            sandbox::entropy::feed(*bytes);
+            const host::Expected<sandbox::VerifiedRun> verified = (*verifier)->verify(*run);
+            sandbox::entropy::stopFeeding();
+            EXPECT_TRUE(verified) << verified.error().message;
+        }
+    }
+}
+
 }  // namespace
