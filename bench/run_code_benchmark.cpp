@@ -4,7 +4,8 @@
 //                             plugin as --verify-run does, the verifier loaded once (goal: at least
 //                             5,000 runs a second); items_per_second is runs a second
 //   RunCode/VerifyRandom      a 2-second random round (240 ticks, after a round won on the way):
-//                             its round set up from the code's drawn bytes and its ticks played
+//                             its round set up from the numbers the code carries (version 2: the
+//                             verifier makes this build's bytes of them) and its ticks played
 //                             through the plugin; its held-still inputs never end it, which
 //                             costs what a run that ends on its last tick does
 //   RunCode/Encode, /Decode   a code made from a par run and read back (microseconds), and its

@@ -23,14 +23,15 @@ namespace {
 thread_local int scopeDepth = 0;
 
 struct Tap {
-    std::mutex mutex;
     std::vector<std::uint8_t> drawn;
     std::vector<std::uint8_t> fed;
     std::size_t fedNext = 0;
 };
 
+// Each thread's own: a sandbox on a worker (a run's verifier) never hands out or keeps the bytes
+// of the sandbox on another thread.
 Tap& tap() {
-    static Tap instance;
+    thread_local Tap instance;
     return instance;
 }
 
@@ -79,7 +80,6 @@ int __cdecl tappedRandS(unsigned int* value) {
         if (fromKernel(bytes, sizeof bytes) != 0) return ENOMEM;
     } else {
         Tap& t = tap();
-        std::lock_guard lock(t.mutex);
         const std::size_t fromFeed = std::min(sizeof bytes, t.fed.size() - t.fedNext);
         std::copy_n(t.fed.begin() + static_cast<std::ptrdiff_t>(t.fedNext), fromFeed, bytes);
         t.fedNext += fromFeed;
@@ -141,21 +141,14 @@ bool tapPluginSource() { return tapped(); }
 Scope::Scope() { ++scopeDepth; }
 Scope::~Scope() { --scopeDepth; }
 
-std::vector<std::uint8_t> takeDrawn() {
-    std::lock_guard lock(tap().mutex);
-    return std::exchange(tap().drawn, {});
-}
+std::vector<std::uint8_t> takeDrawn() { return std::exchange(tap().drawn, {}); }
 
 void feed(std::vector<std::uint8_t> bytes) {
-    std::lock_guard lock(tap().mutex);
     tap().fed = std::move(bytes);
     tap().fedNext = 0;
 }
 
-std::size_t fedLeft() {
-    std::lock_guard lock(tap().mutex);
-    return tap().fed.size() - tap().fedNext;
-}
+std::size_t fedLeft() { return tap().fed.size() - tap().fedNext; }
 
 void stopFeeding() { feed({}); }
 
@@ -174,7 +167,6 @@ extern "C" int getentropy(void* buffer, std::size_t length) {
     auto* out = static_cast<std::uint8_t*>(buffer);
     if (scopeDepth == 0) return fromKernel(out, length);
     Tap& t = tap();
-    std::lock_guard lock(t.mutex);
     const std::size_t fromFeed = std::min(length, t.fed.size() - t.fedNext);
     std::copy_n(t.fed.begin() + static_cast<std::ptrdiff_t>(t.fedNext), fromFeed, out);
     t.fedNext += fromFeed;

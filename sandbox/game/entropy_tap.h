@@ -6,8 +6,10 @@
 // land here. On Windows, MinGW's C++ library (linked into the plugin library) draws
 // through the C runtime's rand_s, which tapPluginSource diverts here. While a Scope is open on
 // the calling thread, the bytes handed out are kept (takeDrawn) or, once fed, come from the fed
-// bytes instead; outside a Scope, or on other threads, calls go straight to the system's source.
-// A round's set-up can thus be made again with the very numbers it drew.
+// bytes instead; outside a Scope calls go straight to the system's source. What is kept and fed
+// is the calling thread's own, so sandboxes on two threads (the player's and a run's verifier on
+// a worker) never take each other's bytes. A round's set-up can thus be made again with the very
+// numbers it drew.
 #pragma once
 
 #include <cstddef>
@@ -34,10 +36,10 @@ public:
     Scope& operator=(const Scope&) = delete;
 };
 
-// The bytes handed out inside Scopes since the last call, in order; clears them.
+// The bytes handed out inside this thread's Scopes since the last call, in order; clears them.
 std::vector<std::uint8_t> takeDrawn();
-// The next draws inside Scopes come from these bytes (and are kept as well); once they run out,
-// from the kernel again.
+// The next draws inside this thread's Scopes come from these bytes (and are kept as well); once
+// they run out, from the kernel again.
 void feed(std::vector<std::uint8_t> bytes);
 // Fed bytes not handed out yet.
 std::size_t fedLeft();

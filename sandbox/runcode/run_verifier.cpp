@@ -16,9 +16,14 @@ namespace {
 // A round won on the way ends within this many frames: its target is shown on its first, and the
 // plugin checks every second.
 constexpr int framesPerRoundOnTheWay = 4;
-// How far beside its target, in yaw angle units (about 1.1 degrees), a round on the way puts the
-// car: the plugin's check works the angle out by acos of a dot product, which for the very
-// rotation can come out just above 1 and so never accept it.
+// How far beside its target a round on the way puts the car, in angle units (about 1.1 degrees) of
+// pitch, toward level, and of roll: the plugin's check works each of its two angles out by acos of
+// a dot product, which for a direction not turned at all can come out just above 1 and so never
+// accept the car. The pitch turns the nose by that much whatever the target, the roll and the
+// pitch together the roof by that much or a little more (at most 1.6 degrees, well inside the
+// narrowest margin); one angle alone leaves the nose or the roof nearly where it was for some
+// targets (a yaw where the target points nearly straight up or down, a pitch where it is rolled a
+// quarter turn), which a random round's target on the way sometimes is.
 constexpr int besideTarget = 200;
 
 }  // namespace
@@ -71,8 +76,9 @@ bool RunVerifier::winRounds(int atLeast, int packRound) {
             sandbox_->runFrame();
             const std::optional<Rotator> target = sandbox_->currentTarget();
             if (target && sandbox_->roundsEnded() == before) {
-                const int yaw = target->Yaw > 0 ? target->Yaw - besideTarget : target->Yaw + besideTarget;
-                if (!sandbox_->turnCarTo(Rotator{target->Pitch, yaw, target->Roll})) return false;
+                const int pitch = target->Pitch > 0 ? target->Pitch - besideTarget : target->Pitch + besideTarget;
+                const int roll = target->Roll > 0 ? target->Roll - besideTarget : target->Roll + besideTarget;
+                if (!sandbox_->turnCarTo(Rotator{pitch, target->Yaw, roll})) return false;
             }
         }
         if (++won > static_cast<int>(packRoundCount) + 1) return false;

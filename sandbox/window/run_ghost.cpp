@@ -48,6 +48,33 @@ host::Expected<std::filesystem::path> copyOfPlugin(const std::filesystem::path& 
     return copy;
 }
 
+// The verifier, loaded at the first run with a copy of the plugin at `plugin`, or why not.
+host::Expected<> loadVerifier(std::unique_ptr<RunVerifier>& verifier, const std::filesystem::path& plugin) {
+    if (verifier) return {};
+    const host::Expected<std::filesystem::path> copy = copyOfPlugin(plugin);
+    if (!copy) return tl::unexpected(copy.error());
+    host::Expected<std::unique_ptr<RunVerifier>> loaded = RunVerifier::load(*copy);
+    // Loaded, the library needs its file no more (where the system lets it go).
+    std::error_code ignored;
+    std::filesystem::remove(*copy, ignored);
+    if (!loaded) return tl::unexpected(loaded.error());
+    verifier = std::move(*loaded);
+    return {};
+}
+
+// The run verified by the verifier (loaded first if need be), and what its ghost plays.
+RunGhostVerifier::Outcome verifyRun(std::unique_ptr<RunVerifier>& verifier, const std::filesystem::path& plugin,
+                                    const RunCode& run) {
+    if (const host::Expected<> loaded = loadVerifier(verifier, plugin); !loaded) return tl::unexpected(loaded.error());
+    const host::Expected<VerifiedRun> verified = verifier->verify(run);
+    // What the plugin drew for the verifier's rounds is no other round's.
+    static_cast<void>(entropy::takeDrawn());
+    if (!verified) return host::failure(notVerifiedLine(verified.error()));
+    return RaceableRun{*verified,
+                       endedRoundSetup(verified->start, verified->target, verified->difficulty, verified->ticks),
+                       decodeInputs(run.inputs)};
+}
+
 }  // namespace
 
 bool racesOn(const RaceableRun& run, const PlayedRound& round) {
@@ -66,37 +93,35 @@ std::string racedRoundText(const RaceableRun& run) {
                        verified.difficulty);
 }
 
-RunGhostVerifier::RunGhostVerifier(Sandbox& sandbox) : sandbox_(sandbox) {}
+RunGhostVerifier::RunGhostVerifier(Sandbox& sandbox) : sandbox_(sandbox), verifiers_(std::make_shared<Verifiers>()) {}
 
-host::Expected<> RunGhostVerifier::load() {
-    if (verifier_) return {};
+host::Expected<std::filesystem::path> RunGhostVerifier::pluginPath() {
     host::Host& host = sandbox_.host();
     const std::vector<std::string> plugins = host.loadedPlugins();
     const host::LoadedPlugin* loaded = plugins.empty() ? nullptr : host.plugin(plugins.front());
     if (!loaded) return host::failure("no plugin is loaded to verify the run with");
-    const host::Expected<std::filesystem::path> copy = copyOfPlugin(loaded->path());
-    if (!copy) return tl::unexpected(copy.error());
-    host::Expected<std::unique_ptr<RunVerifier>> verifier = RunVerifier::load(*copy);
-    // Loaded, the library needs its file no more (where the system lets it go).
-    std::error_code ignored;
-    std::filesystem::remove(*copy, ignored);
-    if (!verifier) return tl::unexpected(verifier.error());
-    verifier_ = std::move(*verifier);
-    return {};
+    return loaded->path();
 }
 
-host::Expected<RaceableRun> RunGhostVerifier::verify(const std::string& codeOrFile) {
+std::optional<RunGhostVerifier::Outcome> RunGhostVerifier::start(const std::string& codeOrFile) {
     const host::Expected<std::string> code = runCodeText(codeOrFile);
     if (!code) return tl::unexpected(code.error());
-    if (const host::Expected<> loaded = load(); !loaded) return tl::unexpected(loaded.error());
-    const host::Expected<RunCode> run = decodeRunCode(*code);
-    host::Expected<VerifiedRun> verified = run ? verifier_->verify(*run) : tl::unexpected(run.error());
-    // What the plugin drew for the verifier's rounds is none of the player's next round's.
-    static_cast<void>(entropy::takeDrawn());
-    if (!verified) return host::failure(notVerifiedLine(verified.error()));
-    return RaceableRun{*verified,
-                       endedRoundSetup(verified->start, verified->target, verified->difficulty, verified->ticks),
-                       decodeInputs(run->inputs)};
+    host::Expected<RunCode> run = decodeRunCode(*code);
+    if (!run) return host::failure(notVerifiedLine(run.error()));
+    const host::Expected<std::filesystem::path> plugin = pluginPath();
+    if (!plugin) return tl::unexpected(plugin.error());
+    outcome_ = std::make_shared<std::optional<Outcome>>();
+    job_.start([verifiers = verifiers_, outcome = outcome_, plugin = *plugin, run = std::move(*run)] {
+        *outcome = verifyRun(verifiers->verifier, plugin, run);
+    });
+    if (!sandbox_.waitsForResults()) return std::nullopt;
+    return take(true);
+}
+
+std::optional<RunGhostVerifier::Outcome> RunGhostVerifier::take(bool wait) {
+    if (!job_.pending() || (!wait && BackgroundJob::threaded && !job_.done())) return std::nullopt;
+    job_.finish();
+    return std::exchange(*outcome_, std::nullopt);
 }
 
 }  // namespace sandbox

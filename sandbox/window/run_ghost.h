@@ -4,16 +4,23 @@
 //
 // The plugin is one object per loaded library, so the verifier's plugin is a copy of the window's
 // library file, loaded beside it, and the player's plugin is never touched. It is loaded at the
-// first code and kept for the next ones.
+// first code and kept for the next ones. Loading it and playing the run take some tens of
+// milliseconds, so that is done off the frame, on a worker (BackgroundJob): the verifier's
+// sandbox is the worker's alone, and the random source the plugins draw from is tapped per thread
+// (entropy_tap.h). Where the sandbox waits for its commands' work (builds without threads), it
+// is done at once.
 #pragma once
 
 #include "round_run.h"
 #include "run_verifier.h"
 #include "sandbox.h"
 
+#include "background_job.h"
 #include "failure.h"
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,16 +55,34 @@ public:
     RunGhostVerifier(const RunGhostVerifier&) = delete;
     RunGhostVerifier& operator=(const RunGhostVerifier&) = delete;
 
-    // The run `codeOrFile` stands for (a code, or a file that holds one), verified; or the one
-    // line that says why not: "Not verified: WHY" as --verify-run prints it, or why the file or
-    // the plugin cannot be read.
-    [[nodiscard]] host::Expected<RaceableRun> verify(const std::string& codeOrFile);
+    // The outcome of a verification: the run `codeOrFile` stands for (a code, or a file that holds
+    // one), verified; or the one line that says why not: "Not verified: WHY" as --verify-run
+    // prints it, or why the file or the plugin cannot be read.
+    using Outcome = host::Expected<RaceableRun>;
+
+    // Begins verifying; a verification still under way is given up. The outcome at once where it
+    // is found without the plugin (the code cannot be read) or where the sandbox waits for its
+    // commands' work; else nothing, and take() has it once the worker is done.
+    [[nodiscard]] std::optional<Outcome> start(const std::string& codeOrFile);
+    // A verification is under way.
+    bool pending() const { return job_.pending(); }
+    // The outcome of the verification under way once it is done, or at once with `wait`;
+    // nothing while it goes on or when none is under way. Called on the sandbox's thread.
+    [[nodiscard]] std::optional<Outcome> take(bool wait);
 
 private:
-    [[nodiscard]] host::Expected<> load();
+    // What the worker keeps from one verification to the next: the verifier and its plugin.
+    struct Verifiers {
+        std::unique_ptr<RunVerifier> verifier;
+    };
+
+    // The loaded plugin's library file, which the verifier loads a copy of.
+    [[nodiscard]] host::Expected<std::filesystem::path> pluginPath();
 
     Sandbox& sandbox_;
-    std::unique_ptr<RunVerifier> verifier_;
+    std::shared_ptr<Verifiers> verifiers_;
+    std::shared_ptr<std::optional<Outcome>> outcome_;  // the pending job's
+    BackgroundJob job_;                                // last: it goes first, waiting for its job
 };
 
 }  // namespace sandbox

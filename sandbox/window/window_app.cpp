@@ -271,6 +271,33 @@ private:
         steeredLastFrame_ = steering;
     }
 
+    // The ghost's and the split's labels, under the plugin's drawing so that they never cover its
+    // texts, each beside the car and clear of it and of the arrow's head, the split's clear of the
+    // ghost's too. The ghost's car, if one is shown.
+    std::optional<host::CarState> drawCarLabels(const host::Camera& camera, const host::GameWorld& game) {
+        if (!game.carId()) return std::nullopt;
+        const std::optional<WindowGhost::Pose> pose = ghost_.pose();
+        std::optional<host::CarState> ghostCar;
+        if (pose) {
+            ghostCar = game.car;
+            ghostCar->rotation = pose->rotation;
+        }
+        std::optional<ScreenBox> car = carScreenBox(camera, game.car.location, game.car.rotation);
+        if (const std::optional<ScreenBox> ghost =
+                ghostCar ? carScreenBox(camera, ghostCar->location, ghostCar->rotation) : std::nullopt;
+            car && ghost) {
+            car = enclosing(*car, *ghost);
+        }
+        // Nothing to be beside when the car is not in front of the eye.
+        if (!car) return ghostCar;
+        const ScreenBox view{0.0f, 0.0f, static_cast<float>(camera.width), static_cast<float>(camera.height)};
+        LabelSurroundings around{view, *car, arrowHeadBox(sandbox_.host().canvas().calls()), {}};
+        ImDrawList* list = ImGui::GetBackgroundDrawList();
+        if (pose) around.cards.push_back(drawGhostLabel(list, *pose, around));
+        if (splits_.text()) drawSplitLabel(list, *splits_.text(), around);
+        return ghostCar;
+    }
+
     bool drawFrame(bool lastFrame) {
         const DrawableSize size = platform_->drawableSize();
         host::Console& console = sandbox_.host().console();
@@ -280,15 +307,7 @@ private:
 
         platform_->beginGuiFrame();
         ImGui::NewFrame();
-        // The ghost's label under the plugin's drawing: it never covers the arrow or the texts.
-        std::optional<host::CarState> ghostCar;
-        if (const std::optional<WindowGhost::Pose> pose = ghost_.pose(); pose && game.carId()) {
-            ghostCar = game.car;
-            ghostCar->rotation = pose->rotation;
-            drawGhostLabel(ImGui::GetBackgroundDrawList(), *pose, camera, game.car.location);
-        }
-        if (splits_.text() && game.carId())
-            drawSplitLabel(ImGui::GetBackgroundDrawList(), *splits_.text(), camera, game.car.location);
+        const std::optional<host::CarState> ghostCar = drawCarLabels(camera, game);
         drawCanvas(ImGui::GetBackgroundDrawList(), sandbox_.host().canvas().calls());
         if (switchedOn(console, toolWindowsVariable)) {
             settings_.draw(gui_.context());

@@ -1,6 +1,7 @@
 #include "window_ghost.h"
 
 #include "history_db.h"
+#include "label_card.h"
 #include "round_run.h"
 #include "run_code_lines.h"
 #include "scene_meshes.h"
@@ -17,12 +18,6 @@ namespace sandbox {
 
 namespace {
 
-// The label's top left corner from the ghost's centre on screen, pixels: below and right of the
-// car, clear of its body.
-constexpr float labelRightPixels = 62.0f;
-constexpr float labelDownPixels = 40.0f;
-constexpr float labelPaddingPixels = 3.0f;
-
 // "run", the word before a shared run's code or file.
 std::string runWord() { return ghostModeName(GhostMode::Run); }
 
@@ -32,9 +27,13 @@ WindowGhost::WindowGhost(Sandbox& sandbox, std::filesystem::path history)
     : sandbox_(sandbox), historyPath_(std::move(history)), verifier_(sandbox), best_(std::make_shared<BestRead>()) {
     job_.setPriority(WorkerPriority::Background);  // the frame never waits for a best run
     sandbox_.addRoundListener(this);
+    sandbox_.addPendingResults(this);
 }
 
-WindowGhost::~WindowGhost() { sandbox_.removeRoundListener(this); }
+WindowGhost::~WindowGhost() {
+    sandbox_.removePendingResults(this);
+    sandbox_.removeRoundListener(this);
+}
 
 void WindowGhost::say(const std::string& line) { sandbox_.host().console().log(line); }
 
@@ -43,6 +42,8 @@ void WindowGhost::syncMode() {
     const host::Variable* variable = console.variable(ghostVariable);
     if (!variable || variable->value == modeText_) return;
     const std::string value = variable->value;
+    if (value == verifying_) return;  // its run is being verified
+    verifying_.clear();               // any run being verified is given up
     if (value == runWord() || value.starts_with(runWord() + " ")) return takeRun(value);
     const std::optional<GhostMode> mode = parseGhostMode(value);
     if (!mode) {
@@ -57,11 +58,28 @@ void WindowGhost::syncMode() {
 
 void WindowGhost::takeRun(const std::string& value) {
     const std::string codeOrFile = value.size() > runWord().size() ? value.substr(runWord().size() + 1) : "";
-    host::Expected<RaceableRun> run =
-        codeOrFile.empty()
-            ? host::failure(fmt::format("{}: {} needs a run code or a file that holds one; the ghost stays {}",
-                                        ghostVariable, runWord(), ghostModeName(mode_)))
-            : verifier_.verify(codeOrFile);
+    if (codeOrFile.empty()) {
+        return finishRun(value, host::failure(fmt::format("{}: {} needs a run code or a file that holds one; the "
+                                                          "ghost stays {}",
+                                                          ghostVariable, runWord(), ghostModeName(mode_))));
+    }
+    std::optional<RunGhostVerifier::Outcome> now = verifier_.start(codeOrFile);
+    if (now) return finishRun(value, std::move(*now));
+    verifying_ = value;
+    say(fmt::format("ghost {}: verifying the run through the plugin; the ghost stays {} until it is done", runWord(),
+                    ghostModeName(mode_)));
+}
+
+void WindowGhost::takeResults(bool wait) {
+    syncMode();  // a run a console line has just asked for is begun first
+    std::optional<RunGhostVerifier::Outcome> outcome = verifier_.take(wait);
+    if (!outcome) return;
+    // Nothing when the variable was given another value meanwhile.
+    const std::string value = std::exchange(verifying_, std::string());
+    if (!value.empty()) finishRun(value, std::move(*outcome));
+}
+
+void WindowGhost::finishRun(const std::string& value, host::Expected<RaceableRun> run) {
     if (!run) {
         say(run.error().message);
         return putBack();
@@ -157,8 +175,9 @@ void WindowGhost::takeBest() {
 void WindowGhost::adopt(GhostRun ghost) {
     ghost_ = std::move(ghost);
     saidStop_ = false;
-    // A run made after the round began catches up with it.
+    // A run made after the round began catches up with it, and may end on the way.
     while (!ghost_->stopped() && ghost_->tick() < sandbox_.roundTicks()) ghost_->step();
+    sayStopped();
 }
 
 std::optional<WindowGhost::Pose> WindowGhost::pose() const {
@@ -181,6 +200,10 @@ void WindowGhost::roundStarted(const Rotator&) {
 void WindowGhost::ticked(AirInput, Steerer) {
     if (!ghost_ || ghost_->stopped()) return;
     ghost_->step();
+    sayStopped();
+}
+
+void WindowGhost::sayStopped() {
     if (!ghost_->stopped() || saidStop_) return;
     saidStop_ = true;
     const std::string round = packRound_ > 0 ? fmt::format("pack round {}", packRound_) : "random round";
@@ -192,18 +215,11 @@ void WindowGhost::ticked(AirInput, Steerer) {
 
 void WindowGhost::roundEnded(const RoundReport&, std::optional<Rotator>) {}
 
-void drawGhostLabel(ImDrawList* list, const WindowGhost::Pose& pose, const host::Camera& camera, Vector at) {
-    const Vector2 centre = camera.project(at);
-    const ImVec2 corner(static_cast<float>(centre.X) + labelRightPixels,
-                        static_cast<float>(centre.Y) + labelDownPixels);
-    const ImVec2 size = ImGui::CalcTextSize(pose.label.c_str());
-    // On a dark card, so that it reads over the pitch's green and the sky.
-    list->AddRectFilled(ImVec2(corner.x - labelPaddingPixels, corner.y - labelPaddingPixels),
-                        ImVec2(corner.x + size.x + labelPaddingPixels, corner.y + size.y + labelPaddingPixels),
-                        IM_COL32(20, 24, 32, 200), labelPaddingPixels);
-    const ImU32 colour = IM_COL32(static_cast<int>(ghostColour[0]), static_cast<int>(ghostColour[1]),
-                                  static_cast<int>(ghostColour[2]), 255);
-    list->AddText(corner, colour, pose.label.c_str());
+ScreenBox drawGhostLabel(ImDrawList* list, const WindowGhost::Pose& pose, const LabelSurroundings& around) {
+    return drawLabelCard(list, pose.label,
+                         IM_COL32(static_cast<int>(ghostColour[0]), static_cast<int>(ghostColour[1]),
+                                  static_cast<int>(ghostColour[2]), 255),
+                         around);
 }
 
 }  // namespace sandbox

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "ghost_run.h"
+#include "label_placement.h"
 #include "run_ghost.h"
 
 #include "background_job.h"
@@ -28,7 +29,7 @@ namespace sandbox {
 
 class HistoryDb;
 
-class WindowGhost : public RoundListener {
+class WindowGhost : public RoundListener, public PendingResults {
 public:
     // Watches the sandbox's rounds until it goes. `history`: the round history `best` reads its runs
     // from (its path; empty: no history, so no best runs).
@@ -52,6 +53,11 @@ public:
     };
     std::optional<Pose> pose() const;
 
+    // A shared run verified off the frame, once it is done (with `wait`, at once, a run the
+    // variable has just been set to begun first): raced from then on, or refused with its line.
+    // The window takes it at the start of each drawn frame; `sandbox_wait ready` waits for it.
+    void takeResults(bool wait) override;
+
     // RoundListener: the sandbox's rounds, on its thread.
     void roundStarted(const Rotator& start) override;
     void ticked(AirInput input, Steerer by) override;
@@ -66,9 +72,12 @@ private:
 
     // Follows the console variable; a value that names no mode is said and put back.
     void syncMode();
-    // `run CODE|FILE`: verifies the run and races it from now on; else says why and puts the
-    // variable back, the ghost as it was.
+    // `run CODE|FILE`: verifies the run, off the frame where the sandbox does not wait for its
+    // commands' work (saying so), the ghost as it was meanwhile.
     void takeRun(const std::string& value);
+    // The run verified races from now on; else its line is said and the variable put back, the
+    // ghost as it was.
+    void finishRun(const std::string& value, host::Expected<RaceableRun> run);
     // The variable back to the value the ghost follows.
     void putBack();
     void setMode(GhostMode mode);
@@ -77,6 +86,8 @@ private:
     void begin();
     void takeBest();
     void adopt(GhostRun ghost);
+    // Once the ghost's run has stopped: the tick its round was accepted on, if it was.
+    void sayStopped();
     void say(const std::string& line);
 
     Sandbox& sandbox_;
@@ -89,8 +100,10 @@ private:
     int packRound_ = 0;
     std::optional<GhostRun> ghost_;
     bool saidStop_ = false;
-    // The shared run `run` races, once verified.
+    // The shared run `run` races, once verified, and the variable's value whose run is being
+    // verified off the frame (empty: none).
     RunGhostVerifier verifier_;
+    std::string verifying_;
     std::optional<RaceableRun> run_;
     // The best run asked of the worker, for the round of that serial number.
     BackgroundJob job_;
@@ -99,8 +112,8 @@ private:
     int bestAskedFor_ = -1;
 };
 
-// Writes the ghost's label beside it, in its colour, inside the current Dear ImGui frame: `at` is
-// the ghost car's location, seen through the camera the view is drawn with.
-void drawGhostLabel(ImDrawList* list, const WindowGhost::Pose& pose, const host::Camera& camera, Vector at);
+// Writes the ghost's label on a card beside it, in its colour, inside the current Dear ImGui frame,
+// where placeLabel puts it among what the view shows around the car; the card's box on screen.
+ScreenBox drawGhostLabel(ImDrawList* list, const WindowGhost::Pose& pose, const LabelSurroundings& around);
 
 }  // namespace sandbox

@@ -2,6 +2,7 @@
 
 #include "history_db.h"
 #include "history_queries.h"
+#include "label_card.h"
 #include "playable_round.h"
 #include "round_run.h"
 
@@ -17,12 +18,6 @@
 namespace sandbox {
 
 namespace {
-
-// The label's top left corner from the car's centre on screen, pixels: above and right of the
-// car, clear of the ghost's label below it.
-constexpr float labelRightPixels = 62.0f;
-constexpr float labelUpPixels = 60.0f;
-constexpr float labelPaddingPixels = 3.0f;
 
 int currentDifficulty(host::Console& console) {
     const pluginsdk::ObjectId difficulty = console.find(console_names::difficulty);
@@ -127,14 +122,8 @@ void WindowSplits::roundEnded(const RoundReport& report, std::optional<Rotator>)
     if (const std::optional<std::size_t> split = clock_.pass(report.ticks, -1.0f)) passed(*split);
 }
 
-void drawSplitLabel(ImDrawList* list, const std::string& text, const host::Camera& camera, Vector at) {
-    const Vector2 centre = camera.project(at);
-    const ImVec2 corner(static_cast<float>(centre.X) + labelRightPixels, static_cast<float>(centre.Y) - labelUpPixels);
-    const ImVec2 size = ImGui::CalcTextSize(text.c_str());
-    list->AddRectFilled(ImVec2(corner.x - labelPaddingPixels, corner.y - labelPaddingPixels),
-                        ImVec2(corner.x + size.x + labelPaddingPixels, corner.y + size.y + labelPaddingPixels),
-                        IM_COL32(20, 24, 32, 200), labelPaddingPixels);
-    list->AddText(corner, IM_COL32(240, 240, 240, 255), text.c_str());
+ScreenBox drawSplitLabel(ImDrawList* list, const std::string& text, const LabelSurroundings& around) {
+    return drawLabelCard(list, text, IM_COL32(240, 240, 240, 255), around);
 }
 
 }  // namespace sandbox

@@ -7,11 +7,11 @@
 // next checkpoint, and a split passed looks its two ticks up.
 #pragma once
 
+#include "label_placement.h"
 #include "splits.h"
 
 #include "acceptance.h"
 #include "background_job.h"
-#include "camera.h"
 #include "sandbox.h"
 
 #include <filesystem>
@@ -76,8 +76,8 @@ private:
     int askedFor_ = -1;
 };
 
-// Writes the split's text beside the car, inside the current Dear ImGui frame: `at` is the car's
-// location, seen through the camera the view is drawn with.
-void drawSplitLabel(ImDrawList* list, const std::string& text, const host::Camera& camera, Vector at);
+// Writes the split's text on a card beside the car, inside the current Dear ImGui frame, where
+// placeLabel puts it among what the view shows around the car; the card's box on screen.
+ScreenBox drawSplitLabel(ImDrawList* list, const std::string& text, const LabelSurroundings& around);
 
 }  // namespace sandbox

@@ -6,10 +6,15 @@
 #include "input_packing.h"
 #include "playable_round.h"
 #include "random_draws.h"
+#include "round_run.h"
 #include "run_code.h"
+#include "run_verifier.h"
 
+#include "entropy_tap.h"
 #include "par.h"
 #include "turn_search.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -387,6 +392,110 @@ TEST(RunCodes, ARoundOrFileThatIsNotThereIsOneLine) {
     EXPECT_TRUE(console.has("sandbox_share_run: no round 99 in " + history)) << console.all();
     EXPECT_TRUE(console.has("sandbox_share_run: usage: sandbox_share_run ID, the number of a recorded round"))
         << console.all();
+}
+
+// The run with its claim lowered by `ticks` and its inputs cut to match: a code whole to the
+// reader, which only the plugin's playback can find out.
+RunCode lowered(const RunCode& run, int ticks) {
+    RunCode changed = run;
+    changed.ticks -= ticks;
+    changed.inputs.resize(static_cast<std::size_t>(changed.ticks) * sandbox::inputBytesPerTick);
+    return changed;
+}
+
+// The tick the plugin's check accepts the run's car on when its round checks the other ticks than
+// the run's (the coach's model of the check, round_run.h); nothing if it does not within the run.
+std::optional<int> acceptedOnTheOtherTicks(const sandbox::VerifiedRun& verified, const RunCode& run) {
+    const sandbox::RunSetup other =
+        sandbox::endedRoundSetup(verified.start, verified.target, verified.difficulty, run.ticks + 1);
+    const std::vector<sandbox::AirInput> inputs = sandbox::decodeInputs(run.inputs);
+    return sandbox::playRun(other,
+                            [&inputs](int tick) {
+                                return tick < static_cast<int>(inputs.size())
+                                           ? std::optional(inputs[static_cast<std::size_t>(tick)])
+                                           : std::nullopt;
+                            })
+        .acceptedTick;
+}
+
+// A run that ended on tick M claimed as M - 2 is always refused: the round is set up checking the
+// same ticks, and it did not end on M - 2. Claimed as M - 1 (its inputs cut to match), the round
+// is set up checking the other ticks: a row after the pack's first never can (it follows a won
+// round, which leaves the checks on even ticks), but a random round and the pack's first row,
+// which the start command sets up on either, can. There the code is the very code of a run the
+// plugin ends on M - 1, as a player's round would whose checks fell on those ticks: nothing in a
+// code tells which ticks the player's round was checked on, so the verifier takes it then, and
+// only then.
+TEST(RunCodes, AClaimLoweredByTwoIsRefusedAndByOneOnlyVerifiesWhereThePluginWouldEndItThen) {
+    host::Expected<std::unique_ptr<sandbox::RunVerifier>> verifier = sandbox::RunVerifier::load(QUELMARA_PLUGIN_PATH);
+    ASSERT_TRUE(verifier) << verifier.error().message;
+    constexpr int randomRounds = 4;
+    std::vector<std::pair<std::string, RunCode>> runs;
+    runs.reserve(10 + randomRounds);
+    for (int row = 0; row < 10; ++row) runs.emplace_back(fmt::format("pack row {}'s par", row + 1), parRunCode(row));
+    // Random rounds the autopilot played: the first set up by the start command, the others each
+    // after a round won.
+    if (sandbox::entropy::tapped()) {
+        const Recorded recorded = record(randomScript);
+        for (int id = 1; id <= randomRounds; ++id) {
+            const host::Expected<RunCode> run = sandbox::decodeRunCode(share(recorded, id));
+            ASSERT_TRUE(run) << run.error().message;
+            runs.emplace_back(fmt::format("random round {}", id), *run);
+        }
+    }
+    int takenAsTheOtherTicks = 0;
+    for (const auto& [name, run] : runs) {
+        SCOPED_TRACE(fmt::format("{}, tick {}", name, run.ticks));
+        const host::Expected<sandbox::VerifiedRun> real = (*verifier)->verify(run);
+        ASSERT_TRUE(real) << real.error().message;
+        const host::Expected<sandbox::VerifiedRun> byTwo = (*verifier)->verify(lowered(run, 2));
+        EXPECT_FALSE(byTwo) << "claimed " << run.ticks - 2 << ", verified";
+        const bool eitherTicks = run.mode != 0 || run.packRound == 1;
+        const bool pluginEndsItSooner = eitherTicks && acceptedOnTheOtherTicks(*real, run) == run.ticks - 1;
+        const host::Expected<sandbox::VerifiedRun> byOne = (*verifier)->verify(lowered(run, 1));
+        EXPECT_EQ(static_cast<bool>(byOne), pluginEndsItSooner)
+            << "claimed " << run.ticks - 1 << ": " << (byOne ? "verified" : byOne.error().message);
+        takenAsTheOtherTicks += byOne ? 1 : 0;
+    }
+    // Rows 2 to 10 never; which of the others can depends on their inputs.
+    EXPECT_LE(takenAsTheOtherTicks, static_cast<int>(runs.size()) - 9);
+}
+
+// The verifier wins a round on its way to the run's whatever that round's target: the start
+// command's first round is drawn afresh (here from numbers fed for it, among them targets the
+// verifier once could not win, found by verifying real runs thousands of times), before the run's
+// round, or before the frame after which the start command sets the run's round up.
+TEST(RunCodes, ARandomRoundsCodeVerifiesWhateverTargetTheRoundOnTheWayHas) {
+    if (!sandbox::entropy::tapped()) GTEST_SKIP() << "this build cannot feed the plugin's random draws";
+    const Recorded recorded = record(randomScript);
+    host::Expected<std::unique_ptr<sandbox::RunVerifier>> verifier = sandbox::RunVerifier::load(QUELMARA_PLUGIN_PATH);
+    ASSERT_TRUE(verifier) << verifier.error().message;
+    // Targets pointing nearly straight up or down, rolled nearly a quarter turn, both, and neither.
+    const std::vector<std::int32_t> onTheWay[] = {
+        {13560, -24820, 21302, 16209, 31055, 4043},
+        {3165, 9637, 4235, -16274, 8480, 22985},
+        {10082, -24247, 32116, -16347, 15287, 32085},
+        {-3663, -21487, -3055, 16330, -25830, -27691},
+        {-9996, -23310, 24374, 13485, -13293, 16047},
+        {-15990, -25821, -8959, -242, -30995, -16295},
+        {11780, 30895, 32733, 15791, 12190, -16386},
+        {0, 0, 0, sandbox::pitchDraw.highest, -100, 16384},
+        {0, 0, 0, 0, -100, 0},
+    };
+    for (const int id : {1, 2}) {
+        const host::Expected<RunCode> run = sandbox::decodeRunCode(share(recorded, id));
+        ASSERT_TRUE(run) << run.error().message;
+        for (const std::vector<std::int32_t>& draws : onTheWay) {
+            SCOPED_TRACE(
+                fmt::format("round {} (tick {}), the round on the way's target pitch {}", id, run->ticks, draws[3]));
+            const host::Expected<std::vector<std::uint8_t>> bytes = sandbox::bytesForDraws(1, draws);
+            ASSERT_TRUE(bytes) << bytes.error().message;
+            sandbox::entropy::feed(*bytes);
+            const host::Expected<sandbox::VerifiedRun> verified = (*verifier)->verify(*run);
+            sandbox::entropy::stopFeeding();
+            EXPECT_TRUE(verified) << verified.error().message;
+        }
+    }
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // recorded), where it ends, how the player switches it, and that it reads beside the player's car.
 #include "freeplay_run.h"
 #include "picture.h"
+#include "window_ghost.h"
 
+#include "build_threads.h"
 #include "camera_rig.h"
+#include "console_names.h"
 #include "par.h"
 #include "round_record.h"
 #include "run_code.h"
@@ -12,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -158,8 +162,9 @@ bool isPlayersCar(const unsigned char* p) {
 // Pack round 1 started in the fixed view with `sandbox_ghost MODE`, the player holding still:
 // ghost.png in `folder` once the ghost has had 60 frames, plain.png just after sandbox_ghost off.
 FreeplayResult holdStillWithTheGhost(const std::filesystem::path& folder, const std::string& mode) {
+    // A shared run is verified off the frame: the round begins once it is.
     std::ofstream(folder / "script.txt") << testing_support::fixedViewLine << "sandbox_ghost " << mode
-                                         << "\nQLM_enabled 1\nquelmara\nsandbox_wait 60\n"
+                                         << "\nsandbox_wait ready\nQLM_enabled 1\nquelmara\nsandbox_wait 60\n"
                                          << "sandbox_screenshot \"" << (folder / "ghost.png").string() << "\"\n"
                                          << "sandbox_wait 1\nsandbox_ghost off\nsandbox_wait 2\n"
                                          << "sandbox_screenshot \"" << (folder / "plain.png").string() << "\"\n";
@@ -247,7 +252,7 @@ TEST(WindowGhost, OnASharedRunItVerifiesItAndRacesItOnItsRowOnlyUntilGLeavesIt) 
     const std::string verified = verifyLine(shared.codes.at(2));
     ASSERT_TRUE(verified.starts_with("Verified: pack round 2, ")) << verified;
     std::ofstream(shared.folder / "script.txt") << "sandbox_ghost run " << shared.codes.at(2) << "\n"
-                                                << "sandbox_wait 1\nsandbox_ghost\nsandbox_wait 280\n"
+                                                << "sandbox_wait ready\nsandbox_ghost\nsandbox_wait 280\n"
                                                 << "sandbox_key G\nsandbox_wait 1\nsandbox_ghost\n";
     const auto run = runWindowed(
         Args("--frames", 300, "--autopilot", "--script", shared.folder / "script.txt", files(shared.folder)));
@@ -285,7 +290,7 @@ TEST(WindowGhost, ASharedRunThatDoesNotVerifyIsRefusedWithVerifyRunsLineAndTheGh
     std::ofstream(shared.folder / "script.txt")
         << "sandbox_ghost par\nsandbox_wait 1\n"
         << "sandbox_ghost run " << mistyped << "\nsandbox_wait 1\nsandbox_ghost\n"
-        << "sandbox_ghost run " << loweredCode << "\nsandbox_wait 1\nsandbox_ghost\n";
+        << "sandbox_ghost run " << loweredCode << "\nsandbox_wait ready\nsandbox_ghost\n";
     const auto run = runWindowed(
         Args("--frames", 200, "--autopilot", "--script", shared.folder / "script.txt", files(shared.folder)));
     ASSERT_EQ(run.exitCode, 0) << run.all();
@@ -324,6 +329,75 @@ TEST(WindowGhost, ASharedRunsGhostIsDrawnOnItsRoundAndGoesWithIt) {
     ASSERT_TRUE(plain.load(folder / "plain.png"));
     EXPECT_GT(ghostOutlineAroundTheCar(ghost), 100) << "the run's ghost is drawn";
     EXPECT_EQ(ghostOutlineAroundTheCar(plain), 0) << "sandbox_ghost off takes it away";
+}
+
+// The index of the first line that begins so; the lines' count if none does.
+std::size_t firstLine(const FreeplayResult& run, const std::string& start) {
+    const auto at = std::find_if(run.lines.begin(), run.lines.end(),
+                                 [&start](const std::string& line) { return line.starts_with(start); });
+    return static_cast<std::size_t>(at - run.lines.begin());
+}
+
+TEST(WindowGhost, ASharedRunIsVerifiedOffTheFrameWhereThereAreThreadsSayingSoAndRacedOnceReady) {
+    const SharedRuns shared(2);
+    ASSERT_EQ(shared.codes.size(), 2u);
+    const std::string& code = shared.codes.at(2);
+    std::ofstream(shared.folder / "script.txt") << "sandbox_ghost run " << code << "\nsandbox_wait ready\n";
+    const auto run = runWindowed(
+        Args("--frames", 160, "--autopilot", "--script", shared.folder / "script.txt", files(shared.folder)));
+    ASSERT_EQ(run.exitCode, 0) << run.all();
+    const std::size_t verifying =
+        firstLine(run, "ghost run: verifying the run through the plugin; the ghost stays off until it is done");
+    const std::size_t verified = firstLine(run, "Verified: pack round 2, ");
+    ASSERT_LT(verified, run.lines.size()) << run.all();
+    // A build without threads verifies it at once, saying nothing before.
+    if (sandbox::buildHasThreads) {
+        EXPECT_LT(verifying, verified) << run.all();
+    } else {
+        EXPECT_EQ(verifying, run.lines.size()) << run.all();
+    }
+    EXPECT_EQ(ghostEnds(run, "run"), (std::map<int, int>{{2, shared.ticks.at(2)}})) << run.all();
+}
+
+TEST(WindowGhost, ARunVerifiedWhileTheRoundGoesOnRacesItCaughtUpToItsTick) {
+    const SharedRuns shared(1);
+    ASSERT_EQ(shared.codes.size(), 1u);
+    std::vector<std::string> said;  // outlives the sandbox, whose plugin says a line as it goes
+    sandbox::Sandbox box{std::filesystem::path()};
+    ASSERT_TRUE(box.loadPlugin(QUELMARA_PLUGIN_PATH));
+    box.setPlanTiming(sandbox::PlanTiming::WhenReady);  // as the window does
+    if (box.waitsForResults()) GTEST_SKIP() << "this build verifies a run at once";
+    host::Console& console = box.host().console();
+    console.setLogSink([&said](const std::string& line) { said.push_back(line); });
+    sandbox::WindowGhost ghost(box, std::filesystem::path());
+    console.setValue(console.find(sandbox::ghostVariable), "run " + shared.codes.at(1));
+    ghost.update();
+    EXPECT_EQ(said, std::vector<std::string>{
+                        "ghost run: verifying the run through the plugin; the ghost stays off until it is done"});
+    // The player's round goes on, held still, while the run is verified; nothing is taken up yet.
+    console.setValue(console.find(console_names::enabled), "1");
+    box.startTraining();
+    constexpr int framesMeanwhile = 20;
+    for (int frame = 0; frame < framesMeanwhile; ++frame) {
+        box.runFrame();
+        ghost.update();
+    }
+    EXPECT_EQ(box.roundTicks(), framesMeanwhile);
+    EXPECT_FALSE(ghost.pose());
+    ghost.takeResults(true);
+    ghost.update();
+    const int ticks = shared.ticks.at(1);
+    ASSERT_GE(said.size(), 3u);
+    EXPECT_TRUE(said[1].starts_with("Verified: pack round 1, ")) << said[1];
+    EXPECT_EQ(said[2], fmt::format("ghost run: races you on pack round 1 at difficulty {}, {} s", defaultDifficulty,
+                                   tickSecondsText(ticks)));
+    ASSERT_TRUE(ghost.pose());
+    for (int frame = framesMeanwhile; frame < ticks + 5; ++frame) {
+        box.runFrame();
+        ghost.update();
+    }
+    EXPECT_EQ(said.back(),
+              fmt::format("ghost run: pack round 1 accepted on tick {} ({} s)", ticks, tickSecondsText(ticks)));
 }
 
 }  // namespace
