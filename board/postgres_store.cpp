@@ -1,6 +1,7 @@
 #include "postgres_store.h"
 
 #include "board_sql.h"
+#include "postgres_rows.h"
 
 #include <fmt/format.h>
 
@@ -163,12 +164,7 @@ host::Expected<PostgresStore::Rows> PostgresStore::runOnce(const char* name, con
         PQclear(result);
         return host::failure(fmt::format("PostgreSQL: {}", lastLine(PQerrorMessage(connection_))));
     }
-    Rows rows(static_cast<std::size_t>(PQntuples(result)));
-    for (int row = 0; row < PQntuples(result); ++row) {
-        for (int column = 0; column < PQnfields(result); ++column) {
-            rows[static_cast<std::size_t>(row)].emplace_back(PQgetvalue(result, row, column));
-        }
-    }
+    Rows rows = rowsOf(result);
     PQclear(result);
     return rows;
 }

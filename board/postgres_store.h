@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board_store.h"
+#include "postgres_rows.h"
 
 #include <libpq-fe.h>
 
@@ -35,7 +36,7 @@ public:
 
 private:
     // A statement's result: its rows' text values, row by row.
-    using Rows = std::vector<std::vector<std::string>>;
+    using Rows = PostgresRows;
     [[nodiscard]] host::Expected<> migrate();
     [[nodiscard]] host::Expected<> prepareAll();
     [[nodiscard]] host::Expected<Rows> run(const char* name, const std::vector<std::string>& values);

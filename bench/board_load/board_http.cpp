@@ -1,0 +1,42 @@
+#include "board_http.h"
+
+#include <fmt/format.h>
+#include <httplib.h>
+
+#include <chrono>
+
+namespace board_load {
+
+namespace {
+
+httplib::Client clientOf(int port) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(std::chrono::seconds(10));
+    // A run waits for a worker, and a worker has up to the server's --verify-ms.
+    client.set_read_timeout(std::chrono::minutes(2));
+    client.set_write_timeout(std::chrono::seconds(30));
+    return client;
+}
+
+Answer answerOf(const httplib::Result& result) {
+    if (!result) return {0, {}, {}, httplib::to_string(result.error())};
+    return {result->status, nlohmann::json::parse(result->body, nullptr, false), result->body, {}};
+}
+
+}  // namespace
+
+std::string Answer::kind() const {
+    if (status == 0) return fmt::format("no answer ({})", why);
+    const std::string error = body.is_object() ? body.value("error", "") : "";
+    return error.empty() ? std::to_string(status) : fmt::format("{} {}", status, error);
+}
+
+Answer post(int port, const std::string& path, const std::string& body, const std::string& key) {
+    httplib::Headers headers;
+    if (!key.empty()) headers.emplace("Authorization", "Bearer " + key);
+    return answerOf(clientOf(port).Post(path, headers, body, "application/json"));
+}
+
+Answer get(int port, const std::string& path) { return answerOf(clientOf(port).Get(path)); }
+
+}  // namespace board_load
