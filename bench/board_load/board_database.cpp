@@ -59,7 +59,12 @@ BoardDatabase::~BoardDatabase() {
 }
 
 host::Expected<BoardDatabase::Rows> BoardDatabase::query(const char* text, const std::vector<std::string>& values) {
-    return sqlite_ ? sqliteQuery(text, values) : postgresQuery(text, values);
+    if (sqlite_) return sqliteQuery(text, values);
+    host::Expected<Rows> rows = postgresQuery(text, values);
+    // A PostgreSQL restarted under the load has cut the connection: it is made again once.
+    if (rows || PQstatus(postgres_) == CONNECTION_OK) return rows;
+    PQreset(postgres_);
+    return postgresQuery(text, values);
 }
 
 host::Expected<BoardDatabase::Rows> BoardDatabase::sqliteQuery(const char* text,

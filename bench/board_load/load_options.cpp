@@ -46,7 +46,7 @@ ParsedLoadOptions parseLoadOptions(int argc, char** argv, const std::filesystem:
     app.add_option("--fill", o.fill, "Runs put straight into the store first (for the start-up figure)")
         ->check(CLI::Range(0LL, 100000000LL));
     app.add_option("--board", o.board, "The quelmara-board program")->capture_default_str();
-    app.add_option("--folder", o.folder, "Scratch folder (default: a new one under /tmp, removed at the end)");
+    app.add_option("--folder", o.folder, "Scratch folder (default: a new one in TMPDIR, removed at the end)");
     try {
         app.parse(argc, argv);
         if (o.servers == 2 && o.storage != "postgresql")

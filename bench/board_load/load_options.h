@@ -23,7 +23,7 @@ struct LoadOptions {
     int readers = 8;
     long long fill = 0;            // runs put straight into the store before the server starts
     std::filesystem::path board;   // the quelmara-board program
-    std::filesystem::path folder;  // scratch room (a new folder under /tmp where not given)
+    std::filesystem::path folder;  // scratch room (a new folder in TMPDIR where not given)
 };
 
 struct ParsedLoadOptions {

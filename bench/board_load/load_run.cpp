@@ -53,8 +53,8 @@ std::vector<int> LoadRun::ports() const {
 
 host::Expected<std::string> LoadRun::storage() {
     if (options_.folder.empty()) {
-        char name[] = "/tmp/quelmara-board-load-XXXXXX";
-        if (!::mkdtemp(name)) return host::failure("cannot make a scratch folder under /tmp");
+        std::string name = (std::filesystem::temp_directory_path() / "quelmara-board-load-XXXXXX").string();
+        if (!::mkdtemp(name.data())) return host::failure("cannot make a scratch folder in " + name);
         options_.folder = name;
         ownFolder_ = true;
     }
@@ -96,13 +96,18 @@ Tally LoadRun::load(std::vector<std::string>& failures) {
     {
         std::vector<std::jthread> threads;
         for (const auto& client : clients) threads.emplace_back([&client] { client->run(); });
+        auto until = begun + std::chrono::duration_cast<std::chrono::steady_clock::duration>(span);
         if (const std::vector<Fault> faults = faultsOf(options_); !faults.empty()) {
             FaultDriver driver(faults, 1, *servers_.front(), postgres_.get());
             driver.run(span);
             events_ = driver.events();
             failures.insert(failures.end(), driver.failures().begin(), driver.failures().end());
+            // The load goes on after the last fault as long as between two, however long that took.
+            const auto between = span / static_cast<double>(faults.size() + 1);
+            until = std::max(until, std::chrono::steady_clock::now() +
+                                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(between));
         }
-        std::this_thread::sleep_until(begun + std::chrono::duration_cast<std::chrono::steady_clock::duration>(span));
+        std::this_thread::sleep_until(until);
         stop = true;
     }
     loadSeconds_ = secondsSince(begun);
