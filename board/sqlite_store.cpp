@@ -41,6 +41,28 @@ constexpr Migration migrations[] = {
      "CREATE INDEX runs_by_row ON runs (pack_row, difficulty, ticks, id);"
      "CREATE INDEX runs_by_player ON runs (player_id, pack_row, difficulty, ticks, id);"
      "PRAGMA user_version = 1;"},
+    // Each player's best run in each row, kept as runs are added (ties: the earlier run), so that
+    // a board's top, a rank and a player's bests are read from it, not worked out from every run.
+    {2,
+     "CREATE TABLE bests ("
+     "  player_id INTEGER NOT NULL REFERENCES players (id),"
+     "  pack_row INTEGER NOT NULL,"
+     "  difficulty INTEGER NOT NULL,"
+     "  ticks INTEGER NOT NULL,"
+     "  run_id INTEGER NOT NULL REFERENCES runs (id),"
+     "  PRIMARY KEY (player_id, pack_row, difficulty));"
+     "CREATE INDEX bests_by_row ON bests (pack_row, difficulty, ticks, run_id);"
+     "CREATE TRIGGER runs_keep_best AFTER INSERT ON runs BEGIN "
+     "  INSERT INTO bests (player_id, pack_row, difficulty, ticks, run_id) "
+     "  VALUES (NEW.player_id, NEW.pack_row, NEW.difficulty, NEW.ticks, NEW.id) "
+     "  ON CONFLICT (player_id, pack_row, difficulty) DO UPDATE SET ticks = excluded.ticks, run_id = excluded.run_id "
+     "  WHERE excluded.ticks < bests.ticks OR (excluded.ticks = bests.ticks AND excluded.run_id < bests.run_id); "
+     "END;"
+     "INSERT INTO bests (player_id, pack_row, difficulty, ticks, run_id) "
+     "SELECT r.player_id, r.pack_row, r.difficulty, r.ticks, r.id FROM runs r WHERE r.id = (SELECT b.id FROM runs b "
+     "WHERE b.player_id = r.player_id AND b.pack_row = r.pack_row AND b.difficulty = r.difficulty "
+     "ORDER BY b.ticks, b.id LIMIT 1);"
+     "PRAGMA user_version = 2;"},
 };
 constexpr int schemaVersion = static_cast<int>(std::size(migrations));
 
