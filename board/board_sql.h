@@ -29,4 +29,9 @@ inline constexpr char runCode[] = "SELECT code FROM runs WHERE id = $1";
 inline constexpr char bestsOf[] =
     "SELECT pack_row, difficulty, ticks, run_id FROM bests WHERE player_id = $1 ORDER BY difficulty, pack_row";
 
+// PostgreSQL's: the transactions committed as of now, which any commit on the database changes.
+inline constexpr char postgresChangeMark[] = "SELECT pg_current_snapshot()::text";
+// SQLite's: a number that changes when another connection commits (this one's own are counted).
+inline constexpr char sqliteChangeMark[] = "PRAGMA data_version";
+
 }  // namespace board::sql

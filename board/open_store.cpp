@@ -3,6 +3,10 @@
 #include "postgres_store.h"
 #include "sqlite_store.h"
 
+#include <httplib.h>
+
+#include <thread>
+
 namespace board {
 
 host::Expected<std::unique_ptr<BoardStore>> openStore(const std::string& db) {
@@ -11,5 +15,26 @@ host::Expected<std::unique_ptr<BoardStore>> openStore(const std::string& db) {
     if (db.starts_with("postgresql://") || db.starts_with("postgres://")) return PostgresStore::open(db);
     return host::failure("--db is sqlite:PATH or postgresql://...");
 }
+
+// The first store makes the schema where it is not there; the others connect side by side.
+host::Expected<std::vector<std::unique_ptr<BoardStore>>> openStores(const std::string& db, int connections) {
+    const bool postgres = db.starts_with("postgresql://") || db.starts_with("postgres://");
+    const auto count = static_cast<std::size_t>(!postgres ? 1 : connections > 0 ? connections : defaultConnections());
+    std::vector<host::Expected<std::unique_ptr<BoardStore>>> opened(count);
+    opened[0] = openStore(db);
+    if (!opened[0]) return tl::unexpected(opened[0].error());
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 1; i < count; ++i) threads.emplace_back([&opened, &db, i] { opened[i] = openStore(db); });
+    }
+    std::vector<std::unique_ptr<BoardStore>> stores;
+    for (host::Expected<std::unique_ptr<BoardStore>>& store : opened) {
+        if (!store) return tl::unexpected(store.error());
+        stores.push_back(std::move(*store));
+    }
+    return stores;
+}
+
+int defaultConnections() { return static_cast<int>(CPPHTTPLIB_THREAD_POOL_COUNT); }
 
 }  // namespace board

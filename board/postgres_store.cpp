@@ -84,6 +84,7 @@ constexpr Named statements[] = {
     {"pack_totals", sql::packTotals},
     {"run_code", sql::runCode},
     {"bests_of", sql::bestsOf},
+    {"change_mark", sql::postgresChangeMark},
 };
 
 std::string lastLine(const char* message) {
@@ -118,6 +119,9 @@ std::int64_t bigOf(const std::string& text) { return std::stoll(text); }
 host::Expected<std::unique_ptr<BoardStore>> PostgresStore::open(const std::string& url) {
     PGconn* connection = PQconnectdb(url.c_str());
     auto store = std::make_unique<PostgresStore>(connection);
+    // The schema's "already exists, skipping" notices are no news for the log.
+    PQsetNoticeProcessor(
+        connection, [](void*, const char*) {}, nullptr);
     if (PQstatus(connection) != CONNECTION_OK) {
         return host::failure(
             fmt::format("cannot connect to the board's PostgreSQL: {}", lastLine(PQerrorMessage(connection))));
@@ -276,6 +280,12 @@ host::Expected<std::vector<PlayerBest>> PostgresStore::bestsOf(std::int64_t play
         bests.push_back({numberOf(row[0]), numberOf(row[1]), bigOf(row[3]), numberOf(row[2]), 0});
     if (host::Expected<> ranked = rankEach(player, bests); !ranked) return tl::unexpected(ranked.error());
     return bests;
+}
+
+host::Expected<std::string> PostgresStore::changeMark() {
+    const host::Expected<Rows> rows = run("change_mark", {});
+    if (!rows) return tl::unexpected(rows.error());
+    return (*rows)[0][0];
 }
 
 }  // namespace board

@@ -33,6 +33,7 @@ public:
     host::Expected<std::vector<PackTotal>> packTotals(int difficulty) override;
     host::Expected<std::optional<std::string>> runCode(std::int64_t run) override;
     host::Expected<std::vector<PlayerBest>> bestsOf(std::int64_t player) override;
+    host::Expected<std::string> changeMark() override;
 
 private:
     // A statement's result: its rows' text values, row by row.

@@ -93,8 +93,8 @@ SqliteStore::~SqliteStore() { sqlite3_close(db_); }
 host::Failure SqliteStore::failed() const { return host::Failure{fmt::format("SQLite: {}", sqlite3_errmsg(db_))}; }
 
 host::Expected<> SqliteStore::migrate() {
-    if (sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;", nullptr, nullptr, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;", nullptr,
+                     nullptr, nullptr) != SQLITE_OK) {
         return tl::unexpected(failed());
     }
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return tl::unexpected(failed());
@@ -126,7 +126,10 @@ host::Expected<std::optional<std::int64_t>> SqliteStore::addPlayer(const std::st
     add.bindText(3, keyHash);
     add.bind(4, nowMs());
     const int step = add.step();
-    if (step == SQLITE_ROW) return add.integer(0);
+    if (step == SQLITE_ROW) {
+        ++ownChanges_;
+        return add.integer(0);
+    }
     if (step == SQLITE_DONE) return std::nullopt;
     return tl::unexpected(failed());
 }
@@ -158,6 +161,7 @@ host::Expected<std::int64_t> SqliteStore::addRun(const NewRun& run) {
     add.bindText(6, run.code);
     add.bind(7, nowMs());
     if (add.step() != SQLITE_ROW) return tl::unexpected(failed());
+    ++ownChanges_;
     return add.integer(0);
 }
 
@@ -209,6 +213,12 @@ host::Expected<std::vector<PlayerBest>> SqliteStore::bestsOf(std::int64_t player
     if (step != SQLITE_DONE) return tl::unexpected(failed());
     if (host::Expected<> ranked = rankEach(player, bests); !ranked) return tl::unexpected(ranked.error());
     return bests;
+}
+
+host::Expected<std::string> SqliteStore::changeMark() {
+    Statement version(db_, sql::sqliteChangeMark);
+    if (version.step() != SQLITE_ROW) return tl::unexpected(failed());
+    return fmt::format("{} {}", version.integer(0), ownChanges_);
 }
 
 }  // namespace board

@@ -29,12 +29,15 @@ public:
     host::Expected<std::vector<PackTotal>> packTotals(int difficulty) override;
     host::Expected<std::optional<std::string>> runCode(std::int64_t run) override;
     host::Expected<std::vector<PlayerBest>> bestsOf(std::int64_t player) override;
+    host::Expected<std::string> changeMark() override;
 
 private:
     [[nodiscard]] host::Expected<> migrate();
     [[nodiscard]] host::Failure failed() const;
 
     sqlite3* db_;
+    // What this connection has added: PRAGMA data_version counts only other connections' commits.
+    std::int64_t ownChanges_ = 0;
 };
 
 }  // namespace board

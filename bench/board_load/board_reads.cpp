@@ -1,11 +1,11 @@
 #include "board_reads.h"
 
-#include "board_http.h"
 #include "tally.h"
 
 #include "console_names.h"
 
 #include <fmt/format.h>
+#include <httplib.h>
 
 #include <thread>
 
@@ -18,12 +18,16 @@ struct ReaderTally {
     std::int64_t failed = 0;
 };
 
+// A reader keeps its connection open between reads, as a browser does.
 void read(int port, std::chrono::steady_clock::time_point until, ReaderTally& tally) {
     const std::string path = fmt::format("/api/boards/pack?difficulty={}", defaultDifficulty);
+    httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(true);
+    client.set_read_timeout(std::chrono::minutes(2));
     while (std::chrono::steady_clock::now() < until) {
         const auto sent = std::chrono::steady_clock::now();
-        const Answer answer = get(port, path);
-        if (answer.status == 200) {
+        const httplib::Result answer = client.Get(path);
+        if (answer && answer->status == 200) {
             tally.latenciesMs.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
         } else {
