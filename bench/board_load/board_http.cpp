@@ -15,12 +15,20 @@ httplib::Client clientOf(int port) {
     // A run waits for a worker, and a worker has up to the server's --verify-ms.
     client.set_read_timeout(std::chrono::minutes(2));
     client.set_write_timeout(std::chrono::seconds(30));
+    // As a browser sends: a body written after its headers would wait for their ACK.
+    client.set_tcp_nodelay(true);
     return client;
 }
 
 Answer answerOf(const httplib::Result& result) {
     if (!result) return {0, {}, {}, httplib::to_string(result.error())};
     return {result->status, nlohmann::json::parse(result->body, nullptr, false), result->body, {}};
+}
+
+httplib::Headers keyHeaders(const std::string& key) {
+    httplib::Headers headers;
+    if (!key.empty()) headers.emplace("Authorization", "Bearer " + key);
+    return headers;
 }
 
 }  // namespace
@@ -32,11 +40,15 @@ std::string Answer::kind() const {
 }
 
 Answer post(int port, const std::string& path, const std::string& body, const std::string& key) {
-    httplib::Headers headers;
-    if (!key.empty()) headers.emplace("Authorization", "Bearer " + key);
-    return answerOf(clientOf(port).Post(path, headers, body, "application/json"));
+    return answerOf(clientOf(port).Post(path, keyHeaders(key), body, "application/json"));
 }
 
 Answer get(int port, const std::string& path) { return answerOf(clientOf(port).Get(path)); }
+
+BoardConnection::BoardConnection(int port) : client_(clientOf(port)) { client_.set_keep_alive(true); }
+
+Answer BoardConnection::post(const std::string& path, const std::string& body, const std::string& key) {
+    return answerOf(client_.Post(path, keyHeaders(key), body, "application/json"));
+}
 
 }  // namespace board_load

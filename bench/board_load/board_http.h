@@ -1,7 +1,9 @@
-// The load's HTTP to a board on 127.0.0.1: one request on a connection of its own (as a browser
-// that keeps none open would), its answer as status and JSON.
+// The load's HTTP to a board on 127.0.0.1, its answers as status and JSON: a request on a
+// connection of its own, or through a connection kept open between requests (as a browser keeps
+// one), made again where the server closed it.
 #pragma once
 
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -20,5 +22,14 @@ struct Answer {
 
 Answer post(int port, const std::string& path, const std::string& body, const std::string& key = "");
 Answer get(int port, const std::string& path);
+
+class BoardConnection {
+public:
+    explicit BoardConnection(int port);
+    Answer post(const std::string& path, const std::string& body, const std::string& key = "");
+
+private:
+    httplib::Client client_;
+};
 
 }  // namespace board_load

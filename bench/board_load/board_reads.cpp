@@ -23,6 +23,7 @@ void read(int port, std::chrono::steady_clock::time_point until, ReaderTally& ta
     const std::string path = fmt::format("/api/boards/pack?difficulty={}", defaultDifficulty);
     httplib::Client client("127.0.0.1", port);
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
     client.set_read_timeout(std::chrono::minutes(2));
     while (std::chrono::steady_clock::now() < until) {
         const auto sent = std::chrono::steady_clock::now();

@@ -43,6 +43,13 @@ bool LoadClient::registered() {
     return false;
 }
 
+Answer LoadClient::submit(int port, const std::string& body, const std::string& key) {
+    if (!settings_.keepAlive) return post(port, "/api/runs", body, key);
+    std::unique_ptr<BoardConnection>& connection = connections_[port];
+    if (!connection) connection = std::make_unique<BoardConnection>(port);
+    return connection->post("/api/runs", body, key);
+}
+
 int LoadClient::portFor(std::int64_t submission) const {
     const std::size_t servers = settings_.ports.size();
     return settings_.ports[static_cast<std::size_t>(settings_.index + submission) % servers];
@@ -74,7 +81,7 @@ void LoadClient::run() {
 
 void LoadClient::submitValid(int port, Clock::time_point at, int row) {
     const ValidRun& run = valid_[static_cast<std::size_t>(row - 1)];
-    const Answer answer = post(port, "/api/runs", json{{"run", run.code}}.dump(), key_);
+    const Answer answer = submit(port, json{{"run", run.code}}.dump(), key_);
     if (answer.status != 0) tally_.latenciesMs.push_back(millisecondsSince(at));
     if (answer.status == 201 && answer.body.value("verified", false) && answer.body.contains("id")) {
         tally_.successes.push_back({name_, answer.body["id"].get<std::int64_t>(), row, run.code});
@@ -87,7 +94,7 @@ void LoadClient::submitValid(int port, Clock::time_point at, int row) {
 
 void LoadClient::submitForged(int port, Forgery forgery, int row) {
     const std::string key = forgery == Forgery::foreignKey ? foreignKey(key_) : key_;
-    const Answer answer = post(port, "/api/runs", json{{"run", forgedCode(forgery, row)}}.dump(), key);
+    const Answer answer = submit(port, json{{"run", forgedCode(forgery, row)}}.dump(), key);
     if (answer.status == 201) {
         tally_.forgedAccepted.push_back(
             fmt::format("{} (row {}) was accepted: {}", forgeryName(forgery), row, answer.body.dump()));

@@ -4,11 +4,14 @@
 // shows in it.
 #pragma once
 
+#include "board_http.h"
 #include "run_forms.h"
 #include "tally.h"
 
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +25,8 @@ struct ClientSettings {
     int index = 0;           // this client's, of `clients`
     int clients = 1;
     int forgedEvery = 5;
-    double rate = 0;  // submissions a second over all clients; 0: unpaced
+    double rate = 0;        // submissions a second over all clients; 0: unpaced
+    bool keepAlive = true;  // one connection to each server kept open, as a browser keeps one
 };
 
 class LoadClient {
@@ -39,6 +43,7 @@ private:
     // A valid run is sent at `at` (now, unpaced) and timed from there.
     void submitValid(int port, Clock::time_point at, int row);
     void submitForged(int port, Forgery forgery, int row);
+    [[nodiscard]] Answer submit(int port, const std::string& body, const std::string& key);
     [[nodiscard]] int portFor(std::int64_t submission) const;
     [[nodiscard]] Clock::time_point slot(std::int64_t submission) const;
 
@@ -48,6 +53,7 @@ private:
     std::string name_;
     std::string key_;
     Clock::time_point begun_;
+    std::map<int, std::unique_ptr<BoardConnection>> connections_;  // by port
     Tally tally_;
 };
 

@@ -39,6 +39,8 @@ ParsedLoadOptions parseLoadOptions(int argc, char** argv, const std::filesystem:
     app.add_option("--servers", o.servers, "Servers on the one database (2 needs postgresql)")
         ->check(CLI::Range(1, 2))
         ->capture_default_str();
+    app.add_flag("--new-connections", o.newConnections,
+                 "A new connection for each submission (default: each client keeps one open to each server)");
     addFaults(app, o);
     app.add_option("--read-seconds", o.readSeconds, "After the load, read the pack's board for this long")
         ->check(CLI::Range(0.0, 3600.0));

@@ -12,10 +12,11 @@ struct LoadOptions {
     std::string storage = "sqlite";  // sqlite or postgresql (a private cluster this program starts)
     int clients = 16;
     double seconds = 10;
-    double rate = 0;      // submissions a second in all, paced; 0: each client as fast as it can
-    int forgedEvery = 5;  // every Nth submission of a client is a forgery
-    int workers = 0;      // the server's --workers (0: its default, one per core)
-    int servers = 1;      // 2: two servers on one PostgreSQL, the clients taking turns
+    double rate = 0;              // submissions a second in all, paced; 0: each client as fast as it can
+    int forgedEvery = 5;          // every Nth submission of a client is a forgery
+    bool newConnections = false;  // a connection for each submission, not one kept open
+    int workers = 0;              // the server's --workers (0: its default, one per core)
+    int servers = 1;              // 2: two servers on one PostgreSQL, the clients taking turns
     bool killServer = false;
     bool killWorker = false;
     bool restartPostgres = false;

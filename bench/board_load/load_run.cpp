@@ -89,7 +89,8 @@ Tally LoadRun::load(std::vector<std::string>& failures) {
     std::vector<std::unique_ptr<LoadClient>> clients;
     for (int i = 0; i < options_.clients; ++i) {
         clients.push_back(std::make_unique<LoadClient>(
-            ClientSettings{ports(), i, options_.clients, options_.forgedEvery, options_.rate}, stop));
+            ClientSettings{ports(), i, options_.clients, options_.forgedEvery, options_.rate, !options_.newConnections},
+            stop));
     }
     const auto begun = std::chrono::steady_clock::now();
     const std::chrono::duration<double> span(options_.seconds);
