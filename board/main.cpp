@@ -24,12 +24,11 @@ void servePage(httplib::Server& server, const std::filesystem::path& site) {
     }
 }
 
-// Requests wait for a worker on a thread of their own: twice the workers' threads let the other
-// half read requests, reach the storage and answer meanwhile (cpp-httplib owns the queue).
-void serveOnThreads(httplib::Server& server, int workers) {
-    const auto threads =
-        static_cast<std::size_t>(std::max(2 * workers, static_cast<int>(CPPHTTPLIB_THREAD_POOL_COUNT)));
-    server.new_task_queue = [threads] { return std::make_unique<httplib::ThreadPool>(threads).release(); };
+// Requests wait for a worker on a thread of their own: twice the workers' threads (at least
+// cpp-httplib's own count) let the other half read requests, reach the storage and answer
+// meanwhile.
+std::size_t httpThreads(int workers) {
+    return static_cast<std::size_t>(std::max(2 * workers, static_cast<int>(CPPHTTPLIB_THREAD_POOL_COUNT)));
 }
 
 // The workers load the plugin while the storage is opened.
@@ -42,7 +41,8 @@ int serve(const board::BoardOptions& options, const std::filesystem::path& progr
     host::Expected<std::vector<std::unique_ptr<board::BoardStore>>> opened;
     {
         const std::jthread starting([&pool, &started] { started = pool.start(); });
-        opened = board::openStores(options.db, options.dbConnections);
+        const auto threads = static_cast<int>(httpThreads(pool.size()));
+        opened = board::openStores(options.db, options.dbConnections > 0 ? options.dbConnections : threads);
     }
     for (const host::Failure* failure : {opened ? nullptr : &opened.error(), started ? nullptr : &started.error()}) {
         if (failure) {
@@ -54,7 +54,10 @@ int serve(const board::BoardOptions& options, const std::filesystem::path& progr
     board::BoardApi api(stores, pool, options.limits);
     const board::CrossOrigin origins(options.allowedOrigins);
     httplib::Server server;
-    serveOnThreads(server, pool.size());
+    // cpp-httplib owns the queue it is given.
+    server.new_task_queue = [threads = httpThreads(pool.size())] {
+        return std::make_unique<httplib::ThreadPool>(threads).release();
+    };
     api.serveOn(server);
     origins.serveOn(server);
     servePage(server, options.site);

@@ -3,8 +3,7 @@
 #include "postgres_store.h"
 #include "sqlite_store.h"
 
-#include <httplib.h>
-
+#include <algorithm>
 #include <thread>
 
 namespace board {
@@ -19,7 +18,7 @@ host::Expected<std::unique_ptr<BoardStore>> openStore(const std::string& db) {
 // The first store makes the schema where it is not there; the others connect side by side.
 host::Expected<std::vector<std::unique_ptr<BoardStore>>> openStores(const std::string& db, int connections) {
     const bool postgres = db.starts_with("postgresql://") || db.starts_with("postgres://");
-    const auto count = static_cast<std::size_t>(!postgres ? 1 : connections > 0 ? connections : defaultConnections());
+    const auto count = static_cast<std::size_t>(postgres ? std::max(1, connections) : 1);
     std::vector<host::Expected<std::unique_ptr<BoardStore>>> opened(count);
     opened[0] = openStore(db);
     if (!opened[0]) return tl::unexpected(opened[0].error());
@@ -34,7 +33,5 @@ host::Expected<std::vector<std::unique_ptr<BoardStore>>> openStores(const std::s
     }
     return stores;
 }
-
-int defaultConnections() { return static_cast<int>(CPPHTTPLIB_THREAD_POOL_COUNT); }
 
 }  // namespace board
