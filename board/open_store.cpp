@@ -24,9 +24,11 @@ host::Expected<std::vector<std::unique_ptr<BoardStore>>> openStores(const std::s
     if (!opened[0]) return tl::unexpected(opened[0].error());
     {
         std::vector<std::jthread> threads;
+        threads.reserve(count - 1);
         for (std::size_t i = 1; i < count; ++i) threads.emplace_back([&opened, &db, i] { opened[i] = openStore(db); });
     }
     std::vector<std::unique_ptr<BoardStore>> stores;
+    stores.reserve(count);
     for (host::Expected<std::unique_ptr<BoardStore>>& store : opened) {
         if (!store) return tl::unexpected(store.error());
         stores.push_back(std::move(*store));

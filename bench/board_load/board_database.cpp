@@ -99,6 +99,7 @@ host::Expected<BoardDatabase::Rows> BoardDatabase::sqliteQuery(const char* text,
 host::Expected<BoardDatabase::Rows> BoardDatabase::postgresQuery(const char* text,
                                                                  const std::vector<std::string>& values) {
     std::vector<const char*> pointers;
+    pointers.reserve(values.size());
     for (const std::string& value : values) pointers.push_back(value.c_str());
     PGresult* result =
         PQexecParams(postgres_, text, static_cast<int>(values.size()), nullptr, pointers.data(), nullptr, nullptr, 0);

@@ -67,6 +67,7 @@ host::Expected<> BoardProcess::spawn(int output) {
     std::vector<std::string> words = {program_.string(), "--listen", "127.0.0.1", "--port", std::to_string(port_)};
     words.insert(words.end(), arguments_.begin(), arguments_.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;

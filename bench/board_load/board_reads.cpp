@@ -45,6 +45,7 @@ ReadFigures readBoards(const std::vector<int>& ports, int readers, std::chrono::
     const auto until = begun + std::chrono::duration_cast<std::chrono::steady_clock::duration>(span);
     {
         std::vector<std::jthread> threads;
+        threads.reserve(tallies.size());
         for (std::size_t i = 0; i < tallies.size(); ++i) {
             threads.emplace_back([&, i] { read(ports[i % ports.size()], until, tallies[i]); });
         }

@@ -47,6 +47,7 @@ LoadRun::~LoadRun() {
 
 std::vector<int> LoadRun::ports() const {
     std::vector<int> ports;
+    ports.reserve(servers_.size());
     for (const auto& server : servers_) ports.push_back(server->port());
     return ports;
 }
@@ -87,6 +88,7 @@ namespace board_load {
 Tally LoadRun::load(std::vector<std::string>& failures) {
     std::atomic<bool> stop{false};
     std::vector<std::unique_ptr<LoadClient>> clients;
+    clients.reserve(static_cast<std::size_t>(options_.clients));
     for (int i = 0; i < options_.clients; ++i) {
         clients.push_back(std::make_unique<LoadClient>(
             ClientSettings{ports(), i, options_.clients, options_.forgedEvery, options_.rate, !options_.newConnections},
@@ -96,6 +98,7 @@ Tally LoadRun::load(std::vector<std::string>& failures) {
     const std::chrono::duration<double> span(options_.seconds);
     {
         std::vector<std::jthread> threads;
+        threads.reserve(clients.size());
         for (const auto& client : clients) threads.emplace_back([&client] { client->run(); });
         auto until = begun + std::chrono::duration_cast<std::chrono::steady_clock::duration>(span);
         if (const std::vector<Fault> faults = faultsOf(options_); !faults.empty()) {

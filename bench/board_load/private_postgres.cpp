@@ -25,6 +25,7 @@ constexpr int port = 5432;
 int asPostgres(std::vector<std::string> words, const std::filesystem::path& log) {
     words.insert(words.begin(), {"runuser", "-u", "postgres", "--"});
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -43,7 +44,11 @@ int asPostgres(std::vector<std::string> words, const std::filesystem::path& log)
 }  // namespace
 
 PrivatePostgres::~PrivatePostgres() {
-    if (started_) static_cast<void>(pgCtl("stop"));
+    try {
+        if (started_) static_cast<void>(pgCtl("stop"));
+    } catch (const std::exception&) {
+        // Out of memory for pg_ctl's command line: nothing more can be done here.
+    }
     if (!folder_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);

@@ -42,24 +42,18 @@ const char* forgeryName(Forgery forgery) {
 
 std::string forgedCode(Forgery forgery, int row) {
     sandbox::RunCode run = parRun(row);
-    switch (forgery) {
-        case Forgery::lowerTick:
-            run.ticks -= 2;  // rounds end on even ticks
-            run.inputs.resize(run.inputs.size() - 2 * sandbox::inputBytesPerTick);
-            return sandbox::encodeRunCode(run);
-        case Forgery::otherInputs:
-            std::fill(run.inputs.begin(), run.inputs.end(), std::uint8_t{0});
-            return sandbox::encodeRunCode(run);
-        case Forgery::damagedCode: {
-            std::string code = sandbox::encodeRunCode(run);
-            char& middle = code[code.size() / 2];
-            middle = middle == 'A' ? 'B' : 'A';
-            return code;
-        }
-        case Forgery::foreignKey:
-            return sandbox::encodeRunCode(run);
+    if (forgery == Forgery::lowerTick) {
+        run.ticks -= 2;  // rounds end on even ticks
+        run.inputs.resize(run.inputs.size() - 2 * sandbox::inputBytesPerTick);
+    } else if (forgery == Forgery::otherInputs) {
+        std::fill(run.inputs.begin(), run.inputs.end(), std::uint8_t{0});
     }
-    return {};
+    std::string code = sandbox::encodeRunCode(run);
+    if (forgery == Forgery::damagedCode) {
+        char& middle = code[code.size() / 2];
+        middle = middle == 'A' ? 'B' : 'A';
+    }
+    return code;
 }
 
 std::string foreignKey(const std::string& key) {
