@@ -197,19 +197,23 @@ host::Expected<PostgresStore::Rows> PostgresStore::runOnce(const char* name, con
     return rows;
 }
 
-host::Expected<PostgresStore::Rows> PostgresStore::run(const char* name, const std::vector<std::string>& values) {
+host::Expected<PostgresStore::Rows> PostgresStore::run(const char* name, const std::vector<std::string>& values,
+                                                       Retry retry) {
     host::Expected<Rows> rows = runOnce(name, values);
     if (rows || PQstatus(connection_) == CONNECTION_OK) return rows;
     PQreset(connection_);
     if (PQstatus(connection_) != CONNECTION_OK) return rows;
     if (const host::Expected<> prepared = prepareAll(); !prepared) return tl::unexpected(prepared.error());
+    // An addition may have been committed before the connection was lost: made again, it would
+    // be stored twice (a run) or refused as taken (a name). It fails, the connection made again.
+    if (retry == Retry::no) return rows;
     return runOnce(name, values);
 }
 
 host::Expected<std::optional<std::int64_t>> PostgresStore::addPlayer(const std::string& name,
                                                                      const std::string& nameKey,
                                                                      const std::string& keyHash) {
-    const host::Expected<Rows> rows = run("add_player", {name, nameKey, keyHash, nowMs()});
+    const host::Expected<Rows> rows = run("add_player", {name, nameKey, keyHash, nowMs()}, Retry::no);
     if (!rows) return tl::unexpected(rows.error());
     if (rows->empty()) return std::nullopt;
     return bigOf((*rows)[0][0]);
@@ -231,9 +235,10 @@ host::Expected<std::optional<std::int64_t>> PostgresStore::playerByName(const st
 }
 
 host::Expected<std::int64_t> PostgresStore::addRun(const NewRun& r) {
-    const host::Expected<Rows> rows =
-        run("add_run", {std::to_string(r.player), std::to_string(r.mode), std::to_string(r.packRow),
-                        std::to_string(r.difficulty), std::to_string(r.ticks), r.code, nowMs()});
+    const host::Expected<Rows> rows = run("add_run",
+                                          {std::to_string(r.player), std::to_string(r.mode), std::to_string(r.packRow),
+                                           std::to_string(r.difficulty), std::to_string(r.ticks), r.code, nowMs()},
+                                          Retry::no);
     if (!rows) return tl::unexpected(rows.error());
     if (rows->empty()) return host::failure("PostgreSQL: the run was not stored");
     return bigOf((*rows)[0][0]);

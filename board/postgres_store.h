@@ -1,6 +1,7 @@
 // The board in a PostgreSQL database (libpq), for any number of servers on any number of machines
 // sharing it: `--db postgresql://...`. Every statement is prepared once a connection is made; a
-// lost connection is made again (and its statements prepared again) before one more try.
+// lost connection is made again (and its statements prepared again) before one more try of a
+// reading statement (an addition fails instead: it may have been committed).
 #pragma once
 
 #include "board_store.h"
@@ -40,7 +41,14 @@ private:
     using Rows = PostgresRows;
     [[nodiscard]] host::Expected<> migrate();
     [[nodiscard]] host::Expected<> prepareAll();
-    [[nodiscard]] host::Expected<Rows> run(const char* name, const std::vector<std::string>& values);
+    // The statement, tried once more on a connection made again where it was lost (a reading
+    // one; an addition only where `retry` says).
+    enum class Retry {
+        no,
+        yes
+    };
+    [[nodiscard]] host::Expected<Rows> run(const char* name, const std::vector<std::string>& values,
+                                           Retry retry = Retry::yes);
     [[nodiscard]] host::Expected<Rows> runOnce(const char* name, const std::vector<std::string>& values);
 
     PGconn* connection_;
