@@ -19,6 +19,9 @@ namespace {
 
 using nlohmann::json;
 
+// The players' keys a server keeps looked up (some 200 bytes each).
+constexpr std::size_t knownKeysKept = 100000;
+
 // The highest difficulty a run code can carry (one byte).
 constexpr int highestDifficulty = 255;
 
@@ -77,6 +80,7 @@ BoardApi::BoardApi(StorePool& stores, WorkerPool& pool, const Limits& limits)
     : stores_(stores),
       pool_(pool),
       limits_(limits),
+      knownKeys_(knownKeysKept),
       runsPerKey_(limits.runsPerKeyHour),
       runsPerAddress_(limits.runsPerAddressHour),
       playersPerAddress_(limits.playersPerAddressHour) {}
@@ -136,10 +140,11 @@ std::optional<BoardStore::KeyOwner> BoardApi::keyOwner(const httplib::Request& r
         return std::nullopt;
     }
     const std::string hash = keyHash(std::string_view(header).substr(bearer.size()));
-    host::Expected<std::optional<BoardStore::KeyOwner>> owner;
-    {
+    host::Expected<std::optional<BoardStore::KeyOwner>> owner = knownKeys_.find(hash);
+    if (!*owner) {
         const StorePool::Lease store = stores_.lease();
         owner = store->playerByKeyHash(hash);
+        if (owner && *owner) knownKeys_.keep(**owner);
     }
     if (!owner) {
         storageFailed(response, owner.error());

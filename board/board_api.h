@@ -9,6 +9,7 @@
 
 #include "board_cache.h"
 #include "board_store.h"
+#include "known_keys.h"
 #include "rate_limit.h"
 #include "store_pool.h"
 #include "worker_pool.h"
@@ -51,6 +52,7 @@ private:
     BoardCache boards_;  // under boardsMutex_
     WorkerPool& pool_;
     Limits limits_;
+    KnownKeys knownKeys_;
     RateLimit runsPerKey_;
     RateLimit runsPerAddress_;
     RateLimit playersPerAddress_;
