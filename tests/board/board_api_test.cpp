@@ -176,6 +176,26 @@ TEST_P(BoardApi, RealRunsAreVerifiedRankedAndListed) {
     EXPECT_EQ(player.body["bests"][0]["run"], firstRun);
 }
 
+// A server answers a board it has answered before afresh once a run is added, through it or
+// through another server on the same storage.
+TEST_P(BoardApi, ABoardReadAgainShowsTheRunsAddedSinceThroughEitherServer) {
+    const auto first = start();
+    const auto second = start();
+    const auto topOf = [](const BoardServer& server, std::size_t row) {
+        const Answer board = get(server, packBoardPath());
+        EXPECT_EQ(board.status, 200);
+        return board.body["rows"][row - 1]["top"].size();
+    };
+    EXPECT_EQ(topOf(*second, 1), 0U);
+    EXPECT_EQ(topOf(*first, 1), 0U);
+    ASSERT_EQ(submit(*first, registered(*first, "Ana"), sandbox::encodeRunCode(parRun(1))).status, 201);
+    EXPECT_EQ(topOf(*second, 1), 1U) << "added through the other server";
+    EXPECT_EQ(topOf(*first, 1), 1U) << "added through this one";
+    ASSERT_EQ(submit(*second, registered(*second, "Bob"), sandbox::encodeRunCode(parRun(1))).status, 201);
+    EXPECT_EQ(topOf(*first, 1), 2U);
+    EXPECT_EQ(topOf(*second, 1), 2U);
+}
+
 // Takes the board back to its first schema, before each player's bests were kept in a table.
 void backToFirstSchema(const std::string& db) {
     if (db.starts_with("sqlite:")) {
