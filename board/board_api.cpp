@@ -19,6 +19,9 @@ namespace {
 
 using nlohmann::json;
 
+// The players' keys a server keeps looked up (some 200 bytes each).
+constexpr std::size_t knownKeysKept = 100000;
+
 // The highest difficulty a run code can carry (one byte).
 constexpr int highestDifficulty = 255;
 
@@ -73,16 +76,20 @@ std::string secondsOf(std::int64_t ticks) { return tickSecondsText(static_cast<d
 
 }  // namespace
 
-BoardApi::BoardApi(BoardStore& store, WorkerPool& pool, const Limits& limits)
-    : store_(store),
+BoardApi::BoardApi(StorePool& stores, WorkerPool& pool, const Limits& limits)
+    : stores_(stores),
       pool_(pool),
       limits_(limits),
+      knownKeys_(knownKeysKept),
       runsPerKey_(limits.runsPerKeyHour),
       runsPerAddress_(limits.runsPerAddressHour),
       playersPerAddress_(limits.playersPerAddressHour) {}
 
 void BoardApi::serveOn(httplib::Server& server) {
     server.set_payload_max_length(limits_.bodyBytes);
+    // An answer goes out as it is written: with Nagle's delay, a client that keeps its connection
+    // open (a browser) waited 40 ms for each answer's body, held back behind its headers.
+    server.set_tcp_nodelay(true);
     server.Post("/api/players", [this](const auto& request, auto& response) { addPlayer(request, response); });
     server.Post("/api/runs", [this](const auto& request, auto& response) { addRun(request, response); });
     server.Get("/api/boards/pack", [this](const auto& request, auto& response) { packBoard(request, response); });
@@ -117,8 +124,8 @@ void BoardApi::addPlayer(const httplib::Request& request, httplib::Response& res
     if (!key) return refuse(response, 503, key.error().message);
     host::Expected<std::optional<std::int64_t>> added;
     {
-        std::lock_guard lock(storeMutex_);
-        added = store_.addPlayer(text, nameKey(text), keyHash(*key));
+        const StorePool::Lease store = stores_.lease();
+        added = store->addPlayer(text, nameKey(text), keyHash(*key));
     }
     if (!added) return storageFailed(response, added.error());
     if (!*added) return refuse(response, 409, "the name is taken");
@@ -133,10 +140,11 @@ std::optional<BoardStore::KeyOwner> BoardApi::keyOwner(const httplib::Request& r
         return std::nullopt;
     }
     const std::string hash = keyHash(std::string_view(header).substr(bearer.size()));
-    host::Expected<std::optional<BoardStore::KeyOwner>> owner;
-    {
-        std::lock_guard lock(storeMutex_);
-        owner = store_.playerByKeyHash(hash);
+    host::Expected<std::optional<BoardStore::KeyOwner>> owner = knownKeys_.find(hash);
+    if (!*owner) {
+        const StorePool::Lease store = stores_.lease();
+        owner = store->playerByKeyHash(hash);
+        if (owner && *owner) knownKeys_.keep(**owner);
     }
     if (!owner) {
         storageFailed(response, owner.error());
@@ -175,9 +183,9 @@ void BoardApi::addRun(const httplib::Request& request, httplib::Response& respon
     host::Expected<std::int64_t> id;
     host::Expected<int> rank;
     {
-        std::lock_guard lock(storeMutex_);
-        id = store_.addRun({owner->id, verdict->mode, verdict->packRow, verdict->difficulty, verdict->ticks, code});
-        if (id) rank = store_.rankOf(owner->id, verdict->packRow, verdict->difficulty, verdict->ticks);
+        const StorePool::Lease store = stores_.lease();
+        id = store->addRun({owner->id, verdict->mode, verdict->packRow, verdict->difficulty, verdict->ticks, code});
+        if (id) rank = store->rankOf(owner->id, verdict->packRow, verdict->difficulty, verdict->ticks);
     }
     if (!id) return storageFailed(response, id.error());
     if (!rank) return storageFailed(response, rank.error());
@@ -191,16 +199,11 @@ void BoardApi::addRun(const httplib::Request& request, httplib::Response& respon
                {"rank", *rank}});
 }
 
-void BoardApi::packBoard(const httplib::Request& request, httplib::Response& response) {
-    const std::optional<std::int64_t> difficulty =
-        wholeNumber(request.get_param_value("difficulty"), highestDifficulty);
-    if (!difficulty)
-        return refuse(response, 400, fmt::format("difficulty=N is needed, N from 0 to {}", highestDifficulty));
+host::Expected<std::string> BoardApi::packBoardText(BoardStore& store, int difficulty) {
     json rows = json::array();
-    std::lock_guard lock(storeMutex_);
     for (int row = firstPackRow; row < firstPackRow + packRows; ++row) {
-        const host::Expected<std::vector<BoardEntry>> top = store_.top(row, static_cast<int>(*difficulty));
-        if (!top) return storageFailed(response, top.error());
+        const host::Expected<std::vector<BoardEntry>> top = store.top(row, difficulty);
+        if (!top) return tl::unexpected(top.error());
         json entries = json::array();
         for (const BoardEntry& entry : *top) {
             entries.push_back(json{{"rank", entries.size() + 1},
@@ -211,8 +214,8 @@ void BoardApi::packBoard(const httplib::Request& request, httplib::Response& res
         }
         rows.push_back(json{{"row", row}, {"top", entries}});
     }
-    const host::Expected<std::vector<PackTotal>> totals = store_.packTotals(static_cast<int>(*difficulty));
-    if (!totals) return storageFailed(response, totals.error());
+    const host::Expected<std::vector<PackTotal>> totals = store.packTotals(difficulty);
+    if (!totals) return tl::unexpected(totals.error());
     json pack = json::array();
     for (const PackTotal& total : *totals) {
         pack.push_back(json{{"rank", pack.size() + 1},
@@ -220,7 +223,33 @@ void BoardApi::packBoard(const httplib::Request& request, httplib::Response& res
                             {"ticks", total.ticks},
                             {"seconds", secondsOf(total.ticks)}});
     }
-    reply(response, 200, json{{"difficulty", *difficulty}, {"rows", rows}, {"pack", pack}});
+    return json{{"difficulty", difficulty}, {"rows", rows}, {"pack", pack}}.dump();
+}
+
+// A board is made again only where the store's change mark says something was added since.
+void BoardApi::packBoard(const httplib::Request& request, httplib::Response& response) {
+    const std::optional<std::int64_t> difficulty =
+        wholeNumber(request.get_param_value("difficulty"), highestDifficulty);
+    if (!difficulty)
+        return refuse(response, 400, fmt::format("difficulty=N is needed, N from 0 to {}", highestDifficulty));
+    const int asked = static_cast<int>(*difficulty);
+    const StorePool::Lease store = stores_.lease();
+    const host::Expected<std::string> mark = store->changeMark();
+    if (!mark) return storageFailed(response, mark.error());
+    std::optional<std::string> text;
+    {
+        std::lock_guard lock(boardsMutex_);
+        text = boards_.find(asked, *mark);
+    }
+    if (!text) {
+        host::Expected<std::string> made = packBoardText(*store, asked);
+        if (!made) return storageFailed(response, made.error());
+        std::lock_guard lock(boardsMutex_);
+        boards_.keep(asked, *mark, *made);
+        text = std::move(*made);
+    }
+    response.status = 200;
+    response.set_content(*text, "application/json");
 }
 
 void BoardApi::runCode(const httplib::Request& request, httplib::Response& response) {
@@ -228,8 +257,8 @@ void BoardApi::runCode(const httplib::Request& request, httplib::Response& respo
     if (!id) return refuse(response, 400, "a run's ID is a whole number");
     host::Expected<std::optional<std::string>> code;
     {
-        std::lock_guard lock(storeMutex_);
-        code = store_.runCode(*id);
+        const StorePool::Lease store = stores_.lease();
+        code = store->runCode(*id);
     }
     if (!code) return storageFailed(response, code.error());
     if (!*code) return refuse(response, 404, "no such run");
@@ -239,12 +268,12 @@ void BoardApi::runCode(const httplib::Request& request, httplib::Response& respo
 void BoardApi::player(const httplib::Request& request, httplib::Response& response) {
     const std::string asked = request.matches[1];
     if (const host::Expected<> ok = checkName(asked); !ok) return refuse(response, 400, ok.error().message);
-    std::lock_guard lock(storeMutex_);
+    const StorePool::Lease store = stores_.lease();
     std::string name;
-    const host::Expected<std::optional<std::int64_t>> id = store_.playerByName(nameKey(asked), name);
+    const host::Expected<std::optional<std::int64_t>> id = store->playerByName(nameKey(asked), name);
     if (!id) return storageFailed(response, id.error());
     if (!*id) return refuse(response, 404, "no such player");
-    const host::Expected<std::vector<PlayerBest>> bests = store_.bestsOf(**id);
+    const host::Expected<std::vector<PlayerBest>> bests = store->bestsOf(**id);
     if (!bests) return storageFailed(response, bests.error());
     json list = json::array();
     for (const PlayerBest& best : *bests) {

@@ -7,8 +7,11 @@
 //   GET  /api/players/NAME   the player's best in each row and its rank
 #pragma once
 
+#include "board_cache.h"
 #include "board_store.h"
+#include "known_keys.h"
 #include "rate_limit.h"
+#include "store_pool.h"
 #include "worker_pool.h"
 
 #include <httplib.h>
@@ -27,7 +30,7 @@ struct Limits {
 
 class BoardApi {
 public:
-    BoardApi(BoardStore& store, WorkerPool& pool, const Limits& limits);
+    BoardApi(StorePool& stores, WorkerPool& pool, const Limits& limits);
 
     // Routes the API's paths on the server, with its error and size handling.
     void serveOn(httplib::Server& server);
@@ -36,16 +39,20 @@ private:
     void addPlayer(const httplib::Request& request, httplib::Response& response);
     void addRun(const httplib::Request& request, httplib::Response& response);
     void packBoard(const httplib::Request& request, httplib::Response& response);
+    // The pack's board of the difficulty as JSON text, or the storage's failure.
+    [[nodiscard]] host::Expected<std::string> packBoardText(BoardStore& store, int difficulty);
     void runCode(const httplib::Request& request, httplib::Response& response);
     void player(const httplib::Request& request, httplib::Response& response);
     // The player a request's key names, or the refusal already put in the response.
     [[nodiscard]] std::optional<BoardStore::KeyOwner> keyOwner(const httplib::Request& request,
                                                                httplib::Response& response);
 
-    BoardStore& store_;
-    std::mutex storeMutex_;
+    StorePool& stores_;
+    std::mutex boardsMutex_;
+    BoardCache boards_;  // under boardsMutex_
     WorkerPool& pool_;
     Limits limits_;
+    KnownKeys knownKeys_;
     RateLimit runsPerKey_;
     RateLimit runsPerAddress_;
     RateLimit playersPerAddress_;

@@ -15,6 +15,10 @@ ParsedOptions parseBoardOptions(int argc, char** argv, const std::filesystem::pa
         ->check(CLI::Range(0, 65535))
         ->capture_default_str();
     app.add_option("--db", o.db, "The board's storage: sqlite:PATH or postgresql://...")->capture_default_str();
+    app.add_option("--db-connections", o.dbConnections,
+                   "Connections to PostgreSQL, each serving one request at a time (0: one per HTTP thread)")
+        ->check(CLI::Range(0, 1000))
+        ->capture_default_str();
     app.add_option("--workers", o.workers, "Verifying worker processes (0: one per core)")
         ->check(CLI::Range(0, 256))
         ->capture_default_str();

@@ -16,7 +16,8 @@ struct BoardOptions {
     std::string listen = "127.0.0.1";
     int port = 8737;  // 0: any free port (the line it prints names it)
     std::string db = "sqlite:quelmara-board.db";
-    int workers = 0;  // 0: one per core
+    int dbConnections = 0;  // PostgreSQL's; 0: one per HTTP thread (SQLite has one)
+    int workers = 0;        // 0: one per core
     int verifyMs = 10000;
     int workerMemoryMb = 2048;
     Limits limits;

@@ -14,22 +14,24 @@ inline constexpr char playerByName[] = "SELECT id, name FROM players WHERE name_
 inline constexpr char addRun[] =
     "INSERT INTO runs (player_id, mode, pack_row, difficulty, ticks, code, submitted_ms) "
     "VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id";
+// A rank, a board's top and a player's bests come from the bests table each storage keeps as runs
+// are added (one row per player, row and difficulty: the best run, ties to the earlier).
 inline constexpr char rankOf[] =
-    "SELECT COUNT(*) FROM (SELECT player_id, MIN(ticks) AS best FROM runs WHERE pack_row = $1 AND difficulty = $2 "
-    "GROUP BY player_id) AS bests WHERE best < $3 AND player_id <> $4";
+    "SELECT COUNT(*) FROM bests WHERE pack_row = $1 AND difficulty = $2 AND ticks < $3 AND player_id <> $4";
 inline constexpr char top[] =
-    "SELECT p.name, r.id, r.ticks FROM runs r JOIN players p ON p.id = r.player_id "
-    "WHERE r.pack_row = $1 AND r.difficulty = $2 AND r.id = (SELECT b.id FROM runs b WHERE b.player_id = r.player_id "
-    "AND b.pack_row = r.pack_row AND b.difficulty = r.difficulty ORDER BY b.ticks, b.id LIMIT 1) "
-    "ORDER BY r.ticks, r.id LIMIT $3";
+    "SELECT p.name, b.run_id, b.ticks FROM bests b JOIN players p ON p.id = b.player_id "
+    "WHERE b.pack_row = $1 AND b.difficulty = $2 ORDER BY b.ticks, b.run_id LIMIT $3";
 inline constexpr char packTotals[] =
-    "SELECT p.name, SUM(b.best) AS total FROM (SELECT player_id, pack_row, MIN(ticks) AS best FROM runs "
-    "WHERE difficulty = $1 AND pack_row BETWEEN $2 AND $3 GROUP BY player_id, pack_row) AS b "
-    "JOIN players p ON p.id = b.player_id GROUP BY p.id, p.name HAVING COUNT(*) = $4 ORDER BY total, p.id LIMIT $5";
+    "SELECT p.name, SUM(b.ticks) AS total FROM bests b JOIN players p ON p.id = b.player_id "
+    "WHERE b.difficulty = $1 AND b.pack_row BETWEEN $2 AND $3 GROUP BY p.id, p.name HAVING COUNT(*) = $4 "
+    "ORDER BY total, p.id LIMIT $5";
 inline constexpr char runCode[] = "SELECT code FROM runs WHERE id = $1";
 inline constexpr char bestsOf[] =
-    "SELECT r.pack_row, r.difficulty, r.ticks, r.id FROM runs r WHERE r.player_id = $1 AND r.id = (SELECT b.id "
-    "FROM runs b WHERE b.player_id = r.player_id AND b.pack_row = r.pack_row AND b.difficulty = r.difficulty "
-    "ORDER BY b.ticks, b.id LIMIT 1) ORDER BY r.difficulty, r.pack_row";
+    "SELECT pack_row, difficulty, ticks, run_id FROM bests WHERE player_id = $1 ORDER BY difficulty, pack_row";
+
+// PostgreSQL's: the transactions committed as of now, which any commit on the database changes.
+inline constexpr char postgresChangeMark[] = "SELECT pg_current_snapshot()::text";
+// SQLite's: a number that changes when another connection commits (this one's own are counted).
+inline constexpr char sqliteChangeMark[] = "PRAGMA data_version";
 
 }  // namespace board::sql

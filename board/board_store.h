@@ -1,7 +1,7 @@
 // Where the board keeps its players and runs, behind one interface: SQLite for one machine
 // (sqlite_store.h), PostgreSQL for many servers sharing one database (postgres_store.h). Every
 // value reaches either only as a prepared statement's parameter. A store is used by one thread at
-// a time (the API holds it under a lock).
+// a time (the API leases it from its StorePool).
 #pragma once
 
 #include "failure.h"
@@ -75,6 +75,9 @@ public:
     [[nodiscard]] virtual host::Expected<std::vector<PackTotal>> packTotals(int difficulty) = 0;
     [[nodiscard]] virtual host::Expected<std::optional<std::string>> runCode(std::int64_t run) = 0;
     [[nodiscard]] virtual host::Expected<std::vector<PlayerBest>> bestsOf(std::int64_t player) = 0;
+    // A mark of what the board holds: two calls give the same mark only where no player or run
+    // was added between them, by this server or any other on the same database.
+    [[nodiscard]] virtual host::Expected<std::string> changeMark() = 0;
 
 protected:
     // Gives each of the player's bests its rank in its row (rankOf), as bestsOf returns them.

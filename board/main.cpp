@@ -24,23 +24,40 @@ void servePage(httplib::Server& server, const std::filesystem::path& site) {
     }
 }
 
+// Requests wait for a worker on a thread of their own: twice the workers' threads (at least
+// cpp-httplib's own count) let the other half read requests, reach the storage and answer
+// meanwhile.
+std::size_t httpThreads(int workers) {
+    return static_cast<std::size_t>(std::max(2 * workers, static_cast<int>(CPPHTTPLIB_THREAD_POOL_COUNT)));
+}
+
+// The workers load the plugin while the storage is opened.
 int serve(const board::BoardOptions& options, const std::filesystem::path& program) {
-    host::Expected<std::unique_ptr<board::BoardStore>> store = board::openStore(options.db);
-    if (!store) {
-        std::fprintf(stderr, "quelmara-board: %s\n", store.error().message.c_str());
-        return 1;
-    }
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     board::WorkerPool pool({program, options.plugin, options.workers > 0 ? options.workers : cores,
                             std::chrono::milliseconds(options.verifyMs), std::chrono::milliseconds(60000),
                             static_cast<std::size_t>(options.workerMemoryMb) * 1024 * 1024});
-    if (const host::Expected<> started = pool.start(); !started) {
-        std::fprintf(stderr, "quelmara-board: %s\n", started.error().message.c_str());
-        return 1;
+    host::Expected<> started;
+    host::Expected<std::vector<std::unique_ptr<board::BoardStore>>> opened;
+    {
+        const std::jthread starting([&pool, &started] { started = pool.start(); });
+        const auto threads = static_cast<int>(httpThreads(pool.size()));
+        opened = board::openStores(options.db, options.dbConnections > 0 ? options.dbConnections : threads);
     }
-    board::BoardApi api(**store, pool, options.limits);
+    for (const host::Failure* failure : {opened ? nullptr : &opened.error(), started ? nullptr : &started.error()}) {
+        if (failure) {
+            std::fprintf(stderr, "quelmara-board: %s\n", failure->message.c_str());
+            return 1;
+        }
+    }
+    board::StorePool stores(std::move(*opened));
+    board::BoardApi api(stores, pool, options.limits);
     const board::CrossOrigin origins(options.allowedOrigins);
     httplib::Server server;
+    // cpp-httplib owns the queue it is given.
+    server.new_task_queue = [threads = httpThreads(pool.size())] {
+        return std::make_unique<httplib::ThreadPool>(threads).release();
+    };
     api.serveOn(server);
     origins.serveOn(server);
     servePage(server, options.site);

@@ -1,6 +1,7 @@
 #include "postgres_store.h"
 
 #include "board_sql.h"
+#include "postgres_rows.h"
 
 #include <fmt/format.h>
 
@@ -40,6 +41,30 @@ constexpr Migration migrations[] = {
      "CREATE INDEX runs_by_row ON runs (pack_row, difficulty, ticks, id);"
      "CREATE INDEX runs_by_player ON runs (player_id, pack_row, difficulty, ticks, id);"
      "UPDATE board_schema SET version = 1;"},
+    // Each player's best run in each row, kept as runs are added (ties: the earlier run), so that
+    // a board's top, a rank and a player's bests are read from it, not worked out from every run.
+    {2,
+     "CREATE TABLE bests ("
+     "  player_id BIGINT NOT NULL REFERENCES players (id),"
+     "  pack_row INTEGER NOT NULL,"
+     "  difficulty INTEGER NOT NULL,"
+     "  ticks INTEGER NOT NULL,"
+     "  run_id BIGINT NOT NULL REFERENCES runs (id),"
+     "  PRIMARY KEY (player_id, pack_row, difficulty));"
+     "CREATE INDEX bests_by_row ON bests (pack_row, difficulty, ticks, run_id);"
+     "CREATE FUNCTION board_keep_best() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+     "  INSERT INTO bests (player_id, pack_row, difficulty, ticks, run_id) "
+     "  VALUES (NEW.player_id, NEW.pack_row, NEW.difficulty, NEW.ticks, NEW.id) "
+     "  ON CONFLICT (player_id, pack_row, difficulty) DO UPDATE SET ticks = EXCLUDED.ticks, run_id = EXCLUDED.run_id "
+     "  WHERE EXCLUDED.ticks < bests.ticks OR (EXCLUDED.ticks = bests.ticks AND EXCLUDED.run_id < bests.run_id); "
+     "  RETURN NULL; "
+     "END $$;"
+     "CREATE TRIGGER runs_keep_best AFTER INSERT ON runs FOR EACH ROW EXECUTE FUNCTION board_keep_best();"
+     "INSERT INTO bests (player_id, pack_row, difficulty, ticks, run_id) "
+     "SELECT r.player_id, r.pack_row, r.difficulty, r.ticks, r.id FROM runs r WHERE r.id = (SELECT b.id FROM runs b "
+     "WHERE b.player_id = r.player_id AND b.pack_row = r.pack_row AND b.difficulty = r.difficulty "
+     "ORDER BY b.ticks, b.id LIMIT 1);"
+     "UPDATE board_schema SET version = 2;"},
 };
 constexpr int schemaVersion = static_cast<int>(std::size(migrations));
 // The advisory lock's key: "QLMB".
@@ -59,6 +84,7 @@ constexpr Named statements[] = {
     {"pack_totals", sql::packTotals},
     {"run_code", sql::runCode},
     {"bests_of", sql::bestsOf},
+    {"change_mark", sql::postgresChangeMark},
 };
 
 std::string lastLine(const char* message) {
@@ -93,6 +119,9 @@ std::int64_t bigOf(const std::string& text) { return std::stoll(text); }
 host::Expected<std::unique_ptr<BoardStore>> PostgresStore::open(const std::string& url) {
     PGconn* connection = PQconnectdb(url.c_str());
     auto store = std::make_unique<PostgresStore>(connection);
+    // The schema's "already exists, skipping" notices are no news for the log.
+    PQsetNoticeProcessor(
+        connection, [](void*, const char*) {}, nullptr);
     if (PQstatus(connection) != CONNECTION_OK) {
         return host::failure(
             fmt::format("cannot connect to the board's PostgreSQL: {}", lastLine(PQerrorMessage(connection))));
@@ -163,29 +192,28 @@ host::Expected<PostgresStore::Rows> PostgresStore::runOnce(const char* name, con
         PQclear(result);
         return host::failure(fmt::format("PostgreSQL: {}", lastLine(PQerrorMessage(connection_))));
     }
-    Rows rows(static_cast<std::size_t>(PQntuples(result)));
-    for (int row = 0; row < PQntuples(result); ++row) {
-        for (int column = 0; column < PQnfields(result); ++column) {
-            rows[static_cast<std::size_t>(row)].emplace_back(PQgetvalue(result, row, column));
-        }
-    }
+    Rows rows = rowsOf(result);
     PQclear(result);
     return rows;
 }
 
-host::Expected<PostgresStore::Rows> PostgresStore::run(const char* name, const std::vector<std::string>& values) {
+host::Expected<PostgresStore::Rows> PostgresStore::run(const char* name, const std::vector<std::string>& values,
+                                                       Retry retry) {
     host::Expected<Rows> rows = runOnce(name, values);
     if (rows || PQstatus(connection_) == CONNECTION_OK) return rows;
     PQreset(connection_);
     if (PQstatus(connection_) != CONNECTION_OK) return rows;
     if (const host::Expected<> prepared = prepareAll(); !prepared) return tl::unexpected(prepared.error());
+    // An addition may have been committed before the connection was lost: made again, it would
+    // be stored twice (a run) or refused as taken (a name). It fails, the connection made again.
+    if (retry == Retry::no) return rows;
     return runOnce(name, values);
 }
 
 host::Expected<std::optional<std::int64_t>> PostgresStore::addPlayer(const std::string& name,
                                                                      const std::string& nameKey,
                                                                      const std::string& keyHash) {
-    const host::Expected<Rows> rows = run("add_player", {name, nameKey, keyHash, nowMs()});
+    const host::Expected<Rows> rows = run("add_player", {name, nameKey, keyHash, nowMs()}, Retry::no);
     if (!rows) return tl::unexpected(rows.error());
     if (rows->empty()) return std::nullopt;
     return bigOf((*rows)[0][0]);
@@ -207,9 +235,10 @@ host::Expected<std::optional<std::int64_t>> PostgresStore::playerByName(const st
 }
 
 host::Expected<std::int64_t> PostgresStore::addRun(const NewRun& r) {
-    const host::Expected<Rows> rows =
-        run("add_run", {std::to_string(r.player), std::to_string(r.mode), std::to_string(r.packRow),
-                        std::to_string(r.difficulty), std::to_string(r.ticks), r.code, nowMs()});
+    const host::Expected<Rows> rows = run("add_run",
+                                          {std::to_string(r.player), std::to_string(r.mode), std::to_string(r.packRow),
+                                           std::to_string(r.difficulty), std::to_string(r.ticks), r.code, nowMs()},
+                                          Retry::no);
     if (!rows) return tl::unexpected(rows.error());
     if (rows->empty()) return host::failure("PostgreSQL: the run was not stored");
     return bigOf((*rows)[0][0]);
@@ -256,6 +285,12 @@ host::Expected<std::vector<PlayerBest>> PostgresStore::bestsOf(std::int64_t play
         bests.push_back({numberOf(row[0]), numberOf(row[1]), bigOf(row[3]), numberOf(row[2]), 0});
     if (host::Expected<> ranked = rankEach(player, bests); !ranked) return tl::unexpected(ranked.error());
     return bests;
+}
+
+host::Expected<std::string> PostgresStore::changeMark() {
+    const host::Expected<Rows> rows = run("change_mark", {});
+    if (!rows) return tl::unexpected(rows.error());
+    return (*rows)[0][0];
 }
 
 }  // namespace board

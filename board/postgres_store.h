@@ -1,9 +1,11 @@
 // The board in a PostgreSQL database (libpq), for any number of servers on any number of machines
 // sharing it: `--db postgresql://...`. Every statement is prepared once a connection is made; a
-// lost connection is made again (and its statements prepared again) before one more try.
+// lost connection is made again (and its statements prepared again) before one more try of a
+// reading statement (an addition fails instead: it may have been committed).
 #pragma once
 
 #include "board_store.h"
+#include "postgres_rows.h"
 
 #include <libpq-fe.h>
 
@@ -32,13 +34,21 @@ public:
     host::Expected<std::vector<PackTotal>> packTotals(int difficulty) override;
     host::Expected<std::optional<std::string>> runCode(std::int64_t run) override;
     host::Expected<std::vector<PlayerBest>> bestsOf(std::int64_t player) override;
+    host::Expected<std::string> changeMark() override;
 
 private:
     // A statement's result: its rows' text values, row by row.
-    using Rows = std::vector<std::vector<std::string>>;
+    using Rows = PostgresRows;
     [[nodiscard]] host::Expected<> migrate();
     [[nodiscard]] host::Expected<> prepareAll();
-    [[nodiscard]] host::Expected<Rows> run(const char* name, const std::vector<std::string>& values);
+    // The statement, tried once more on a connection made again where it was lost (a reading
+    // one; an addition only where `retry` says).
+    enum class Retry {
+        no,
+        yes
+    };
+    [[nodiscard]] host::Expected<Rows> run(const char* name, const std::vector<std::string>& values,
+                                           Retry retry = Retry::yes);
     [[nodiscard]] host::Expected<Rows> runOnce(const char* name, const std::vector<std::string>& values);
 
     PGconn* connection_;

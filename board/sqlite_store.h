@@ -2,10 +2,12 @@
 #pragma once
 
 #include "board_store.h"
+#include "statement.h"
 
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 namespace board {
@@ -29,12 +31,30 @@ public:
     host::Expected<std::vector<PackTotal>> packTotals(int difficulty) override;
     host::Expected<std::optional<std::string>> runCode(std::int64_t run) override;
     host::Expected<std::vector<PlayerBest>> bestsOf(std::int64_t player) override;
+    host::Expected<std::string> changeMark() override;
 
 private:
+    // One of the board's statements, prepared once for the connection's life; reset (its
+    // bindings cleared, its read ended, an addition committed) as the use ends.
+    class Use {
+    public:
+        explicit Use(sandbox::Statement& statement) : statement_(statement) {}
+        ~Use() { statement_.reset(); }
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+        sandbox::Statement* operator->() const { return &statement_; }
+
+    private:
+        sandbox::Statement& statement_;
+    };
+    [[nodiscard]] Use use(const char* text);
     [[nodiscard]] host::Expected<> migrate();
     [[nodiscard]] host::Failure failed() const;
 
     sqlite3* db_;
+    std::map<const char*, std::unique_ptr<sandbox::Statement>> prepared_;  // by the text's address
+    // What this connection has added: PRAGMA data_version counts only other connections' commits.
+    std::int64_t ownChanges_ = 0;
 };
 
 }  // namespace board

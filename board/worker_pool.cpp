@@ -59,14 +59,23 @@ WorkerPool::~WorkerPool() {
     for (Worker& worker : workers_) stop(worker);
 }
 
+// The workers load the plugin side by side: all are started before the first "ready" is awaited.
 host::Expected<> WorkerPool::start() {
     for (Worker& worker : workers_) {
-        if (host::Expected<> started = spawn(worker); !started) return started;
+        if (host::Expected<> launched = launch(worker); !launched) return launched;
+    }
+    for (Worker& worker : workers_) {
+        if (host::Expected<> ready = awaitReady(worker); !ready) return ready;
     }
     return {};
 }
 
 host::Expected<> WorkerPool::spawn(Worker& worker) {
+    if (host::Expected<> launched = launch(worker); !launched) return launched;
+    return awaitReady(worker);
+}
+
+host::Expected<> WorkerPool::launch(Worker& worker) {
     int toWorker[2];
     int fromWorker[2];
     if (::pipe2(toWorker, O_CLOEXEC) != 0) return host::failure("cannot make a worker's pipe");
@@ -88,6 +97,10 @@ host::Expected<> WorkerPool::spawn(Worker& worker) {
         stop(worker);
         return host::failure("cannot start a worker");
     }
+    return {};
+}
+
+host::Expected<> WorkerPool::awaitReady(Worker& worker) {
     const host::Expected<std::string> ready = readLine(worker, settings_.startLimit);
     if (ready && *ready == "ready") return {};
     const std::string why = ready ? (ready->starts_with("no ") ? ready->substr(3) : *ready) : ready.error().message;

@@ -46,6 +46,7 @@ public:
     // The verdict on the run, or why it is not verified: the plugin's reason, or the worker's fate
     // (a pool of no workers, never started, verifies nothing and runs no process).
     [[nodiscard]] host::Expected<Verdict> verify(const std::string& code);
+    [[nodiscard]] int size() const { return static_cast<int>(workers_.size()); }
 
 private:
     struct Worker {
@@ -54,7 +55,10 @@ private:
         int answers = -1;     // we read
         std::string pending;  // read past the last answer
     };
+    // A worker started and ready (launch, then awaitReady), or why not.
     [[nodiscard]] host::Expected<> spawn(Worker& worker);
+    [[nodiscard]] host::Expected<> launch(Worker& worker);
+    [[nodiscard]] host::Expected<> awaitReady(Worker& worker);
     void stop(Worker& worker);
     [[nodiscard]] host::Expected<std::string> readLine(Worker& worker, std::chrono::milliseconds limit);
     [[nodiscard]] std::string fateOf(Worker& worker, const std::string& fallback);

@@ -12,8 +12,10 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -172,6 +174,65 @@ TEST_P(BoardApi, RealRunsAreVerifiedRankedAndListed) {
     ASSERT_EQ(player.body["bests"].size(), 10U);
     EXPECT_EQ(player.body["bests"][0]["rank"], 1);
     EXPECT_EQ(player.body["bests"][0]["run"], firstRun);
+}
+
+// A server answers a board it has answered before afresh once a run is added, through it or
+// through another server on the same storage.
+TEST_P(BoardApi, ABoardReadAgainShowsTheRunsAddedSinceThroughEitherServer) {
+    const auto first = start();
+    const auto second = start();
+    const auto topOf = [](const BoardServer& server, std::size_t row) {
+        const Answer board = get(server, packBoardPath());
+        EXPECT_EQ(board.status, 200);
+        return board.body["rows"][row - 1]["top"].size();
+    };
+    EXPECT_EQ(topOf(*second, 1), 0U);
+    EXPECT_EQ(topOf(*first, 1), 0U);
+    ASSERT_EQ(submit(*first, registered(*first, "Ana"), sandbox::encodeRunCode(parRun(1))).status, 201);
+    EXPECT_EQ(topOf(*second, 1), 1U) << "added through the other server";
+    EXPECT_EQ(topOf(*first, 1), 1U) << "added through this one";
+    ASSERT_EQ(submit(*second, registered(*second, "Bob"), sandbox::encodeRunCode(parRun(1))).status, 201);
+    EXPECT_EQ(topOf(*first, 1), 2U);
+    EXPECT_EQ(topOf(*second, 1), 2U);
+}
+
+// Takes the board back to its first schema, before each player's bests were kept in a table.
+void backToFirstSchema(const std::string& db) {
+    if (db.starts_with("sqlite:")) {
+        sqlite3* connection = nullptr;
+        ASSERT_EQ(sqlite3_open(db.substr(7).c_str(), &connection), SQLITE_OK);
+        const int done =
+            sqlite3_exec(connection, "DROP TRIGGER runs_keep_best; DROP TABLE bests; PRAGMA user_version = 1;", nullptr,
+                         nullptr, nullptr);
+        EXPECT_EQ(done, SQLITE_OK) << sqlite3_errmsg(connection);
+        sqlite3_close(connection);
+        return;
+    }
+    PGconn* connection = PQconnectdb(db.c_str());
+    PGresult* result = PQexec(connection,
+                              "DROP TRIGGER runs_keep_best ON runs; DROP FUNCTION board_keep_best(); DROP TABLE bests; "
+                              "UPDATE board_schema SET version = 1;");
+    EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQerrorMessage(connection);
+    PQclear(result);
+    PQfinish(connection);
+}
+
+TEST_P(BoardApi, ABoardOfTheFirstSchemaGetsEachPlayersBestsFromItsRuns) {
+    std::string before;
+    {
+        const auto server = start();
+        const std::string ana = registered(*server, "Ana");
+        const std::string bo = registered(*server, "Bob");
+        for (int row = 1; row <= 10; ++row)
+            ASSERT_EQ(submit(*server, ana, sandbox::encodeRunCode(parRun(row))).status, 201);
+        ASSERT_EQ(submit(*server, bo, sandbox::encodeRunCode(parRun(1))).status, 201);
+        ASSERT_EQ(submit(*server, ana, sandbox::encodeRunCode(parRun(1))).status, 201) << "a tie: the earlier stays";
+        before = get(*server, packBoardPath()).body.dump() + get(*server, "/api/players/Ana").body.dump();
+        ASSERT_NE(before.find("Bob"), std::string::npos) << before;
+    }
+    backToFirstSchema(db_);
+    const auto server = start();
+    EXPECT_EQ(get(*server, packBoardPath()).body.dump() + get(*server, "/api/players/Ana").body.dump(), before);
 }
 
 TEST_P(BoardApi, ForgedAndDamagedRunsAreRefusedAndNeverOnTheBoard) {

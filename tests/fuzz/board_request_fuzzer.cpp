@@ -117,10 +117,12 @@ const PageFolder& pageFolder() {
     return folder;
 }
 
-std::unique_ptr<board::BoardStore> memoryStore() {
+std::vector<std::unique_ptr<board::BoardStore>> memoryStores() {
     host::Expected<std::unique_ptr<board::BoardStore>> store = board::openStore("sqlite::memory:");
     if (!store) fail("no in-memory board: " + store.error().message, "");
-    return std::move(*store);
+    std::vector<std::unique_ptr<board::BoardStore>> stores;
+    stores.push_back(std::move(*store));
+    return stores;
 }
 
 // A header's name as sent, in lower case.
@@ -204,9 +206,9 @@ void checkAnswer(std::string answer, bool head) {
 class FuzzBoard {
 public:
     FuzzBoard()
-        : store_(memoryStore()),
+        : stores_(memoryStores()),
           pool_(board::PoolSettings{{}, {}, 0}),
-          api_(*store_, pool_, board::Limits{}),
+          api_(stores_, pool_, board::Limits{}),
           origins_({"null"}) {
         api_.serveOn(server_);
         origins_.serveOn(server_);
@@ -224,7 +226,7 @@ public:
     }
 
 private:
-    std::unique_ptr<board::BoardStore> store_;
+    board::StorePool stores_;
     board::WorkerPool pool_;
     board::BoardApi api_;
     board::CrossOrigin origins_;
