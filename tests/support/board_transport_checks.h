@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -25,7 +26,7 @@ inline void check(bool holds, const std::string& what) {
 
 // The 64 hex digits of "key" in a registration's answer, or "".
 inline std::string keyIn(const std::string& body) {
-    static const std::string field = "\"key\":\"";
+    constexpr std::string_view field = "\"key\":\"";
     constexpr std::size_t keyDigits = 64;
     const std::size_t at = body.find(field);
     if (at == std::string::npos || body.size() < at + field.size() + keyDigits) return "";
