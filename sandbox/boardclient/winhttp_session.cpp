@@ -39,6 +39,7 @@ std::string whatFailed(DWORD error) {
         case ERROR_WINHTTP_CONNECTION_ERROR:
             return "the connection was lost";
         case ERROR_WINHTTP_TIMEOUT:
+        case WSAETIMEDOUT:  // what Wine's WinHTTP says for the same
             return "no answer in time";
         case ERROR_WINHTTP_NAME_NOT_RESOLVED:
             return "no such host";
@@ -96,7 +97,13 @@ host::Expected<BoardAnswer> WinHttpSession::exchange(const BoardRequest& request
     const Handle handle(WinHttpOpenRequest(connection.get(), wide(request.method).c_str(),
                                            wide(address_.target(request.path)).c_str(), nullptr, WINHTTP_NO_REFERER,
                                            WINHTTP_DEFAULT_ACCEPT_TYPES, address_.secure ? WINHTTP_FLAG_SECURE : 0));
-    if (!handle) return lastFailure();
+    // The wait for the answer's headers has a bound of its own besides the session's: without
+    // one, some WinHTTPs (Wine's) wait for them for ever.
+    DWORD answerMs = static_cast<DWORD>(boardAnswerTimeout.count());
+    if (!handle ||
+        !WinHttpSetOption(handle.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &answerMs, sizeof answerMs)) {
+        return lastFailure();
+    }
     const std::wstring headers = wide(headerLines(request));
     std::string body = request.body;  // WinHTTP's parameter is not const
     const auto bodyBytes = static_cast<DWORD>(body.size());

@@ -3,7 +3,9 @@
 // browser build (in a page): a player registered, and from its callback a run sent with the key
 // it got and one without; the pack's board read; a name already taken; and a request to a port
 // nothing listens on, which must fail with one line naming the board. Every callback must come
-// exactly once, on the thread that sent.
+// exactly once, on the thread that sent. Two requests get no answer: one to a port that refuses
+// the connection, and one to a port that takes it and never answers, which the transport's own
+// bound must end.
 #pragma once
 
 #include "board_transport.h"
@@ -59,15 +61,18 @@ public:
         board.send({"GET", "/api/boards/pack?difficulty=14", "", ""}, into(read_));
         board.send({"POST", "/api/players", R"({"name": "checkpilot"})", ""}, into(taken_));
     }
-    // A request to a board that refuses the connection.
-    void sendRefused(sandbox::BoardTransport& board) {
-        board.send({"GET", "/api/boards/pack?difficulty=14", "", ""}, into(refused_));
+    enum class Unanswered {
+        Refused,  // the port refuses the connection
+        Silent    // the port takes the connection and never answers
+    };
+    void sendUnanswered(sandbox::BoardTransport& board, Unanswered which) {
+        board.send({"GET", "/api/boards/pack?difficulty=14", "", ""}, into(seen(which)));
     }
 
     [[nodiscard]] int answered() const {
         return registered_.calls + withKey_.calls + withoutKey_.calls + read_.calls + taken_.calls;
     }
-    [[nodiscard]] bool refusedAnswered() const { return refused_.calls > 0; }
+    [[nodiscard]] bool calledBack(Unanswered which) { return seen(which).calls > 0; }
 
     void checkAnswers() const {
         checkAnswer(registered_, 201, "\"name\":\"CheckPilot\"", "a player registered");
@@ -77,11 +82,13 @@ public:
         checkAnswer(read_, 200, "\"rows\":[", "the pack's board read");
         checkAnswer(taken_, 409, "the name is taken", "a name taken in another case");
     }
-    // `line`: the failure the refused request must end with.
-    void checkRefused(const std::string& line) const {
-        check(refused_.calls == 1 && refused_.onSendingThread, "refused: called back once, on the sending thread");
-        const std::string said = refused_.answer ? "an answer" : refused_.answer.error().message;
-        check(said == line, "refused: one failure line naming the board (" + said + ")");
+    // `line`: the failure the request must end with.
+    void checkFailure(Unanswered which, const std::string& line) {
+        const Seen& ended = seen(which);
+        const std::string what = which == Unanswered::Refused ? "refused" : "never answered";
+        check(ended.calls == 1 && ended.onSendingThread, what + ": called back once, on the sending thread");
+        const std::string said = ended.answer ? "an answer" : ended.answer.error().message;
+        check(said == line, what + ": one failure line naming the board (" + said + ")");
     }
 
 private:
@@ -104,8 +111,10 @@ private:
               what + ": " + std::to_string(status) + " with " + part + " (got " + got + ")");
     }
 
+    Seen& seen(Unanswered which) { return which == Unanswered::Refused ? refused_ : silent_; }
+
     std::function<void()> afterEach_;
-    Seen registered_, withKey_, withoutKey_, read_, taken_, refused_;
+    Seen registered_, withKey_, withoutKey_, read_, taken_, refused_, silent_;
 };
 
 }  // namespace board_checks

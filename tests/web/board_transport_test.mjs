@@ -1,8 +1,9 @@
 // The browser build's board transport in Debian's Chromium, headless, against the Linux build's
 // board server: the server serves the check page (tests/web/board_transport/) from a folder of its
-// own (--site), so the page's origin is the board's address; a port bound but never listened on
-// (held by a Python process for the test's length) is the one that refuses. Passes when the page
-// prints its last line with no failure and no error.
+// own (--site), so the page's origin is the board's address. A Python process holds two ports for
+// the test's length: one bound and never listened on, which refuses connections, and one listened
+// on and never accepted from, which takes them and never answers. Passes when the page prints its
+// last line with no failure and no error.
 //   node tests/web/board_transport_test.mjs QUELMARA_BOARD CHECK_PROGRAM_FOLDER SCRATCH
 import { chromium } from 'playwright-core';
 import { spawn } from 'node:child_process';
@@ -46,23 +47,25 @@ for (const file of ['board_transport_check.js', 'board_transport_check.wasm']) {
   await fs.copyFile(path.join(programFolder, file), path.join(site, file));
 }
 
-const holder = spawn('python3', ['-c', 'import socket, sys\ns = socket.socket()\ns.bind(("127.0.0.1", 0))\n' +
-  'print(s.getsockname()[1], flush=True)\nsys.stdin.read()'], { stdio: ['pipe', 'pipe', 'inherit'] });
+const holder = spawn('python3', ['-c', 'import socket, sys\nr, s = socket.socket(), socket.socket()\n' +
+  'r.bind(("127.0.0.1", 0))\ns.bind(("127.0.0.1", 0))\ns.listen(8)\n' +
+  'print(r.getsockname()[1], s.getsockname()[1], flush=True)\nsys.stdin.read()'], { stdio: ['pipe', 'pipe', 'inherit'] });
 const server = spawn(board, ['--listen', '127.0.0.1', '--port', '0', '--workers', '1',
   '--db', `sqlite:${path.join(scratch, 'board.db')}`, '--site', site], { stdio: ['ignore', 'pipe', 'inherit'] });
 // Watched from the start, so that neither can end unseen.
-const refusedPort = firstMatch(holder, /^(\d+)\n/, 'the port holder');
+const heldPorts = firstMatch(holder, /^(\d+ \d+)\n/, 'the port holder');
 const boardOrigin = firstMatch(server, /listening on (http:\/\/127\.0\.0\.1:\d+)\//, 'the board server');
 const lines = [];
 const errors = [];
 let browser;
 try {
-  const [refused, origin] = await Promise.all([refusedPort, boardOrigin]);
+  const [ports, origin] = await Promise.all([heldPorts, boardOrigin]);
+  const [refused, silent] = ports.split(' ');
   browser = await chromium.launchPersistentContext(path.join(scratch, 'profile'), chromiumOptions());
   const page = await browser.newPage();
   page.on('console', (message) => lines.push(message.text()));
   page.on('pageerror', (failure) => errors.push(String(failure)));
-  await page.goto(`${origin}/board_transport_check.html?refused=${refused}`);
+  await page.goto(`${origin}/board_transport_check.html?refused=${refused}&silent=${silent}`);
   const until = Date.now() + boundMs;
   while (!lines.some((line) => line.startsWith(lastLine)) && Date.now() < until) await page.waitForTimeout(50);
 } finally {
