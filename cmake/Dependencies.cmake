@@ -40,6 +40,9 @@ function(quelmara_dependencies_from_sources)
   # tl::expected (libexpected-dev): the host's and the sandbox's failures.
   quelmara_system_headers(expected_header_only tl)
   add_library(tl::expected ALIAS expected_header_only)
+  # nlohmann/json (nlohmann-json3-dev): the board's answers and requests.
+  quelmara_system_headers(nlohmann_json_header_only nlohmann)
+  add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json_header_only)
 
   set(QUELMARA_IMGUI_SOURCE_DIR "${PROJECT_SOURCE_DIR}/build/third_party/imgui-1.86+ds" CACHE PATH
       "Dear ImGui 1.86 sources")
@@ -79,6 +82,8 @@ else()
   find_package(CLI11 CONFIG REQUIRED)
   # tl::expected (libexpected-dev), header-only: the host's and the sandbox's failures.
   find_package(tl-expected CONFIG REQUIRED)
+  # nlohmann/json (nlohmann-json3-dev), header-only: the board's JSON, in the client and the server.
+  find_package(nlohmann_json CONFIG REQUIRED)
 
   # Dear ImGui ships as a static, position-independent archive (libimgui-dev).
   find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)

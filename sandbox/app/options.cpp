@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "board_address.h"
 #include "number_text.h"
 #include "par.h"
 #include "path_text.h"
@@ -22,6 +23,7 @@ constexpr char historyGroup[] = "Round history";
 constexpr char parGroup[] = "Par";
 constexpr char runCodeGroup[] = "Run codes";
 constexpr char windowGroup[] = "Window (with a display)";
+constexpr char boardGroup[] = "Leaderboard";
 
 // Refuses a value that no option of this program takes: another option in its place (the value
 // was left out before it). CLI11 hands an option the next word whatever it looks like.
@@ -186,6 +188,21 @@ void define(CLI::App& app, Options& options) {
                    "print where recorded round ID lost time against par, then exit", historyGroup);
 
     defineRunCodes(app, options);
+    app.add_option_function<std::string>(
+           "--board",
+           [&options](const std::string& value) {
+               refuseOptionAsValue("--board", "a board's address", value);
+               if (const host::Expected<sandbox::BoardAddress> address = sandbox::parseBoardAddress(value);
+                   !address && !value.empty()) {
+                   throw CLI::ValidationError(fmt::format("--board: {}", address.error().message));
+               }
+               options.board = value;
+           },
+           "the leaderboard server to name yourself at and submit runs to, kept as sandbox_board_url "
+           "(\"\" for none)")
+        ->type_name("URL")
+        ->trigger_on_parse()
+        ->group(boardGroup);
 
     const int packRows = static_cast<int>(sandbox::packPars().size());
     app.add_flag("--par", options.printPar, "print each pack round's par (the fastest inputs found) and exit")

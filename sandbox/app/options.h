@@ -59,6 +59,7 @@ struct Options {
     std::optional<std::int64_t> exportRun;  // the round, written as a code to exportRunFile
     std::filesystem::path exportRunFile;
     std::optional<std::string> verifyRun;  // a run code, or a file holding one
+    std::optional<std::string> board;      // the leaderboard's address ("" for none), for sandbox_board_url
     bool printPar = false;
     bool computePar = false;
     std::optional<int> playPar;

@@ -8,6 +8,7 @@
 // standard output.
 #include "program.h"
 #include "autopilot_rounds.h"
+#include "board_setup.h"
 #include "history_readouts.h"
 #include "options.h"
 #include "par_modes.h"
@@ -45,6 +46,7 @@ int runProgram(int argc, char** argv) {
     // Par is played against the defaults: no configuration file is read or written.
     sandbox::Sandbox sandbox(options.playPar ? std::filesystem::path() : options.config);
     freeplay::registerHistoryVariables(sandbox);
+    freeplay::registerBoardVariables(sandbox);
     if (options.readsHistoryOnly()) return freeplay::readHistory(sandbox, options);
 
     sandbox.host().console().setLogSink(freeplay::printLine);
@@ -59,6 +61,9 @@ int runProgram(int argc, char** argv) {
         sandbox.loadConfig();
     }
     freeplay::Recording recording(sandbox, options);
+    // Par is played without the player's settings, so without their board.
+    const std::unique_ptr<sandbox::BoardCommands> board =
+        options.playPar ? nullptr : freeplay::startBoard(sandbox, options, recording);
 
     // A clean exit ends a playback, waits for the history and saves the settings once, if any
     // changed since the file was last written. Each that fails makes the exit status 1.
@@ -72,7 +77,7 @@ int runProgram(int argc, char** argv) {
         freeplay::catchStopRequests();
         return saved(freeplay::playAutopilotRounds(sandbox, *options.rounds));
     }
-    if (const std::optional<int> status = freeplay::runWindowIfWanted(sandbox, options, recording)) {
+    if (const std::optional<int> status = freeplay::runWindowIfWanted(sandbox, options, recording, board.get())) {
         return saved(*status);
     }
 

@@ -114,5 +114,6 @@ bool Recording::finish() {
 
 sandbox::HistoryDb* Recording::history() const { return parts_->history.get(); }
 sandbox::PlaybackCommand* Recording::playback() const { return parts_->playback.get(); }
+sandbox::HistoryWriter* Recording::writer() const { return parts_->writer.get(); }
 
 }  // namespace freeplay

@@ -9,6 +9,7 @@ namespace sandbox {
 class Sandbox;
 class HistoryDb;
 class PlaybackCommand;
+class HistoryWriter;
 }  // namespace sandbox
 
 namespace freeplay {
@@ -47,6 +48,8 @@ public:
     // what plays its rounds back; null when nothing is recorded or the history cannot be read.
     sandbox::HistoryDb* history() const;
     sandbox::PlaybackCommand* playback() const;
+    // What records the rounds; null when nothing is recorded.
+    sandbox::HistoryWriter* writer() const;
 
 private:
     struct Parts;

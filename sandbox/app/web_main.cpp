@@ -4,6 +4,7 @@
 // the options) is made once here and lasts as long as the page. The page never tells the program
 // that it ends: the settings and the history are written as they change instead (the window
 // writes them through).
+#include "board_setup.h"
 #include "console.h"
 #include "history_readouts.h"
 #include "options.h"
@@ -26,6 +27,7 @@ struct Page {
     freeplay::Options options;
     sandbox::Sandbox sandbox;
     std::unique_ptr<freeplay::Recording> recording;
+    std::unique_ptr<sandbox::BoardCommands> board;  // after the recording: goes before it
 
     explicit Page(freeplay::Options chosen) : options(std::move(chosen)), sandbox(options.config) {}
 };
@@ -47,6 +49,7 @@ int start(int argc, char** argv) {
     static auto page = std::make_unique<Page>(std::get<freeplay::Options>(std::move(parsed)));
     sandbox::Sandbox& sandbox = page->sandbox;
     freeplay::registerHistoryVariables(sandbox);
+    freeplay::registerBoardVariables(sandbox);
     sandbox.host().console().setLogSink(freeplay::printLine);
     if (!sandbox.loadPlugin(page->options.plugin)) return 1;
     sandbox.loadConfig();
@@ -61,8 +64,9 @@ int start(int argc, char** argv) {
         });
     };
     page->recording = std::make_unique<freeplay::Recording>(sandbox, page->options);
+    page->board = freeplay::startBoard(sandbox, page->options, *page->recording);
     mark("history");
-    return freeplay::runWindowIfWanted(sandbox, page->options, *page->recording).value_or(1);
+    return freeplay::runWindowIfWanted(sandbox, page->options, *page->recording, page->board.get()).value_or(1);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace freeplay {
 
 bool windowBuilt() { return true; }
 
-std::optional<int> runWindowIfWanted(sandbox::Sandbox& sandbox, const Options& options, const Recording& recording) {
+std::optional<int> runWindowIfWanted(sandbox::Sandbox& sandbox, const Options& options, const Recording& recording,
+                                     sandbox::BoardCommands* board) {
     if (options.headless || !(sandbox::displayAvailable() || options.window.needsWindow())) return std::nullopt;
     // The window's frames never wait for a round's plans.
     sandbox.setPlanTiming(sandbox::PlanTiming::WhenReady);
@@ -22,6 +23,7 @@ std::optional<int> runWindowIfWanted(sandbox::Sandbox& sandbox, const Options& o
     window.script = options.window.script;
     window.history = recording.history();
     window.playback = recording.playback();
+    window.board = board;
     window.timing = options.window.timing;
     return sandbox::runWindow(sandbox, window);
 }

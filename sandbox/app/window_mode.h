@@ -6,6 +6,7 @@
 
 namespace sandbox {
 class Sandbox;
+class BoardCommands;
 }
 
 namespace freeplay {
@@ -20,8 +21,9 @@ bool windowBuilt();
 // Runs the window until it is closed or its frames are done, when the options want it: not
 // headless, and a display is there or an option only the window uses was given. Returns the
 // window's exit status, or nothing when the program is to go on headless. Call it with the
-// plugin loaded and the configuration read.
+// plugin loaded and the configuration read. `board`: the board's commands, whose client the
+// Leaderboard window asks (null: no Leaderboard window).
 [[nodiscard]] std::optional<int> runWindowIfWanted(sandbox::Sandbox& sandbox, const Options& options,
-                                                   const Recording& recording);
+                                                   const Recording& recording, sandbox::BoardCommands* board);
 
 }  // namespace freeplay

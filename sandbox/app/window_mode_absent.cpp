@@ -9,7 +9,8 @@ namespace freeplay {
 
 bool windowBuilt() { return false; }
 
-std::optional<int> runWindowIfWanted(sandbox::Sandbox&, const Options& options, const Recording&) {
+std::optional<int> runWindowIfWanted(sandbox::Sandbox&, const Options& options, const Recording&,
+                                     sandbox::BoardCommands*) {
     // Started without --headless (from the Explorer, say): the one line that says why no window
     // opens goes to the error output, so that what the console prints stays as headless.
     if (!options.headless) {

@@ -94,8 +94,8 @@ public:
     void send(BoardRequest request, Done done) override {
         const int id = fetches().add(InFlight{this, std::move(done), {}});
         ++pending_;
-        quelmara_board_fetch(id, address_.url(request.path).c_str(), request.method.c_str(), request.body.data(),
-                             static_cast<int>(request.body.size()), request.bearerKey.c_str(),
+        quelmara_board_fetch(id, (address_.origin() + address_.prefix + request.path).c_str(), request.method.c_str(),
+                             request.body.data(), static_cast<int>(request.body.size()), request.bearerKey.c_str(),
                              static_cast<int>(boardRequestTimeout.count()));
     }
     void poll() override {}
@@ -109,8 +109,9 @@ public:
     }
     void failed(const Done& done, bool timedOut) {
         --pending_;
-        done(address_.failure(timedOut ? "no answer in time"
-                                       : "cannot connect (or it does not let this page's origin in)"));
+        done(host::failure(
+            boardLine(address_.text,
+                      timedOut ? "no answer in time" : "cannot connect (or it does not let this page's origin in)")));
     }
 
 private:
@@ -129,7 +130,7 @@ InFlight Fetches::take(int id) {
 }  // namespace
 
 host::Expected<std::unique_ptr<BoardTransport>> makeBoardTransport(const std::string& address) {
-    host::Expected<BoardAddress> board = BoardAddress::parse(address);
+    host::Expected<BoardAddress> board = parseBoardAddress(address);
     if (!board) return tl::unexpected(std::move(board.error()));
     return std::make_unique<WebBoardTransport>(std::move(*board));
 }

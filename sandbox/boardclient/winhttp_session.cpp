@@ -79,24 +79,25 @@ void WinHttpSession::HandleCloser::operator()(void* handle) const { WinHttpClose
 WinHttpSession::WinHttpSession(BoardAddress address, Handle session)
     : address_(std::move(address)), session_(std::move(session)) {}
 
-host::Expected<WinHttpSession> WinHttpSession::open(BoardAddress address) {
+host::Expected<std::unique_ptr<WinHttpSession>> WinHttpSession::open(BoardAddress address) {
     Handle session(WinHttpOpen(L"Quelmara freeplay", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                WINHTTP_NO_PROXY_BYPASS, 0));
     const auto connectMs = static_cast<int>(boardConnectTimeout.count());
     const auto answerMs = static_cast<int>(boardAnswerTimeout.count());
     if (!session || !WinHttpSetTimeouts(session.get(), connectMs, connectMs, answerMs, answerMs)) {
-        return address.failure("WinHTTP cannot start (error " + std::to_string(GetLastError()) + ")");
+        return host::failure(
+            boardLine(address.text, "WinHTTP cannot start (error " + std::to_string(GetLastError()) + ")"));
     }
-    return WinHttpSession(std::move(address), std::move(session));
+    return std::make_unique<WinHttpSession>(std::move(address), std::move(session));
 }
 
-host::Expected<BoardAnswer> WinHttpSession::exchange(const BoardRequest& request) const {
+host::Expected<BoardAnswer> WinHttpSession::exchange(const BoardRequest& request) {
     const Handle connection(
         WinHttpConnect(session_.get(), wide(address_.host).c_str(), static_cast<INTERNET_PORT>(address_.port), 0));
     if (!connection) return lastFailure();
-    const Handle handle(WinHttpOpenRequest(connection.get(), wide(request.method).c_str(),
-                                           wide(address_.target(request.path)).c_str(), nullptr, WINHTTP_NO_REFERER,
-                                           WINHTTP_DEFAULT_ACCEPT_TYPES, address_.secure ? WINHTTP_FLAG_SECURE : 0));
+    const Handle handle(WinHttpOpenRequest(
+        connection.get(), wide(request.method).c_str(), wide(address_.prefix + request.path).c_str(), nullptr,
+        WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, address_.scheme == "https" ? WINHTTP_FLAG_SECURE : 0));
     // The wait for the answer's headers has a bound of its own besides the session's: without
     // one, some WinHTTPs (Wine's) wait for them for ever.
     DWORD answerMs = static_cast<DWORD>(boardAnswerTimeout.count());
@@ -126,7 +127,7 @@ host::Expected<BoardAnswer> WinHttpSession::exchange(const BoardRequest& request
 }
 
 tl::unexpected<host::Failure> WinHttpSession::lastFailure() const {
-    return address_.failure(whatFailed(GetLastError()));
+    return host::failure(boardLine(address_.text, whatFailed(GetLastError())));
 }
 
 }  // namespace sandbox

@@ -1,6 +1,6 @@
 // WinHTTP, the Windows system's own HTTP client, as the Windows build's transport uses it: one
-// session per board, each request made whole and waited for (on the transport's own thread),
-// within the bounds of board_timeouts.h. Windows only.
+// session per board, each request made whole and waited for (on the transport's own thread,
+// threaded_board_transport.h), within the bounds of board_timeouts.h. Windows only.
 //
 // Index
 //   WinHttpSession        the session for one board
@@ -11,17 +11,17 @@
 #include "board_address.h"
 #include "board_transport.h"
 #include "failure.h"
+#include "threaded_board_transport.h"
 
 #include <memory>
 
 namespace sandbox {
 
-class WinHttpSession {
+class WinHttpSession final : public BoardExchange {
 public:
-    [[nodiscard]] static host::Expected<WinHttpSession> open(BoardAddress address);
+    [[nodiscard]] static host::Expected<std::unique_ptr<WinHttpSession>> open(BoardAddress address);
 
-    // Waits for the answer; an HTTP error status is an answer like any other.
-    [[nodiscard]] host::Expected<BoardAnswer> exchange(const BoardRequest& request) const;
+    [[nodiscard]] host::Expected<BoardAnswer> exchange(const BoardRequest& request) override;
 
     // WinHTTP's handles (HINTERNET), closed once their owner goes.
     struct HandleCloser {
@@ -29,9 +29,10 @@ public:
     };
     using Handle = std::unique_ptr<void, HandleCloser>;
 
-private:
+    // A session for `address` (open() makes one).
     WinHttpSession(BoardAddress address, Handle session);
 
+private:
     // The failure of the WinHTTP call that just failed, from its error code.
     [[nodiscard]] tl::unexpected<host::Failure> lastFailure() const;
 

@@ -125,6 +125,11 @@ inline constexpr std::array<Binding, actionCount> bindings = {{
     {Action::ToggleBallCamera, "sandbox_key_ball_camera", "Space", "sandbox_button_ball_camera", "y"},
 }};
 
+// A variable saved by writeconfig, and one that is 0 or 1 (a switch): for the sandbox's own
+// variables, here and in the folders above.
+host::VariableDefinition savedVariable(const char* name, const char* value, const char* description);
+host::VariableDefinition savedSwitch(const char* name, const char* value, const char* description);
+
 // Registers the variables above under `owner` (the sandbox's, so that they last the whole run);
 // they keep their values if present.
 void registerWindowVariables(host::CommandOwner& owner);

@@ -299,6 +299,7 @@ void HistoryWriter::roundEnded(const RoundReport& report, std::optional<Rotator>
     round_.replay = report.replay;
     round_.newBest = report.newBest;
     round_.target = target.value_or(Rotator{});
+    if (onHandedOver) onHandedOver(round_);
     keepUp();
     {
         const Worker::Lock lock = worker_.lock();

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -63,6 +64,10 @@ public:
     void roundStarted(const Rotator& start) override;
     void ticked(AirInput input, Steerer by) override;
     void roundEnded(const RoundReport& report, std::optional<Rotator> target) override;
+
+    // Called on the game thread with each round as it is handed over to be recorded (its id not
+    // given yet): what else would take the recorded round up, such as the board's auto-submit.
+    std::function<void(const RoundRecord&)> onHandedOver;
 
     // The most rounds that wait for the writer, and the longest a round waits, while the writer
     // can make progress.

@@ -8,6 +8,7 @@
 #include "controls.h"
 #include "frame_timer.h"
 #include "help_overlay.h"
+#include "leaderboard_window.h"
 #include "path_text.h"
 #include "platform_window.h"
 #include "playback_command.h"
@@ -84,6 +85,7 @@ public:
         gui_.makeCurrent();
         platform_->attachGui();
         if (options_.history) progress_.emplace(sandbox, options_.history->path(), options_.playback);
+        if (options_.board) leaderboard_.emplace(sandbox, *options_.board);
         settings_.addPage(sandboxSettingsTitle, [this] { drawSandboxSettings(sandbox_.host().console()); });
         commands_.addCommand("sandbox_frame_times",
                              "sandbox_frame_times [reset]: prints how long the window's frames took, or starts over",
@@ -292,6 +294,7 @@ private:
             settings_.draw(gui_.context());
             console_.draw();
             if (progress_) progress_->draw();
+            if (leaderboard_) leaderboard_->draw();
         }
         drawHelp(console);
         // The plugin draws nothing until its training runs.
@@ -334,6 +337,7 @@ private:
     CameraRig rig_;
     std::optional<SceneRenderer> scene_;
     std::optional<ProgressWindow> progress_;
+    std::optional<LeaderboardWindow> leaderboard_;
     FrameTimer timer_;
     host::CommandOwner commands_;
     bool running_ = true;

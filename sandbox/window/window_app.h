@@ -14,6 +14,7 @@ namespace sandbox {
 class Sandbox;
 class HistoryDb;
 class PlaybackCommand;
+class BoardCommands;
 
 struct WindowOptions {
     int width = 1280;
@@ -28,6 +29,8 @@ struct WindowOptions {
     // The round history for the Progress window (none without), and what plays its rounds back.
     HistoryDb* history = nullptr;
     PlaybackCommand* playback = nullptr;
+    // The board's commands, whose client the Leaderboard window asks; none without.
+    BoardCommands* board = nullptr;
     // Print how long the window's frames took, once it closes.
     bool timing = false;
 };

@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const host::Expected<std::unique_ptr<sandbox::BoardTransport>> unusable = sandbox::makeBoardTransport("ftp://x");
-    check(!unusable && unusable.error().message == "board address \"ftp://x\": not an http:// or https:// address",
+    check(!unusable && unusable.error().message ==
+                           "\"ftp://x\" is no board's address: it begins with neither http:// nor https://",
           "an address that is not http refused by the factory");
     WSADATA data;
     check(WSAStartup(MAKEWORD(2, 2), &data) == 0, "Winsock started");

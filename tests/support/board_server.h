@@ -74,6 +74,9 @@ public:
     BoardServer& operator=(const BoardServer&) = delete;
 
     [[nodiscard]] bool listening() const { return port_ > 0; }
+    [[nodiscard]] int port() const { return port_; }
+    // The address a client is given: "http://127.0.0.1:PORT".
+    [[nodiscard]] std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
     [[nodiscard]] std::string output() const { return fileText(output_); }
     [[nodiscard]] httplib::Client client() const {
         httplib::Client c("127.0.0.1", port_);
