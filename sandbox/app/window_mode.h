@@ -7,7 +7,7 @@
 namespace sandbox {
 class Sandbox;
 class BoardCommands;
-}
+}  // namespace sandbox
 
 namespace freeplay {
 
