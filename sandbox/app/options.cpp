@@ -159,6 +159,24 @@ void defineRunCodes(CLI::App& app, Options& options) {
         ->group(runCodeGroup);
 }
 
+void defineBoard(CLI::App& app, Options& options) {
+    app.add_option_function<std::string>(
+           "--board",
+           [&options](const std::string& value) {
+               refuseOptionAsValue("--board", "a board's address", value);
+               if (const host::Expected<sandbox::BoardAddress> address = sandbox::parseBoardAddress(value);
+                   !address && !value.empty()) {
+                   throw CLI::ValidationError(fmt::format("--board: {}", address.error().message));
+               }
+               options.board = value;
+           },
+           "the leaderboard server to name yourself at and submit runs to, kept as sandbox_board_url "
+           "(\"\" for none)")
+        ->type_name("URL")
+        ->trigger_on_parse()
+        ->group(boardGroup);
+}
+
 // Every option of the program, bound to where its value goes. The rules' words end the
 // descriptions of the options they are about.
 void define(CLI::App& app, Options& options) {
@@ -188,21 +206,7 @@ void define(CLI::App& app, Options& options) {
                    "print where recorded round ID lost time against par, then exit", historyGroup);
 
     defineRunCodes(app, options);
-    app.add_option_function<std::string>(
-           "--board",
-           [&options](const std::string& value) {
-               refuseOptionAsValue("--board", "a board's address", value);
-               if (const host::Expected<sandbox::BoardAddress> address = sandbox::parseBoardAddress(value);
-                   !address && !value.empty()) {
-                   throw CLI::ValidationError(fmt::format("--board: {}", address.error().message));
-               }
-               options.board = value;
-           },
-           "the leaderboard server to name yourself at and submit runs to, kept as sandbox_board_url "
-           "(\"\" for none)")
-        ->type_name("URL")
-        ->trigger_on_parse()
-        ->group(boardGroup);
+    defineBoard(app, options);
 
     const int packRows = static_cast<int>(sandbox::packPars().size());
     app.add_flag("--par", options.printPar, "print each pack round's par (the fastest inputs found) and exit")
