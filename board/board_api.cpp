@@ -74,6 +74,13 @@ void notVerified(httplib::Response& response, const std::string& why) {
 
 std::string secondsOf(std::int64_t ticks) { return tickSecondsText(static_cast<double>(ticks)); }
 
+// The rank of the next in a list kept fastest first, as a submission's rank is told: 1 and the
+// number listed before it with fewer ticks, so a tie shares the rank of the first it ties with.
+std::int64_t listedRank(const json& listed, std::int64_t lastRank, std::int64_t ticks) {
+    if (!listed.empty() && listed.back()["ticks"].get<std::int64_t>() == ticks) return lastRank;
+    return static_cast<std::int64_t>(listed.size()) + 1;
+}
+
 }  // namespace
 
 BoardApi::BoardApi(StorePool& stores, WorkerPool& pool, const Limits& limits)
@@ -205,8 +212,10 @@ host::Expected<std::string> BoardApi::packBoardText(BoardStore& store, int diffi
         const host::Expected<std::vector<BoardEntry>> top = store.top(row, difficulty);
         if (!top) return tl::unexpected(top.error());
         json entries = json::array();
+        std::int64_t rank = 0;
         for (const BoardEntry& entry : *top) {
-            entries.push_back(json{{"rank", entries.size() + 1},
+            rank = listedRank(entries, rank, entry.ticks);
+            entries.push_back(json{{"rank", rank},
                                    {"name", entry.name},
                                    {"run", entry.run},
                                    {"ticks", entry.ticks},
@@ -217,11 +226,11 @@ host::Expected<std::string> BoardApi::packBoardText(BoardStore& store, int diffi
     const host::Expected<std::vector<PackTotal>> totals = store.packTotals(difficulty);
     if (!totals) return tl::unexpected(totals.error());
     json pack = json::array();
+    std::int64_t rank = 0;
     for (const PackTotal& total : *totals) {
-        pack.push_back(json{{"rank", pack.size() + 1},
-                            {"name", total.name},
-                            {"ticks", total.ticks},
-                            {"seconds", secondsOf(total.ticks)}});
+        rank = listedRank(pack, rank, total.ticks);
+        pack.push_back(
+            json{{"rank", rank}, {"name", total.name}, {"ticks", total.ticks}, {"seconds", secondsOf(total.ticks)}});
     }
     return json{{"difficulty", difficulty}, {"rows", rows}, {"pack", pack}}.dump();
 }

@@ -161,6 +161,9 @@ TEST_P(BoardApi, RealRunsAreVerifiedRankedAndListed) {
     ASSERT_EQ(first.size(), 2U) << board.body;
     EXPECT_EQ(first[0]["name"], "Ana");
     EXPECT_EQ(first[1]["name"], "Bob");
+    EXPECT_EQ(first[0]["rank"], 1);
+    EXPECT_EQ(first[1]["rank"], 1) << "the top lists a tie at the rank its submission was told";
+    EXPECT_EQ(board.body["rows"][1]["top"][0]["rank"], 1);
     EXPECT_EQ(board.body["rows"][9]["top"].size(), 1U);
     ASSERT_EQ(board.body["pack"].size(), 1U) << "only a player with all ten rows has a pack total";
     EXPECT_EQ(board.body["pack"][0]["name"], "Ana");
