@@ -1,4 +1,5 @@
 #include "board_process.h"
+#include "spawn_words.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -66,10 +67,7 @@ host::Expected<> BoardProcess::spawn(int output) {
     const std::string log = (folder_ / fmt::format("board-{}-{}.log", port_, ++starts_)).string();
     std::vector<std::string> words = {program_.string(), "--listen", "127.0.0.1", "--port", std::to_string(port_)};
     words.insert(words.end(), arguments_.begin(), arguments_.end());
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = spawnArguments(words);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, output, 1);

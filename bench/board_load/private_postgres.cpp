@@ -1,4 +1,5 @@
 #include "private_postgres.h"
+#include "spawn_words.h"
 
 #include "assertion.h"
 
@@ -24,10 +25,7 @@ constexpr int port = 5432;
 // Runs the command as the postgres user, its output to LOG; its exit code.
 int asPostgres(std::vector<std::string> words, const std::filesystem::path& log) {
     words.insert(words.begin(), {"runuser", "-u", "postgres", "--"});
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = spawnArguments(words);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
