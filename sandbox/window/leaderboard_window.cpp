@@ -141,7 +141,7 @@ void LeaderboardWindow::drawRow(int index) {
 
 void LeaderboardWindow::drawPackSums() {
     ImGui::Separator();
-    ImGui::TextUnformatted("The pack: each player's bests summed, for those with a run on every row");
+    ImGui::TextWrapped("The pack: each player's bests summed, for those with a run on every row");
     if (shown_->pack->pack.empty()) return ImGui::TextDisabled("Nobody has a run on every row yet");
     if (!ImGui::BeginTable("pack", 3, tableFlags)) return;
     for (const PackSum& sum : shown_->pack->pack) {
