@@ -448,6 +448,9 @@ TEST(RunCodes, AClaimLoweredByTwoIsRefusedAndByOneOnlyVerifiesWhereThePluginWoul
         SCOPED_TRACE(fmt::format("{}, tick {}", name, run.ticks));
         const host::Expected<sandbox::VerifiedRun> real = (*verifier)->verify(run);
         ASSERT_TRUE(real) << real.error().message;
+        // A random round the autopilot won at once (its car starts inside the margin) has no two
+        // ticks to take away.
+        if (run.ticks < 2) continue;
         const host::Expected<sandbox::VerifiedRun> byTwo = (*verifier)->verify(lowered(run, 2));
         EXPECT_FALSE(byTwo) << "claimed " << run.ticks - 2 << ", verified";
         const bool eitherTicks = run.mode != 0 || run.packRound == 1;
